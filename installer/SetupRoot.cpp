@@ -1,0 +1,75 @@
+#include "SetupRoot.h"
+
+#include "core/NuvixError.h"
+#include "settings/Registry.h"
+#include "store/MailStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+const char* const kNuvixKey = "\\Software\\Morvane\\Nuvix";
+
+// Registry value name and file name of every program the suite installs.
+struct ProgramEntry {
+    const char* key;
+    const char* value;
+    const char* file;
+};
+const ProgramEntry kPrograms[] = {
+    {"\\Software\\Morvane\\Nuvix", "NuvixSrv", "courlen"},
+    {"\\Software\\Morvane\\Nuvix", "Editor", "quillory"},
+    {"\\Software\\Morvane\\Nuvix", "FilterApp", "siftra"},
+    {"\\Software\\Morvane\\Nuvix", "ImpCont", "rostra"},
+    {"\\Software\\Morvane\\Nuvix", "ImpMail", "inbrel"},
+    {"\\Software\\Morvane\\Nuvix", "Search", "trovik"},
+    {"\\Software\\Morvane\\Nuvix", "MapiDLL", "libmapton.so"},
+    {"\\Software\\Morvane\\Nuvix", "ThemeEditor", "tintaro"},
+    {"\\Software\\Morvane\\Nuvix\\Modules", "Nuvix", "libfoldrin.so"},
+};
+
+QString withSlash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
+
+void makePrivateDir(const QString& dir) {
+    if (!QDir().mkpath(dir))
+        throw NuvixError(QStringLiteral("Cannot create directory \"%1\"").arg(dir));
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+
+QString DefaultRootDirectory() {
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/nuvix");
+}
+
+SetupResult SetupRoot(const QString& rootIn, const QString& binDir) {
+    SetupResult r;
+    r.root = QDir(rootIn).absolutePath();
+    r.storeDir = r.root + QStringLiteral("/store");
+    makePrivateDir(r.root);
+    for (const char* sub : {"store", "work", "shlbox", "srvbox"})
+        makePrivateDir(r.root + QLatin1Char('/') + QLatin1String(sub));
+
+    r.storeCreated = MailStore::createOrUpgrade(r.storeDir);
+
+    TRegistry reg;
+    const QString bin = QDir(binDir).absolutePath();
+    for (const ProgramEntry& p : kPrograms) {
+        reg.OpenKey(QLatin1String(p.key), true);
+        reg.WriteString(QLatin1String(p.value), bin + QLatin1Char('/') + QLatin1String(p.file));
+        reg.CloseKey();
+    }
+    reg.OpenKey(QLatin1String(kNuvixKey), true);
+    reg.WriteString(QStringLiteral("WorkDir"), withSlash(r.root + QStringLiteral("/work")));
+    reg.WriteString(QStringLiteral("shlBox"), withSlash(r.root + QStringLiteral("/shlbox")));
+    reg.WriteString(QStringLiteral("srvBox"), withSlash(r.root + QStringLiteral("/srvbox")));
+    reg.CloseKey();
+    reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\DB"), true);
+    reg.WriteString(QStringLiteral("path"), r.storeDir);
+    return r;
+}

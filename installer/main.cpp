@@ -1,0 +1,26 @@
+// nuvix-setup [root]: creates the root directory, the mail store and the settings.
+#include "SetupRoot.h"
+
+#include "core/NuvixError.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() > 1 || (!args.isEmpty() && args.first().startsWith(QLatin1Char('-')))) {
+        QTextStream(stderr) << "usage: nuvix-setup [root-directory]" << Qt::endl;
+        return 2;
+    }
+    try {
+        const QString root = args.isEmpty() ? DefaultRootDirectory() : args.first();
+        const SetupResult r = SetupRoot(root, QCoreApplication::applicationDirPath());
+        QTextStream(stdout) << "Nuvix root: " << r.root << "\nMail store: " << r.storeDir
+                            << (r.storeCreated ? " (created)" : " (kept)") << Qt::endl;
+        return 0;
+    } catch (const NuvixError& e) {
+        QTextStream(stderr) << "nuvix-setup: " << e.text() << Qt::endl;
+        return 1;
+    }
+}

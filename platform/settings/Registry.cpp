@@ -1,0 +1,207 @@
+#include "Registry.h"
+
+#include "RegistryFile.h"
+#include "core/NuvixError.h"
+
+namespace {
+
+[[noreturn]] void wrongType(const QString& name) {
+    throw RegistryError(QStringLiteral("Invalid data type for '%1'").arg(name));
+}
+
+}  // namespace
+
+TRegistry::TRegistry(RegRoot root) : m_root(root) {}
+
+void TRegistry::SetRootKey(RegRoot root) {
+    m_root = root;
+    m_current.reset();
+}
+
+QStringList TRegistry::resolve(const QString& key) const {
+    QStringList path = splitKeyPath(key);
+    if (!key.startsWith(QLatin1Char('\\')) && m_current)
+        path = *m_current + path;
+    return path;
+}
+
+bool TRegistry::OpenKey(const QString& key, bool canCreate) {
+    const QStringList path = resolve(key);
+    if (RegistryFile::snapshot()->find(m_root, path)) {
+        m_current = path;
+        return true;
+    }
+    if (!canCreate)
+        return false;
+    RegistryFile::modify([&](RegTree& tree) {
+        if (tree.find(m_root, path))
+            return false;
+        tree.create(m_root, path);
+        return true;
+    });
+    m_current = path;
+    return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const QString& key) { return OpenKey(key, false); }
+
+void TRegistry::CloseKey() { m_current.reset(); }
+
+QString TRegistry::CurrentPath() const { return m_current ? m_current->join(QLatin1Char('\\')) : QString(); }
+
+bool TRegistry::KeyExists(const QString& key) const { return RegistryFile::snapshot()->find(m_root, resolve(key)) != nullptr; }
+
+void TRegistry::requireKey() const {
+    if (!m_current)
+        throw RegistryError(QStringLiteral("No settings key is open"));
+}
+
+std::optional<RegValue> TRegistry::readValue(const QString& name) const {
+    if (!m_current)
+        return std::nullopt;
+    const auto tree = RegistryFile::snapshot();
+    const RegKey* key = tree->find(m_root, *m_current);
+    const RegValue* v = key ? key->findValue(name) : nullptr;
+    return v ? std::optional<RegValue>(*v) : std::nullopt;
+}
+
+bool TRegistry::ValueExists(const QString& name) const { return readValue(name).has_value(); }
+
+QString TRegistry::ReadString(const QString& name) const {
+    const std::optional<RegValue> v = readValue(name);
+    if (!v)
+        return QString();
+    if (v->type != RegValue::Type::String)
+        wrongType(name);
+    return v->text;
+}
+
+qint32 TRegistry::ReadInteger(const QString& name) const {
+    const std::optional<RegValue> v = readValue(name);
+    if (!v)
+        throw RegistryError(QStringLiteral("Failed to get data for '%1'").arg(name));
+    if (v->type != RegValue::Type::Integer)
+        wrongType(name);
+    return v->number;
+}
+
+void TRegistry::WriteString(const QString& name, const QString& value) {
+    requireKey();
+    const QStringList path = *m_current;
+    RegistryFile::modify([&](RegTree& tree) {
+        RegValue& v = tree.create(m_root, path).setValue(name);
+        v.type = RegValue::Type::String;
+        v.text = value;
+        v.number = 0;
+        return true;
+    });
+}
+
+void TRegistry::WriteInteger(const QString& name, qint32 value) {
+    requireKey();
+    const QStringList path = *m_current;
+    RegistryFile::modify([&](RegTree& tree) {
+        RegValue& v = tree.create(m_root, path).setValue(name);
+        v.type = RegValue::Type::Integer;
+        v.text.clear();
+        v.number = value;
+        return true;
+    });
+}
+
+bool TRegistry::DeleteValue(const QString& name) {
+    if (!m_current)
+        return false;
+    bool removed = false;
+    const QStringList path = *m_current;
+    RegistryFile::modify([&](RegTree& tree) {
+        RegKey* key = tree.find(m_root, path);
+        removed = key && key->removeValue(name);
+        return removed;
+    });
+    return removed;
+}
+
+bool TRegistry::DeleteKey(const QString& key) {
+    const QStringList path = resolve(key);
+    bool removed = false;
+    RegistryFile::modify([&](RegTree& tree) {
+        removed = tree.remove(m_root, path);
+        return removed;
+    });
+    return removed;
+}
+
+QStringList TRegistry::GetValueNames() const {
+    QStringList names;
+    if (!m_current)
+        return names;
+    const auto tree = RegistryFile::snapshot();
+    if (const RegKey* key = tree->find(m_root, *m_current))
+        for (const RegValue& v : key->values)
+            names << v.name;
+    return names;
+}
+
+QStringList TRegistry::GetKeyNames() const {
+    QStringList names;
+    if (!m_current)
+        return names;
+    const auto tree = RegistryFile::snapshot();
+    if (const RegKey* key = tree->find(m_root, *m_current))
+        for (const RegKey& k : key->keys)
+            names << k.name;
+    return names;
+}
+
+TRegIniFile::TRegIniFile(const QString& key, RegRoot root) : m_root(root), m_key(splitKeyPath(key)) {
+    TRegistry reg(root);
+    reg.OpenKey(QStringLiteral("\\") + m_key.join(QLatin1Char('\\')), true);
+}
+
+QStringList TRegIniFile::sectionPath(const QString& section) const { return m_key + splitKeyPath(section); }
+
+QString TRegIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const {
+    TRegistry reg(m_root);
+    reg.OpenKey(QStringLiteral("\\") + sectionPath(section).join(QLatin1Char('\\')), true);
+    return reg.ValueExists(ident) ? reg.ReadString(ident) : def;
+}
+
+qint32 TRegIniFile::ReadInteger(const QString& section, const QString& ident, qint32 def) const {
+    TRegistry reg(m_root);
+    reg.OpenKey(QStringLiteral("\\") + sectionPath(section).join(QLatin1Char('\\')), true);
+    return reg.ValueExists(ident) ? reg.ReadInteger(ident) : def;
+}
+
+void TRegIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
+    TRegistry reg(m_root);
+    reg.OpenKey(QStringLiteral("\\") + sectionPath(section).join(QLatin1Char('\\')), true);
+    reg.WriteString(ident, value);
+}
+
+void TRegIniFile::WriteInteger(const QString& section, const QString& ident, qint32 value) {
+    TRegistry reg(m_root);
+    reg.OpenKey(QStringLiteral("\\") + sectionPath(section).join(QLatin1Char('\\')), true);
+    reg.WriteInteger(ident, value);
+}
+
+bool RegistryExchangeInteger(RegRoot root, const QString& key, const QString& name, qint32 from, qint32 to) {
+    bool taken = false;
+    const QStringList path = splitKeyPath(key);
+    RegistryFile::modify([&](RegTree& tree) {
+        RegKey* k = tree.find(root, path);
+        if (!k)
+            return false;
+        RegValue* v = k->findValue(name);
+        if (!v)
+            return false;
+        if (v->type != RegValue::Type::Integer)
+            wrongType(name);
+        if (v->number != from)
+            return false;
+        v->number = to;
+        taken = true;
+        return true;
+    });
+    return taken;
+}

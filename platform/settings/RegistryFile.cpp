@@ -1,0 +1,132 @@
+#include "RegistryFile.h"
+
+#include "core/NuvixError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include <mutex>
+#include <sys/stat.h>
+
+namespace {
+
+struct Identity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    bool operator==(const Identity& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+Identity identityOf(const QString& file) {
+    struct stat st {};
+    Identity id;
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0) {
+        id.exists = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        id.size = st.st_size;
+        id.mtime = st.st_mtim;
+    }
+    return id;
+}
+
+struct Cache {
+    std::mutex lock;
+    QString file;
+    Identity identity;
+    std::shared_ptr<const RegTree> tree;
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+// Reads and parses the file. A damaged file is kept aside (never overwritten) and read as empty,
+// so programs still start and the user's old settings can be recovered by hand.
+RegTree readFile(const QString& file, bool forWrite) {
+    QFile f(file);
+    if (!f.exists())
+        return RegTree();
+    if (!f.open(QIODevice::ReadOnly))
+        throw RegistryError(QStringLiteral("Cannot read the settings file \"%1\": %2").arg(file, f.errorString()));
+    const QByteArray data = f.readAll();
+    try {
+        return RegTree::fromJson(data);
+    } catch (const RegistryError& e) {
+        QTextStream(stderr) << e.text() << " (" << file << ")" << Qt::endl;
+        if (forWrite) {
+            const QString aside = file + QStringLiteral(".damaged");
+            QFile::remove(aside);
+            if (!QFile::copy(file, aside))
+                throw;
+        }
+        return RegTree();
+    }
+}
+
+}  // namespace
+
+namespace RegistryFile {
+
+QString path() {
+    const QString explicitPath = qEnvironmentVariable("NUVIX_REGISTRY");
+    if (!explicitPath.isEmpty())
+        return explicitPath;
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/nuvix/registry.json");
+}
+
+std::shared_ptr<const RegTree> snapshot() {
+    Cache& c = cache();
+    const QString file = path();
+    std::lock_guard guard(c.lock);
+    const Identity now = identityOf(file);
+    if (c.tree && c.file == file && c.identity == now)
+        return c.tree;
+    auto tree = std::make_shared<const RegTree>(readFile(file, false));
+    c.file = file;
+    c.identity = now;
+    c.tree = tree;
+    return tree;
+}
+
+void modify(const std::function<bool(RegTree&)>& change) {
+    const QString file = path();
+    const QFileInfo info(file);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw RegistryError(QStringLiteral("Cannot create the settings directory \"%1\"").arg(info.absolutePath()));
+
+    QLockFile lock(file + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(20000))
+        throw RegistryError(QStringLiteral("The settings file \"%1\" stays locked by another program").arg(file));
+
+    RegTree tree = readFile(file, true);
+    if (!change(tree))
+        return;
+
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(tree.toJson()) < 0 || !out.commit())
+        throw RegistryError(QStringLiteral("Cannot write the settings file \"%1\": %2").arg(file, out.errorString()));
+
+    Cache& c = cache();
+    std::lock_guard guard(c.lock);
+    c.file = file;
+    c.identity = identityOf(file);
+    c.tree = std::make_shared<const RegTree>(std::move(tree));
+}
+
+}  // namespace RegistryFile

@@ -1,0 +1,211 @@
+#include "MailStore.h"
+
+#include "core/CaseMap.h"
+#include "core/NuvixError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QThread>
+
+#include <sqlite3.h>
+
+namespace {
+
+// upper(x): NULL stays NULL; anything else is read as text and mapped one code point at a time,
+// exactly like the string toolkit, so rules and searches ignore case beyond ASCII too.
+void sqlUpper(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const void* text = sqlite3_value_text16(argv[0]);
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    const QString in = QString::fromUtf16(static_cast<const char16_t*>(text), bytes / 2);
+    const QString out = CaseMap::upper(in);
+    sqlite3_result_text16(ctx, out.utf16(), int(out.size() * 2), SQLITE_TRANSIENT);
+}
+
+sqlite3* handleOf(const QSqlDatabase& db) {
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+void setUp(QSqlDatabase& db) {
+    sqlite3* h = handleOf(db);
+    if (!h)
+        throw StoreError(QStringLiteral("The store driver gives no SQLite handle"));
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    if (sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK)
+        throw StoreError(QString::fromUtf8(sqlite3_errmsg(h)));
+    QSqlQuery q(db);
+    for (const char* pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"})
+        if (!q.exec(QLatin1String(pragma)))
+            throw StoreError(q.lastError().text());
+}
+
+// Removes a worker thread's connection when the thread ends.
+struct ThreadConnection {
+    QString name;
+    QString dir;
+    ~ThreadConnection() {
+        if (!name.isEmpty() && QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            { QSqlDatabase::database(name, false).close(); }
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+};
+thread_local ThreadConnection t_connection;
+
+}  // namespace
+
+namespace MailStore {
+
+QString databaseFile(const QString& storeDir) { return QDir(storeDir).filePath(QStringLiteral("mailstore.db")); }
+
+QString connectionName() {
+    return QStringLiteral("MailDB@%1").arg(quintptr(QThread::currentThreadId()), 0, 16);
+}
+
+QSqlDatabase connection(const QString& storeDir) {
+    const QString name = connectionName();
+    const QString file = databaseFile(storeDir);
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.databaseName() == file && db.isOpen())
+            return db;
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    if (!QFile::exists(file))
+        throw StoreError(QStringLiteral("The mail store \"%1\" does not exist").arg(file));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open()) {
+        const QString why = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw StoreError(QStringLiteral("Cannot open the mail store \"%1\": %2").arg(file, why));
+    }
+    setUp(db);
+    t_connection.name = name;
+    t_connection.dir = storeDir;
+    return db;
+}
+
+void closeConnection() {
+    const QString name = connectionName();
+    if (!QSqlDatabase::contains(name))
+        return;
+    { QSqlDatabase::database(name, false).close(); }
+    QSqlDatabase::removeDatabase(name);
+    t_connection.name.clear();
+}
+
+QSqlQuery prepare(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw StoreError(q.lastError().text().isEmpty() ? QStringLiteral("Cannot prepare: %1").arg(sql) : q.lastError().text());
+    return q;
+}
+
+void exec(QSqlQuery& query) {
+    if (!query.exec())
+        throw StoreError(query.lastError().text());
+}
+
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    QSqlQuery q = prepare(db, sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    exec(q);
+    return q;
+}
+
+Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw StoreError(q.lastError().text());
+    m_open = true;
+}
+
+Transaction::~Transaction() {
+    if (m_open) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+void Transaction::commit() {
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("COMMIT")))
+        throw StoreError(q.lastError().text());
+    m_open = false;
+}
+
+int schemaVersion(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        throw StoreError(q.lastError().text());
+    return q.value(0).toInt();
+}
+
+bool createOrUpgrade(const QString& storeDir) {
+    if (!QDir().mkpath(storeDir))
+        throw StoreError(QStringLiteral("Cannot create the store directory \"%1\"").arg(storeDir));
+    const QString file = databaseFile(storeDir);
+    const bool existed = QFile::exists(file);
+
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString why = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
+        sqlite3_close(h);
+        throw StoreError(QStringLiteral("Cannot create the mail store \"%1\": %2").arg(file, why));
+    }
+    auto fail = [&](const QString& step) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        if (!existed)
+            QFile::remove(file);
+        throw StoreError(QStringLiteral("%1 \"%2\": %3").arg(step, file, why));
+    };
+    sqlite3_busy_timeout(h, 10000);
+    if (sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Cannot set up the mail store"));
+
+    int version = 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+
+    bool created = false;
+    if (version == 0) {
+        QFile script(QStringLiteral(":/nuvix/store/schema.sql"));
+        if (!script.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("The schema script is missing for"));
+        const QByteArray sql = script.readAll();
+        if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(QStringLiteral("Cannot create the mail store"));
+        created = true;
+    } else if (version > SchemaVersion) {
+        sqlite3_close(h);
+        throw StoreError(QStringLiteral("The mail store \"%1\" was made by a newer version (%2)").arg(file).arg(version));
+    }
+    // Later schema versions add their upgrade steps here, each in its own transaction.
+    sqlite3_close(h);
+    return created;
+}
+
+}  // namespace MailStore

@@ -1,0 +1,48 @@
+#pragma once
+// The connection to the mail store ("mailstore.db" in the store directory). Each thread has its
+// own connection named "MailDB@<thread>", set up for safe sharing between processes: WAL,
+// synchronous=FULL, a 10 s busy timeout, no double-quoted string literals, and our upper().
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+namespace MailStore {
+
+inline constexpr int SchemaVersion = 1;
+QString databaseFile(const QString& storeDir);  // <dir>/mailstore.db
+
+// The calling thread's connection to the store in `storeDir`, opened and set up on first use
+// (and reopened when the directory changed). Raises StoreError when it cannot be opened.
+QSqlDatabase connection(const QString& storeDir);
+QString connectionName();  // the calling thread's connection name
+void closeConnection();    // closes the calling thread's connection
+
+// Prepares a statement; raises StoreError with the engine's text when the engine refuses it.
+QSqlQuery prepare(const QSqlDatabase& db, const QString& sql);
+// Executes a prepared statement; raises StoreError with the engine's text on failure.
+void exec(QSqlQuery& query);
+// Prepares, binds the values in order and executes.
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// BEGIN IMMEDIATE (takes the write lock up front, so a read-then-write never fails with a stale
+// snapshot); rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(const QSqlDatabase& db);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+// Creates the store in `storeDir` from the schema script when it has no database yet (upgrading
+// an older one in place); returns true when it created one. Raises StoreError on failure.
+bool createOrUpgrade(const QString& storeDir);
+int schemaVersion(const QSqlDatabase& db);
+
+}  // namespace MailStore

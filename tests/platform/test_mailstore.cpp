@@ -1,0 +1,88 @@
+#include "TempRoot.h"
+#include "core/NuvixError.h"
+#include "store/DayNumbers.h"
+#include "store/MailStore.h"
+
+#include <QSqlQuery>
+#include <QThread>
+#include <gtest/gtest.h>
+
+TEST(MailStore, InstalledStoreHoldsItsRowsAndSettings) {
+    TempRoot env;
+    EXPECT_EQ(MailStore::schemaVersion(env.db()), MailStore::SchemaVersion);
+    EXPECT_EQ(env.scalar("select FOLDER_TYPE from Folder where ID=1").toInt(), 0);
+    for (int type : {1, 2, 3, 4, 5, 7})
+        EXPECT_EQ(env.scalar("select count(*) from folder where FOLDER_TYPE=? and ID_PARENT=1", {type}).toInt(), 1) << type;
+    EXPECT_EQ(env.scalar("select count(*) from Global where ID=1").toInt(), 1);
+    EXPECT_EQ(env.scalar("pragma journal_mode").toString(), "wal");
+    EXPECT_EQ(env.scalar("pragma synchronous").toInt(), 2);  // FULL
+    // Running the installer again keeps the store.
+    env.exec("insert into Mail (Subject, ID_Folder) values (?, 2)", {"kept"});
+    EXPECT_FALSE(SetupRoot(env.root(), env.binDir()).storeCreated);
+    EXPECT_EQ(env.scalar("select count(*) from mail").toInt(), 1);
+}
+
+TEST(MailStore, NamesIgnoreCaseAndDoubleQuotedTextIsNoString) {
+    TempRoot env;
+    env.exec("insert into MAIL (id_folder, SUBJECT) values (2, 'x')");
+    EXPECT_EQ(env.scalar("select count(*) from mail where ID_FOLDER=2").toInt(), 1);
+    // A stray double-quoted value is refused at prepare, not read as a string.
+    EXPECT_THROW(MailStore::run(env.db(), "select * from mail where Subject=\"OFFER\""), StoreError);
+}
+
+TEST(MailStore, UpperMapsOneCodePointAtATime) {
+    TempRoot env;
+    EXPECT_EQ(env.scalar("select upper('straße ärger')").toString(), QString::fromUtf8("STRAßE ÄRGER"));
+    EXPECT_TRUE(env.scalar("select upper(NULL)").isNull());
+    EXPECT_EQ(env.scalar("select upper(12)").toString(), "12");
+    EXPECT_EQ(env.scalar("select count(*) from (select 1) where upper(NULL) like '%%'").toInt(), 0);
+}
+
+TEST(MailStore, TransactionRollsBackUnlessCommitted) {
+    TempRoot env;
+    {
+        MailStore::Transaction t(env.db());
+        env.exec("insert into UID (UIDL, UserName) values ('a', 'u')");
+    }
+    EXPECT_EQ(env.scalar("select count(*) from UID").toInt(), 0);
+    {
+        MailStore::Transaction t(env.db());
+        env.exec("insert into UID (UIDL, UserName) values ('a', 'u')");
+        t.commit();
+    }
+    EXPECT_EQ(env.scalar("select count(*) from UID").toInt(), 1);
+}
+
+TEST(MailStore, EachThreadHasItsOwnConnection) {
+    TempRoot env;
+    const QString mine = MailStore::connectionName();
+    QString theirs;
+    int count = -1;
+    QThread* t = QThread::create([&] {
+        theirs = MailStore::connectionName();
+        QSqlQuery q = MailStore::run(MailStore::connection(env.storeDir()), "select count(*) from folder");
+        q.next();
+        count = q.value(0).toInt();
+    });
+    t->start();
+    t->wait();
+    delete t;
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(count, 7);
+    EXPECT_TRUE(env.db().isOpen());  // ours was not disturbed
+}
+
+TEST(DayNumbers, RoundTripAndRounding) {
+    const QDateTime noon(QDate(2024, 2, 29), QTime(12, 0));
+    EXPECT_DOUBLE_EQ(DateTimeToDays(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+    EXPECT_DOUBLE_EQ(DateTimeToDays(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+    EXPECT_EQ(DaysToDateTime(DateTimeToDays(noon)), noon);
+    EXPECT_EQ(DaysToDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    // Every millisecond of a day survives the round trip (truncation would lose one in two).
+    for (int ms = 0; ms < 86400000; ms += 86400000 / 997) {
+        const QDateTime t(QDate(2023, 7, 1), QTime::fromMSecsSinceStartOfDay(ms));
+        EXPECT_EQ(DaysToDateTime(DateTimeToDays(t)), t) << ms;
+    }
+    // Just short of midnight rounds into the next day.
+    EXPECT_EQ(DaysToDateTime(45000.9999999999), QDateTime(QDate(1899, 12, 30).addDays(45001), QTime(0, 0)));
+}

@@ -1,0 +1,115 @@
+#include "TempRoot.h"
+#include "core/NuvixError.h"
+#include "settings/Registry.h"
+#include "settings/RegistryFile.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+TEST(Registry, NamesIgnoreCaseKeepSpellingAndOrder) {
+    TempRoot env(false);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Morvane\\Nuvix", true));
+    reg.WriteString("zeta", "1");
+    reg.WriteString("Alpha", "2");
+    reg.WriteInteger("beta", 3);
+    reg.WriteString("ALPHA", "changed");  // same value, other spelling
+    EXPECT_EQ(reg.GetValueNames(), QStringList({"zeta", "Alpha", "beta"}));
+    EXPECT_EQ(reg.ReadString("alpha"), "changed");
+
+    TRegistry other;
+    // The three spellings of one key path.
+    for (const char* path : {"\\software\\MORVANE\\nuvix", "Software\\Morvane\\Nuvix", "Software\\Morvane\\Nuvix\\"}) {
+        ASSERT_TRUE(other.OpenKey(path, false)) << path;
+        EXPECT_EQ(other.ReadInteger("BETA"), 3);
+        other.CloseKey();
+    }
+}
+
+TEST(Registry, WrongTypeAndMissingValues) {
+    TempRoot env(false);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Morvane\\Nuvix", true));
+    reg.WriteString("Text", "5");
+    reg.WriteInteger("Number", 5);
+    EXPECT_THROW(reg.ReadInteger("Text"), RegistryError);
+    EXPECT_THROW(reg.ReadString("Number"), RegistryError);
+    EXPECT_THROW(reg.ReadInteger("Missing"), RegistryError);
+    EXPECT_EQ(reg.ReadString("Missing"), QString());
+    EXPECT_FALSE(reg.ValueExists("Missing"));
+}
+
+TEST(Registry, OpenWithoutCreateFailsAndIniAccessCreates) {
+    TempRoot env(false);
+    TRegistry reg;
+    EXPECT_FALSE(reg.OpenKey("\\Software\\Morvane\\Nuvix\\DB", false));
+    EXPECT_FALSE(reg.KeyExists("\\Software\\Morvane\\Nuvix\\DB"));
+    TRegIniFile ini("\\Software\\Morvane\\Nuvix");
+    EXPECT_EQ(ini.ReadString("DB", "path", "dflt"), "dflt");
+    EXPECT_TRUE(reg.KeyExists("\\Software\\Morvane\\Nuvix\\DB"));
+}
+
+TEST(Registry, RelativeOpenAndDelete) {
+    TempRoot env(false);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Morvane", true));
+    ASSERT_TRUE(reg.OpenKey("Nuvix\\MV", true));  // relative to the open key
+    EXPECT_EQ(reg.CurrentPath(), "Software\\Morvane\\Nuvix\\MV");
+    reg.WriteInteger("MV_HEIGHT", 120);
+    EXPECT_TRUE(reg.DeleteValue("mv_height"));
+    EXPECT_FALSE(reg.DeleteValue("mv_height"));
+    EXPECT_TRUE(reg.DeleteKey("\\Software\\Morvane\\Nuvix"));
+    EXPECT_FALSE(reg.KeyExists("\\Software\\Morvane\\Nuvix\\MV"));
+}
+
+TEST(Registry, RootsAreSeparate) {
+    TempRoot env(false);
+    TRegistry cu(RegRoot::CurrentUser), cr(RegRoot::ClassesRoot);
+    cu.OpenKey("\\mailto", true);
+    cu.WriteString("a", "user");
+    EXPECT_FALSE(cr.OpenKey("\\mailto", false));
+}
+
+TEST(Registry, SeesChangesOfOtherWritersAndSurvivesDamagedFile) {
+    TempRoot env(false);
+    TRegistry reg;
+    reg.OpenKey("\\K", true);
+    reg.WriteString("v", "one");
+    EXPECT_EQ(reg.ReadString("v"), "one");
+    // Another program replaces the file (new inode): the reader sees it.
+    QByteArray json;
+    {
+        QFile f(RegistryFile::path());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        json = f.readAll().replace("\"one\"", "\"two\"");
+    }
+    QFile::remove(RegistryFile::path());
+    {
+        QFile f(RegistryFile::path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(json);
+    }
+    EXPECT_EQ(reg.ReadString("v"), "two");
+
+    // A damaged file reads as empty, is kept aside on the next write, and never crashes.
+    {
+        QFile f(RegistryFile::path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{ this is not json");
+    }
+    EXPECT_FALSE(reg.OpenKey("\\K", false));
+    reg.OpenKey("\\K", true);
+    reg.WriteString("v", "fresh");
+    EXPECT_EQ(reg.ReadString("v"), "fresh");
+    EXPECT_TRUE(QFile::exists(RegistryFile::path() + ".damaged"));
+}
+
+TEST(Registry, ExchangeIntegerTakesOnce) {
+    TempRoot env(false);
+    TRegistry reg;
+    reg.OpenKey("\\Software\\Morvane\\Nuvix", true);
+    reg.WriteInteger("FirstRun", 1);
+    EXPECT_TRUE(RegistryExchangeInteger(RegRoot::CurrentUser, "\\Software\\Morvane\\Nuvix", "FirstRun", 1, 0));
+    EXPECT_FALSE(RegistryExchangeInteger(RegRoot::CurrentUser, "\\Software\\Morvane\\Nuvix", "FirstRun", 1, 0));
+    EXPECT_EQ(reg.ReadInteger("FirstRun"), 0);
+}
