@@ -1,0 +1,74 @@
+#pragma once
+// Plain routines on the mail store: find and open it, run one statement, look up system folders,
+// move, delete, count and export messages. Each call makes its own query, reads what it needs
+// and finishes it. Values are always bound, never pasted into the statement text.
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// TFolderType: the values of Folder.FOLDER_TYPE.
+enum TFolderType : int {
+    folRoot = 0,
+    folInBox = 1,
+    folOutBox = 2,
+    folDraft = 3,
+    folDeleted = 4,
+    folSent = 5,
+    folAddressBook = 7,
+    folUser = 9,
+};
+inline constexpr int StagingFolderId = -1;
+
+// The store directory from DB\path; shows "Database \"<path>\" is missing!" and returns the
+// empty text when it names no existing directory.
+QString GetDatabasePath();
+// The calling thread's connection to the store; nullopt (after GetDatabasePath's message) when
+// there is no store. Engine errors raise StoreError.
+std::optional<QSqlDatabase> MailDatabase();
+// A query on that connection; nullopt when there is no store.
+std::optional<QSqlQuery> NewMailQuery();
+// Prepares `sql`, binds `values` in order and runs it. False when there is no store; engine
+// errors raise StoreError.
+bool ExecSql(const QString& sql, const QVariantList& values = {});
+// Prepares, binds and runs a select; nullopt when there is no store.
+std::optional<QSqlQuery> OpenSql(const QString& sql, const QVariantList& values = {});
+
+// Appending rows, the way a table object did: set columns by name, then Post().
+class TMailTable {
+public:
+    explicit TMailTable(QSqlDatabase db, QString tableName);
+    void Append();  // starts a new row
+    void SetField(const QString& column, const QVariant& value);
+    qint64 Post();  // inserts the row; the new row's ID (rowid)
+    const QString& TableName() const { return m_table; }
+
+private:
+    QSqlDatabase m_db;
+    QString m_table;
+    QStringList m_columns;
+    QVariantList m_values;
+};
+std::optional<TMailTable> NewNamedMailTable(const QString& tableName);
+
+QString BoolToText(bool value);
+// A new GUID followed directly by the extension (".eml").
+QString MakeTempFileName(const QString& extension);
+
+int GetInboxFolderId();            // -1 when none
+int GetDeletedFolderId();          // -100 when none
+int GetMailFolderId(int mailId);   // -100 when no such message
+bool MoveMailToFolder(int mailId, int folderId);
+void SetMailDeleteDate(int mailId, const QDateTime& moment);
+// Moves the message to the Deleted folder (stamping DeleteDate), or removes it for good when it
+// is there already. False when there is no Deleted folder (nothing moves) or no store.
+bool DeleteMail(int mailId);
+// Writes the message source to <directory><GUID>.eml; the path, or empty when there is no such
+// message or the write failed.
+QString ExportMailToFile(int mailId, const QString& directory);
+int CountUnreadMails(int folderId);
+int CountMails(int folderId);
+// Removes the Attachements rows whose UID no longer has any Mail row (after a removal for good).
+void RemoveOrphanAttachments(const QString& uid);

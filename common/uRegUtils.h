@@ -1,0 +1,46 @@
+#pragma once
+// The settings the programs share under \Software\Morvane\Nuvix: where the other programs are,
+// the shared directories, the one-shot flags and the mail list's view state.
+#include <QString>
+
+// Program paths: empty when the value is missing or, except for the tray program, when no file
+// of that path exists.
+QString GetServerPath();
+QString GetEditorPath();
+QString GetFilterAppPath();
+QString GetShellExtensionPath();
+QString GetImpContPath();
+QString GetImpMailPath();
+QString GetSearchAppPath();
+QString GetMapiDllPath();
+QString GetThemeEditorPath();
+
+// The notification directories with one "/" appended; empty when the value names no directory.
+QString GetShellNotifyDir();
+QString GetServerNotifyDir();
+
+// One-shot flags: true exactly once after the value was set to 1 (taken under the settings lock).
+bool TakeFirstRun();
+bool TakeStartOnlineHelp();
+QString GetOnlineHelpUrl();
+// Runs every OfficeParams command in turn, each after the previous one ended.
+void RunOfficeParams();
+// The first-run sequence of the tray program and the folder browser.
+void RunFirstRunSequence();
+
+// Whether the editor asks to become the default mail client (1 = ask, the default when unset).
+int GetShowDefOption();
+void SetShowDefOption(int value);
+
+// Mail list view state.
+void SaveColumnsOrder(const QString& order);
+QString LoadColumnsOrder();
+void SaveSortSettings(int folderId, int column, quint8 direction);
+// column is -1 when the folder has no key or a value cannot be read.
+void LoadSortSettings(int folderId, int& column, quint8& direction);
+void SaveMailViewHeight(int height);
+int LoadMailViewHeight();  // -1 when unset
+
+// The language file settings (Software\Morvane\Nuvix\Lang\ path and langcode).
+QString GetLanguagePathSetting();
+QString GetLanguageCodeSetting();
