@@ -1,0 +1,69 @@
+#include "AccountPasswords.h"
+
+#include "store/MailStore.h"
+
+#include <QSqlQuery>
+
+namespace AccountPasswords {
+
+namespace {
+
+// One account table: its name and the column that keys a row.
+struct AccountTable {
+    const char* table;
+    const char* keyColumn;
+};
+const AccountTable kPop3{"POP3_Account", "email"};
+const AccountTable kSmtp{"SMTP_Account", "ID"};
+
+QString columnPassword(const QSqlDatabase& db, const AccountTable& t, const QVariant& row) {
+    QSqlQuery q = MailStore::run(
+        db, QStringLiteral("select PassWord from %1 where %2 = ?").arg(QLatin1String(t.table), QLatin1String(t.keyColumn)), {row});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+// Empties the column, unless someone changed it meanwhile (that newer password moves next time).
+void clearColumn(const QSqlDatabase& db, const AccountTable& t, const QVariant& row, const QString& was) {
+    MailStore::run(db,
+                   QStringLiteral("update %1 set PassWord = '' where %2 = ? and PassWord = ?")
+                       .arg(QLatin1String(t.table), QLatin1String(t.keyColumn)),
+                   {row, was});
+}
+
+QString password(IPasswordStore& keyring, const QSqlDatabase& db, const AccountTable& t, const QVariant& row,
+                 const QString& key) {
+    const QString inColumn = columnPassword(db, t, row);
+    if (inColumn.isEmpty())
+        return keyring.read(key).value_or(QString());
+    keyring.write(key, inColumn);  // raises before the column is touched
+    clearColumn(db, t, row, inColumn);
+    return inColumn;
+}
+
+void setPassword(IPasswordStore& keyring, const QSqlDatabase& db, const AccountTable& t, const QVariant& row,
+                 const QString& key, const QString& pw) {
+    keyring.write(key, pw);
+    const QString inColumn = columnPassword(db, t, row);
+    if (!inColumn.isEmpty())
+        clearColumn(db, t, row, inColumn);
+}
+
+}  // namespace
+
+QString Pop3Password(IPasswordStore& keyring, const QSqlDatabase& db, const QString& email) {
+    return password(keyring, db, kPop3, email, Keyring::Pop3Key(email));
+}
+
+QString SmtpPassword(IPasswordStore& keyring, const QSqlDatabase& db, qint64 id) {
+    return password(keyring, db, kSmtp, id, Keyring::SmtpKey(id));
+}
+
+void SetPop3Password(IPasswordStore& keyring, const QSqlDatabase& db, const QString& email, const QString& pw) {
+    setPassword(keyring, db, kPop3, email, Keyring::Pop3Key(email), pw);
+}
+
+void SetSmtpPassword(IPasswordStore& keyring, const QSqlDatabase& db, qint64 id, const QString& pw) {
+    setPassword(keyring, db, kSmtp, id, Keyring::SmtpKey(id), pw);
+}
+
+}  // namespace AccountPasswords

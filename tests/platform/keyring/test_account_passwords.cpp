@@ -1,0 +1,85 @@
+// Account passwords: the move out of the PassWord column into the keyring, and the keyring that
+// cannot be reached.
+#include "AccountPasswords.h"
+#include "KeychainPasswordStore.h"
+#include "MemoryPasswordStore.h"
+#include "TempRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AccountPasswordsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root.exec(QStringLiteral("insert into POP3_Account (email, UserName, PassWord) values (?, ?, ?)"),
+                  {QStringLiteral("jo@example.org"), QStringLiteral("jo"), QStringLiteral("pop-secret")});
+        smtpId = root.exec(QStringLiteral("insert into SMTP_Account (UserName, PassWord) values (?, ?)"),
+                           {QStringLiteral("jo"), QStringLiteral("smtp-secret")});
+    }
+    QString pop3Column() const {
+        return root.scalar(QStringLiteral("select PassWord from POP3_Account where email = 'jo@example.org'")).toString();
+    }
+    QString smtpColumn() const {
+        return root.scalar(QStringLiteral("select PassWord from SMTP_Account where ID = ?"), {smtpId}).toString();
+    }
+
+    TempRoot root;
+    MemoryPasswordStore keyring;
+    qint64 smtpId = 0;
+};
+
+TEST_F(AccountPasswordsTest, ColumnPasswordMovesToTheKeyringOnFirstRead) {
+    EXPECT_EQ(AccountPasswords::Pop3Password(keyring, root.db(), QStringLiteral("jo@example.org")), QStringLiteral("pop-secret"));
+    EXPECT_EQ(AccountPasswords::SmtpPassword(keyring, root.db(), smtpId), QStringLiteral("smtp-secret"));
+    EXPECT_EQ(pop3Column(), QString());
+    EXPECT_EQ(smtpColumn(), QString());
+    EXPECT_EQ(keyring.read(QStringLiteral("pop3/jo@example.org")), QStringLiteral("pop-secret"));
+    EXPECT_EQ(keyring.read(QStringLiteral("smtp/%1").arg(smtpId)), QStringLiteral("smtp-secret"));
+    // Later reads come from the keyring.
+    EXPECT_EQ(AccountPasswords::Pop3Password(keyring, root.db(), QStringLiteral("jo@example.org")), QStringLiteral("pop-secret"));
+    // An account without any password reads as empty.
+    EXPECT_EQ(AccountPasswords::Pop3Password(keyring, root.db(), QStringLiteral("nobody@example.org")), QString());
+}
+
+TEST_F(AccountPasswordsTest, FailingKeyringLeavesTheColumnAsItWas) {
+    for (bool reachable : {false, true}) {
+        keyring.setReachable(reachable);
+        keyring.setWritable(false);
+        EXPECT_THROW(AccountPasswords::Pop3Password(keyring, root.db(), QStringLiteral("jo@example.org")), KeyringError);
+        EXPECT_THROW(AccountPasswords::SmtpPassword(keyring, root.db(), smtpId), KeyringError);
+        EXPECT_EQ(pop3Column(), QStringLiteral("pop-secret"));
+        EXPECT_EQ(smtpColumn(), QStringLiteral("smtp-secret"));
+    }
+    EXPECT_EQ(keyring.size(), 0);
+}
+
+TEST_F(AccountPasswordsTest, UnreachableKeyringIsAnErrorNotAnEmptyPassword) {
+    keyring.write(QStringLiteral("pop3/jo@example.org"), QStringLiteral("x"));
+    root.exec(QStringLiteral("update POP3_Account set PassWord = ''"));
+    keyring.setReachable(false);
+    EXPECT_THROW(AccountPasswords::Pop3Password(keyring, root.db(), QStringLiteral("jo@example.org")), KeyringError);
+}
+
+TEST_F(AccountPasswordsTest, EnteredPasswordGoesToTheKeyringOnly) {
+    AccountPasswords::SetPop3Password(keyring, root.db(), QStringLiteral("jo@example.org"), QStringLiteral("new"));
+    AccountPasswords::SetSmtpPassword(keyring, root.db(), smtpId, QStringLiteral("new2"));
+    EXPECT_EQ(pop3Column(), QString());
+    EXPECT_EQ(smtpColumn(), QString());
+    EXPECT_EQ(AccountPasswords::Pop3Password(keyring, root.db(), QStringLiteral("jo@example.org")), QStringLiteral("new"));
+    EXPECT_EQ(AccountPasswords::SmtpPassword(keyring, root.db(), smtpId), QStringLiteral("new2"));
+}
+
+TEST(KeychainPasswordStoreTest, NoSessionBusGivesAClearError) {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/nuvix-test-bus");
+    KeychainPasswordStore store(QStringLiteral("Nuvix Mail Test"), 5000);
+    try {
+        store.read(QStringLiteral("pop3/jo@example.org"));
+        FAIL() << "read gave an answer without a keyring";
+    } catch (const KeyringError& e) {
+        EXPECT_FALSE(e.text().isEmpty());
+    }
+    EXPECT_THROW(store.write(QStringLiteral("pop3/jo@example.org"), QStringLiteral("pw")), KeyringError);
+}
+
+}  // namespace
