@@ -212,15 +212,13 @@ QString TStringManager::DeletePrefix(const QString& prefix, const QString& text,
 
 QString TStringManager::ReplaceChar(QChar oldChar, QChar newChar, bool ignoreCase, const QString& text) const {
     QString result = text;
+    const QString probe = ignoreCase ? CaseMap::upper(text) : text;
     QChar sought = oldChar;
     if (ignoreCase)
         UpperChar(sought);
-    for (QChar& c : result) {
-        QChar probe = c;
-        if (ignoreCase)
-            UpperChar(probe);
-        if (probe == sought)
-            c = newChar;
+    for (qsizetype i = 0; i < probe.size(); ++i) {
+        if (probe[i] == sought)
+            result[i] = newChar;
     }
     return result;
 }
