@@ -1,0 +1,23 @@
+#pragma once
+// One tray program per session: a lock file named after the program's mutex in
+// $XDG_RUNTIME_DIR (else the temporary directory), held for the whole process. The lock records
+// the holder's PID, so a holder that was killed does not keep the next start out.
+#include <QLockFile>
+#include <QString>
+#include <memory>
+
+class TSingleInstance {
+public:
+    explicit TSingleInstance(const QString& mutexName);
+    // False when another live process holds the lock. When the lock cannot be made at all (no
+    // writable directory) this is true: the program goes on.
+    bool IsFirst() const { return m_first; }
+    static QString LockPath(const QString& mutexName);
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_first = true;
+};
+
+// The tray program's mutex name.
+inline const QString TrayMutexName = QStringLiteral("NuvixSrvMutex");
