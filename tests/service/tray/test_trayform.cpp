@@ -314,6 +314,39 @@ TEST_F(TrayForm, StartUpAsksForAutostartUntilItIsOn) {
     EXPECT_EQ(box.count(), 2);
 }
 
+TEST_F(TrayForm, FirstStartRunsTheInstallersCommandsOnce) {
+    TRegistry reg;
+    reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix"), true);
+    reg.WriteInteger(QStringLiteral("FirstRun"), 1);
+    reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\OfficeParams"), true);
+    const QString marker = root.dir() + QStringLiteral("/ran");
+    const QString script = root.dir() + QStringLiteral("/first-run.sh");
+    AtomicFile::write(script, QStringLiteral("#!/bin/sh\necho x >> '%1'\n").arg(marker).toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    reg.WriteString(QStringLiteral("1"), script);
+    Start();
+    TMailServerForm(cycle).FormCreate();
+    QFile f(marker);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("x\n"));
+}
+
+TEST_F(TrayForm, CloseDuringACycleCancelsAndJoinsIt) {
+    Start();
+    cycle->Hold(CycleStep::Receive);
+    form->SendReceiveActionExecute();
+    form->SendReceiveActionExecute();  // waiting: dropped on Close
+    ASSERT_TRUE(waitUntil([&] { return cycle->heldIn == int(CycleStep::Receive); }));
+    form->CloseActionExecute();
+    EXPECT_EQ(cycle->cancels, 1);
+    EXPECT_EQ(cycle->running, 0);  // the worker has ended
+    EXPECT_FALSE(form->Busy());
+    EXPECT_FALSE(form->IsWatching());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cycle->receives, 1);
+    EXPECT_EQ(ended->size(), 0);
+}
+
 TEST_F(TrayForm, SrvBoxNamingNoDirectoryGivesNoWatcherAndNoMessage) {
     TRegistry reg;
     reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix"), true);
