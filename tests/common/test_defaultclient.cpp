@@ -61,6 +61,7 @@ private:
 };
 
 TEST_F(DesktopFiles, WithoutOwnDesktopFileNothingIsDefaultAndNothingChanges) {
+    QFile::remove(root.dir() + QStringLiteral("/data/applications/nuvix-mail.desktop"));  // as before set-up
     EXPECT_EQ(GetOwnClientName(), QString());
     EXPECT_EQ(GetOwnMailtoCommand(), QString());
     EXPECT_EQ(GetDefaultMailClientName(), QString());
