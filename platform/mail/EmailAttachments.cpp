@@ -76,7 +76,7 @@ void EmailObject::addDataAttachment(const QString& fileName, const QByteArray& d
     GObjPtr<GMimePart> part(g_mime_part_new_with_type(type.isEmpty() ? "application" : type.constData(),
                                                       subtype.isEmpty() ? "octet-stream" : subtype.constData()));
     g_mime_object_set_disposition(GMIME_OBJECT(part.get()), "attachment");
-    g_mime_part_set_filename(part.get(), name.toUtf8().constData());
+    g_mime_part_set_filename(part.get(), MimeText::headerBytes(name).constData());
     GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(data.constData(), size_t(data.size())));
     GObjPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part.get(), wrapper.get());

@@ -14,7 +14,7 @@
 
 namespace {
 QString utf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
-QByteArray toUtf8(const QString& s) { return s.toUtf8(); }
+QByteArray toUtf8(const QString& s) { return MimeText::headerBytes(s); }
 // A multipart whose boundary never appears (or that names none) parses to no parts, its whole
 // content left in the prologue, where no body or attachment would show it: make that text a part.
 void keepStrayMultipartText(GMimeMessage* message) {

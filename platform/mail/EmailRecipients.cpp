@@ -3,6 +3,7 @@
 #include "EmailObject.h"
 
 #include "GPtr.h"
+#include "MimeText.h"
 
 #include <gmime/gmime.h>
 
@@ -48,13 +49,13 @@ void EmailObject::setFrom(const QString& fromText) {
     internet_address_list_clear(list);
     if (fromText.trimmed().isEmpty())
         return;
-    GObjPtr<InternetAddressList> parsed(internet_address_list_parse(nullptr, fromText.toUtf8().constData()));
+    GObjPtr<InternetAddressList> parsed(internet_address_list_parse(nullptr, MimeText::headerBytes(fromText).constData()));
     if (parsed && internet_address_list_length(parsed.get()) > 0) {
         internet_address_list_append(list, parsed.get());
         return;
     }
     // Not an address at all (a bare display name): keep it as the name.
-    GObjPtr<InternetAddress> ia(internet_address_mailbox_new(fromText.toUtf8().constData(), ""));
+    GObjPtr<InternetAddress> ia(internet_address_mailbox_new(MimeText::headerBytes(fromText).constData(), ""));
     internet_address_list_add(list, ia.get());
 }
 
@@ -66,7 +67,7 @@ QString EmailObject::fromName() const {
 void EmailObject::setFromName(const QString& name) {
     InternetAddress* ia = INTERNET_ADDRESS(firstFromMailbox(m_message));
     const QByteArray cs = charsetFor(name, m_headerCharset);
-    internet_address_set_name(ia, name.toUtf8().constData());
+    internet_address_set_name(ia, MimeText::headerBytes(name).constData());
     internet_address_set_charset(ia, cs == "us-ascii" ? nullptr : cs.constData());
 }
 
@@ -76,13 +77,14 @@ QString EmailObject::fromAddress() const {
 }
 
 void EmailObject::setFromAddress(const QString& address) {
-    internet_address_mailbox_set_addr(firstFromMailbox(m_message), address.trimmed().toUtf8().constData());
+    internet_address_mailbox_set_addr(firstFromMailbox(m_message), MimeText::headerBytes(address.trimmed()).constData());
 }
 
 void EmailObject::addRecipient(int type, const QString& name, const QString& address) {
     if (address.trimmed().isEmpty())
         throw MailError(QStringLiteral("A recipient needs an address"));
-    GObjPtr<InternetAddress> ia(internet_address_mailbox_new(name.toUtf8().constData(), address.trimmed().toUtf8().constData()));
+    GObjPtr<InternetAddress> ia(internet_address_mailbox_new(MimeText::headerBytes(name).constData(),
+                                                           MimeText::headerBytes(address.trimmed()).constData()));
     const QByteArray cs = charsetFor(name, m_headerCharset);
     internet_address_set_charset(ia.get(), cs == "us-ascii" ? nullptr : cs.constData());
     internet_address_list_add(g_mime_message_get_addresses(m_message, GMimeAddressType(type)), ia.get());
@@ -95,7 +97,7 @@ void EmailObject::addBcc(const QString& name, const QString& address) { addRecip
 void EmailObject::addMultipleTo(const QString& commaSeparated) {
     if (commaSeparated.trimmed().isEmpty())
         return;
-    GObjPtr<InternetAddressList> parsed(internet_address_list_parse(nullptr, commaSeparated.toUtf8().constData()));
+    GObjPtr<InternetAddressList> parsed(internet_address_list_parse(nullptr, MimeText::headerBytes(commaSeparated).constData()));
     if (!parsed || internet_address_list_length(parsed.get()) == 0)
         throw MailError(QStringLiteral("No address in \"%1\"").arg(commaSeparated));
     internet_address_list_append(g_mime_message_get_to(m_message), parsed.get());

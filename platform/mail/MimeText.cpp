@@ -126,6 +126,14 @@ GMimeTextPart* newTextPart(const char* subtype, const QString& text, const QByte
     return part;
 }
 
+QByteArray headerBytes(const QString& value) {
+    QByteArray bytes = value.toUtf8();
+    for (char& c : bytes)
+        if (c == '\r' || c == '\n' || c == '\0')
+            c = ' ';
+    return bytes;
+}
+
 QByteArray writeObject(GMimeObject* object) {
     GMimeFormatOptions* options = g_mime_format_options_new();
     g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);

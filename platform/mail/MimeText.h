@@ -24,6 +24,9 @@ bool fits(const QString& text, const QByteArray& charset);
 GMimeTextPart* newTextPart(const char* subtype, const QString& text, const QByteArray& preferredCharset);
 // Replaces the content of an existing text part the same way.
 void setPartText(GMimeTextPart* part, const QString& text, const QByteArray& preferredCharset);
+// A header value as UTF-8 on one line: a CR or LF from a caller would otherwise start a header
+// of its own (a subject smuggling in a Bcc), so line breaks become blanks.
+QByteArray headerBytes(const QString& value);
 // The message written as RFC 822 with CRLF line ends; `hideBcc` leaves out the Bcc header.
 QByteArray writeMessage(GMimeMessage* message, bool hideBcc = false);
 QByteArray writeObject(GMimeObject* object);

@@ -1,9 +1,11 @@
 #include "MimeTree.h"
 
 #include "FileNames.h"
+#include "GPtr.h"
 #include "HtmlText.h"
 #include "MimeText.h"
 
+#include <QMimeDatabase>
 #include <gmime/gmime.h>
 #include <unordered_map>
 
@@ -63,6 +65,10 @@ QString attachmentName(GMimeObject* part) {
         QString subject = inner ? utf8(g_mime_message_get_subject(inner)).trimmed() : QString();
         subject.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
         name = (subject.isEmpty() ? QStringLiteral("message") : subject) + QStringLiteral(".eml");
+    } else if (name.isEmpty()) {
+        GCharPtr mime(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(part)));
+        const QString suffix = QMimeDatabase().mimeTypeForName(utf8(mime.get())).preferredSuffix();
+        name = QStringLiteral("attachment") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     }
     return name;
 }
@@ -93,7 +99,12 @@ MimeLayout analyse(GMimeMessage* message) {
         const QString cid = utf8(g_mime_object_get_content_id(n.object));
         const QString location = GMIME_IS_PART(n.object) ? utf8(g_mime_part_get_content_location(GMIME_PART(n.object))) : QString();
         const bool referenced = HtmlText::refersToContentId(html, cid) || (!location.isEmpty() && html.contains(location));
-        if (GMIME_IS_MESSAGE_PART(n.object) || (!rawFileName(n.object).isEmpty() && !(inRelated[i] && referenced)))
+        // Beyond named leaves, nameless ones sent as attachments or that are no text and no
+        // related resource count too: otherwise their content could not be had at all.
+        GMimeContentType* ct = g_mime_object_get_content_type(n.object);
+        const bool text = ct && g_ascii_strcasecmp(g_mime_content_type_get_media_type(ct), "text") == 0;
+        const bool attachmentLike = isAttachmentLike(n.object) || (!inRelated[i] && !text);
+        if (GMIME_IS_MESSAGE_PART(n.object) || (attachmentLike && !(inRelated[i] && referenced)))
             layout.attachments.push_back(n);
         else if (!cid.isEmpty() || !location.isEmpty())
             layout.inlineParts.push_back(n);

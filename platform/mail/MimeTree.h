@@ -4,6 +4,8 @@
 // part with a file name or "Content-Disposition: attachment" never is a body). Attachments: every
 // other leaf with a file name, and every message/rfc822 part as a whole; pictures inside
 // multipart/related that the HTML body refers to (cid: or Content-Location) stay inline.
+// Nameless leaves marked as attachments, or that are no text outside multipart/related, count as
+// attachments too (named "attachment" plus their type's suffix), so their content is not lost.
 #include <QString>
 #include <vector>
 

@@ -26,12 +26,26 @@ TEST(MailRules, BodiesAreTheFirstTextPartsThatAreNoAttachments) {
 TEST(MailRules, AttachmentsAreNamedLeavesButReferencedRelatedPicturesStayInline) {
     auto e = LoadEmailFile(mailFixture("layout.eml"));
     // logo.png is shown by the HTML (cid:) and stays; unused.png in the same related part is
-    // referenced by nothing; a named PDF without a disposition is an attachment all the same.
-    EXPECT_EQ(attachmentNames(*e), QStringList({"unused.png", "report.pdf", "notes.txt"}));
+    // referenced by nothing; a named PDF without a disposition is an attachment all the same, and
+    // so is a nameless part sent as an attachment (named after its type).
+    EXPECT_EQ(attachmentNames(*e), QStringList({"unused.png", "report.pdf", "notes.txt", "attachment.html"}));
     EXPECT_EQ(e->attachmentData(1), QByteArray::fromBase64("JVBERi0xLjQKJcOkw7zDtsOfCg=="));
     EXPECT_EQ(e->attachmentSize(1), 19);  // decoded bytes, not the base64 text
-    EXPECT_THROW(e->attachmentFileName(3), MailError);
+    EXPECT_THROW(e->attachmentFileName(4), MailError);
     EXPECT_THROW(e->attachmentData(-1), MailError);
+}
+
+TEST(MailRules, HeaderValuesCannotStartHeadersOfTheirOwn) {
+    auto e = NewEmail();
+    e->setSubject("hello\r\nBcc: spy@example.org");
+    e->addHeader("X-Note", "a\nTo: spy@example.org");
+    e->addTo("Name\r\nCc: spy@example.org", "x@example.org");
+    e->addDataAttachment("a\r\nX-Evil: 1.txt", "x");
+    auto r = EmailObject::fromBytes(e->toMime());
+    EXPECT_EQ(r->numBcc() + r->numCc(), 0);
+    EXPECT_EQ(r->numTo(), 1);
+    EXPECT_EQ(r->header("X-Evil"), "");
+    EXPECT_EQ(r->subject(), "hello  Bcc: spy@example.org");
 }
 
 TEST(MailRules, EncodedWordsAndRfc2231NamesAreDecoded) {
