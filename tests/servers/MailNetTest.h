@@ -8,11 +8,14 @@
 #include <QByteArray>
 #include <gtest/gtest.h>
 #include <functional>
+#include <ostream>
 
 enum class Pop3Mode { Plain, StartTls, Implicit };
 enum class SmtpMode { Plain, StartTls, Implicit };
 const char* modeName(Pop3Mode m);
 const char* modeName(SmtpMode m);
+inline void PrintTo(Pop3Mode m, std::ostream* os) { *os << modeName(m); }
+inline void PrintTo(SmtpMode m, std::ostream* os) { *os << modeName(m); }
 
 class MailNetTest : public ::testing::Test {
 protected:

@@ -103,6 +103,9 @@ ssl_cert = <{tree}/certs/server.pem
 ssl_key = <{tree}/certs/server.key
 ssl_min_protocol = TLSv1.2
 disable_plaintext_auth = no
+# Refused logins answer at once: no growing delay for every login from 127.0.0.1 after the
+# wrong-password tests.
+auth_failure_delay = 0
 auth_mechanisms = plain login cram-md5 apop
 mail_location = maildir:~/Maildir
 pop3_uidl_format = %08Xu%08Xv
@@ -135,6 +138,9 @@ local {HOST_NO_TLS} {{
 }}
 service anvil {{
   chroot =
+  unix_listener anvil-auth-penalty {{
+    mode = 0
+  }}
 }}
 service stats {{
   chroot =
@@ -168,9 +174,9 @@ def start(env_file):
     # dovecot reads the password file at most once a second, so users added while the tests run
     # could be refused: every test instead claims one of these ready-made users.
     with open(f"{tree}/passwd", "w") as f:
-        f.write(f"{POP3_USER}:{{PLAIN}}{POP3_PASSWORD}\n")
+        f.write(f"{POP3_USER}:{{PLAIN}}{POP3_PASSWORD}::::::nodelay=yes\n")
         for i in range(POOL_USERS):
-            f.write(f"user{i:04d}:{{PLAIN}}Pw-{i:04d}-{secrets.token_hex(4)}\n")
+            f.write(f"user{i:04d}:{{PLAIN}}Pw-{i:04d}-{secrets.token_hex(4)}::::::nodelay=yes\n")
     os.makedirs(f"{tree}/claims")
     os.chmod(f"{tree}/passwd", 0o644)
 
