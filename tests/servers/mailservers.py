@@ -84,9 +84,11 @@ def mail_user():
 
 def dovecot_conf(tree, ports, uid, gid):
     if os.getuid() == 0:
-        internal, login = "dovecot", "dovenull"
+        internal, login, group = "dovecot", "dovenull", "dovecot"
     else:
+        # Without root every service runs as the caller.
         internal = login = pwd.getpwuid(os.getuid()).pw_name
+        group = grp.getgrgid(os.getgid()).gr_name
     return f"""
 protocols = pop3
 listen = {HOST}, {HOST_NO_TLS}
@@ -96,6 +98,7 @@ instance_name = nuvix-test-{os.getpid()}
 log_path = {tree}/dovecot.log
 default_internal_user = {internal}
 default_login_user = {login}
+default_internal_group = {group}
 first_valid_uid = 1
 first_valid_gid = 1
 ssl = yes
@@ -119,6 +122,7 @@ userdb {{
   args = uid={uid} gid={gid} home={tree}/home/%u
 }}
 service pop3-login {{
+  chroot = {"login" if os.getuid() == 0 else ""}
   inet_listener pop3 {{
     address = {HOST}
     port = {ports['pop3']}
@@ -164,6 +168,17 @@ def start(env_file):
         stop(env_file)
     tree = tempfile.mkdtemp(prefix="nuvix-servers-")
     os.chmod(tree, 0o755)
+    # Written at once, so "stop" cleans up after a start that fails half-way.
+    with open(env_file, "w") as f:
+        json.dump({"tree": tree}, f)
+    try:
+        start_in(tree, env_file)
+    except BaseException:
+        stop(env_file)
+        raise
+
+
+def start_in(tree, env_file):
     user, uid, gid = mail_user()
     for sub in ("run", "state", "certs", "home", "spool"):
         os.makedirs(f"{tree}/{sub}")
@@ -194,7 +209,6 @@ def start(env_file):
         "smtpUser": SMTP_USER, "smtpPassword": SMTP_PASSWORD, "spoolDir": f"{tree}/spool",
         "dovecotConf": conf, "dovecotLog": f"{tree}/dovecot.log", "smtpPidFile": f"{tree}/smtp.pid",
     }
-    # Written before the servers start, so "stop" can clean up after a half-done start.
     with open(env_file, "w") as f:
         json.dump(env, f, indent=1)
 
