@@ -14,6 +14,13 @@ constexpr long LowSpeedSeconds = 60;
 CURL* curlOf(void* h) { return static_cast<CURL*>(h); }
 }  // namespace
 
+// libcurl's callbacks, with the exact signatures it calls.
+struct CurlCallbacks {
+    static size_t write(char* data, size_t size, size_t count, void* self);
+    static size_t header(char* data, size_t size, size_t count, void* self);
+    static int progress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
+};
+
 CurlConnection::CurlConnection(const MailServerSettings& settings, const char* plainScheme, const char* tlsScheme,
                                const QByteArray& sasl, bool login)
     : m_settings(settings),
@@ -65,12 +72,12 @@ void CurlConnection::open() {
             curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, m_sasl.constData());
     }
 
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &CurlConnection::onWrite);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &CurlCallbacks::write);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &CurlConnection::onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &CurlCallbacks::header);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CurlConnection::onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CurlCallbacks::progress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
 }
 
@@ -152,7 +159,7 @@ CurlConnection::Busy::Busy(CurlConnection& c) : m_c(c) {
     }
 }
 
-size_t CurlConnection::onWrite(char* data, size_t size, size_t count, void* self) {
+size_t CurlCallbacks::write(char* data, size_t size, size_t count, void* self) {
     auto* me = static_cast<CurlConnection*>(self);
     const size_t n = size * count;
     if (me->m_body)
@@ -164,7 +171,7 @@ size_t CurlConnection::onWrite(char* data, size_t size, size_t count, void* self
     return me->m_cancelled ? 0 : n;
 }
 
-size_t CurlConnection::onHeader(char* data, size_t size, size_t count, void* self) {
+size_t CurlCallbacks::header(char* data, size_t size, size_t count, void* self) {
     auto* me = static_cast<CurlConnection*>(self);
     const size_t n = size * count;
     const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
@@ -173,11 +180,11 @@ size_t CurlConnection::onHeader(char* data, size_t size, size_t count, void* sel
     return n;
 }
 
-int CurlConnection::onProgress(void* self, long long, long long, long long ulTotal, long long ulNow) {
+int CurlCallbacks::progress(void* self, curl_off_t, curl_off_t, curl_off_t ulTotal, curl_off_t ulNow) {
     auto* me = static_cast<CurlConnection*>(self);
     if (me->m_cancelled)
         return 1;
-    if (ulTotal > 0 && !me->reportFromCallback(int(qMin<long long>(99, ulNow * 100 / ulTotal))))
+    if (ulTotal > 0 && !me->reportFromCallback(int(qMin<curl_off_t>(99, ulNow * 100 / ulTotal))))
         return 1;
     return 0;
 }

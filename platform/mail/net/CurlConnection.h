@@ -67,10 +67,8 @@ public:
 
 private:
     void open();
-    static size_t onWrite(char* data, size_t size, size_t count, void* self);
-    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    friend struct CurlCallbacks;
     bool reportFromCallback(int percent);
-    static int onProgress(void* self, long long dlTotal, long long dlNow, long long ulTotal, long long ulNow);
 
     void* m_curl = nullptr;
     MailServerSettings m_settings;
