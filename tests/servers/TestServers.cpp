@@ -57,6 +57,7 @@ const TestServers& TestServers::get() {
         s.pop3 = ports.value(u"pop3").toInt();
         s.pop3s = ports.value(u"pop3s").toInt();
         s.pop3NoTls = ports.value(u"pop3notls").toInt();
+        s.pop3NoUidl = ports.value(u"pop3nouidl").toInt();
         s.smtp = ports.value(u"smtp").toInt();
         s.smtpStartTls = ports.value(u"smtpstarttls").toInt();
         s.smtps = ports.value(u"smtps").toInt();

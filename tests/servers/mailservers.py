@@ -2,7 +2,7 @@
 """Starts and stops the mail servers the protocol tests talk to.
 
     mailservers.py start ENV_FILE   make a throwaway CA and certificates, start dovecot (POP3)
-                                    and the aiosmtpd server on free loopback ports, and write
+                                    the aiosmtpd server and a POP3 server without UIDL on free loopback ports, and write
                                     everything the tests need into ENV_FILE (JSON)
     mailservers.py stop ENV_FILE    stop both servers and remove their tree
 
@@ -195,7 +195,7 @@ def start_in(tree, env_file):
     os.makedirs(f"{tree}/claims")
     os.chmod(f"{tree}/passwd", 0o644)
 
-    names = ["pop3", "pop3s", "smtp", "smtpstarttls", "smtps"]
+    names = ["pop3", "pop3s", "pop3nouidl", "smtp", "smtpstarttls", "smtps"]
     ports = dict(zip(names, free_ports(len(names))))
     ports["pop3notls"] = free_ports(1, HOST_NO_TLS)[0]
     conf = f"{tree}/dovecot.conf"
@@ -207,7 +207,8 @@ def start_in(tree, env_file):
         "pop3User": POP3_USER, "pop3Password": POP3_PASSWORD, "passwdFile": f"{tree}/passwd", "claimDir": f"{tree}/claims",
         "homeRoot": f"{tree}/home", "mailUid": uid, "mailGid": gid,
         "smtpUser": SMTP_USER, "smtpPassword": SMTP_PASSWORD, "spoolDir": f"{tree}/spool",
-        "dovecotConf": conf, "dovecotLog": f"{tree}/dovecot.log", "smtpPidFile": f"{tree}/smtp.pid",
+        "dovecotConf": conf, "dovecotLog": f"{tree}/dovecot.log",
+        "pidFiles": [f"{tree}/smtp.pid", f"{tree}/pop3nouidl.pid"],
     }
     with open(env_file, "w") as f:
         json.dump(env, f, indent=1)
@@ -223,9 +224,14 @@ def start_in(tree, env_file):
         ["/usr/bin/python3", f"{HERE}/smtp_server.py", HOST, str(ports["smtp"]), str(ports["smtpstarttls"]),
          str(ports["smtps"]), f"{tree}/certs", f"{tree}/spool", SMTP_USER, SMTP_PASSWORD],
         stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-    with open(env["smtpPidFile"], "w") as f:
+    with open(f"{tree}/smtp.pid", "w") as f:
         f.write(str(smtp.pid))
-    for name in ("pop3", "pop3s", "smtp", "smtpstarttls", "smtps"):
+    old_pop3 = subprocess.Popen(
+        ["/usr/bin/python3", f"{HERE}/pop3_no_uidl.py", HOST, str(ports["pop3nouidl"])],
+        stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+    with open(f"{tree}/pop3nouidl.pid", "w") as f:
+        f.write(str(old_pop3.pid))
+    for name in names:
         wait_for_port(HOST, ports[name])
     wait_for_port(HOST_NO_TLS, ports["pop3notls"])
     print(f"mail servers up in {tree}: {ports}")
@@ -240,11 +246,12 @@ def stop(env_file):
     conf = env.get("dovecotConf")
     if conf and os.path.exists(conf):
         subprocess.run(["dovecot", "-c", conf, "stop"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        with open(env["smtpPidFile"]) as f:
-            os.kill(int(f.read()), signal.SIGTERM)
-    except (OSError, ValueError, KeyError):
-        pass
+    for pid_file in env.get("pidFiles", []):
+        try:
+            with open(pid_file) as f:
+                os.kill(int(f.read()), signal.SIGTERM)
+        except (OSError, ValueError):
+            pass
     tree = env.get("tree", "")
     if tree.startswith(tempfile.gettempdir() + "/nuvix-servers-"):
         # Give dovecot a moment to leave its base directory before it goes.

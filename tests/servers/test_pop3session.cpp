@@ -148,3 +148,15 @@ TEST_F(Pop3SessionTest, CancelDuringADownloadStopsIt) {
     Pop3Session again(pop3Settings(box, Pop3Mode::Implicit));
     EXPECT_EQ(again.retrieve("c-1"), testMessage("cancelled", "c-1", 20000));
 }
+
+TEST_F(Pop3SessionTest, AServerWithoutUidlIsAnErrorNeverNumbers) {
+    MailServerSettings s;
+    s.host = servers().host;
+    s.port = servers().pop3NoUidl;
+    s.user = "old";
+    s.password = "any";
+    Pop3Session session(s);
+    EXPECT_EQ(raisedKind([&] { session.messages(); }), ProtocolError::NoUidl);
+    EXPECT_EQ(raisedKind([&] { session.retrieve("1"); }), ProtocolError::NoUidl);
+    EXPECT_EQ(raisedKind([&] { session.remove("1"); }), ProtocolError::NoUidl);
+}
