@@ -178,12 +178,17 @@ void Pop3Mailbox::kick() const {
         QThread::msleep(25);
 }
 
-QStringList Pop3Mailbox::logLines() const {
-    QFile f(TestServers::get().dovecotLog);
+QStringList Pop3Mailbox::loginLines() const {
+    const QByteArray me = "user=<" + m_user.toUtf8() + '>';
     QStringList lines;
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.contains("user=<" + m_user.toUtf8() + '>'))
-                lines.append(QString::fromUtf8(line));
+    for (int i = 0; i < 200 && lines.isEmpty(); ++i) {
+        if (i > 0)
+            QThread::msleep(25);
+        QFile f(TestServers::get().dovecotLog);
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.contains(" Login: ") && line.contains(me))
+                    lines.append(QString::fromUtf8(line));
+    }
     return lines;
 }

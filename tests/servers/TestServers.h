@@ -37,8 +37,9 @@ public:
     // Drops this user's POP3 connections the way a server does when it goes away: no QUIT, so
     // their deletes are not carried out. Returns once they are gone.
     void kick() const;
-    // The server's log lines about this user.
-    QStringList logLines() const;
+    // The server's "Login:" log lines for this user, waiting a moment for the first one (the
+    // server writes its log apart from answering).
+    QStringList loginLines() const;
 
 private:
     QString m_user, m_password, m_maildir;

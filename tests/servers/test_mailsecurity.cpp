@@ -77,9 +77,9 @@ TEST_F(MailSecurityTest, WithoutTlsOnlyChallengeResponseLogsIn) {
     box.drop(testMessage("cram", "cram-1"));
     Pop3Session pop3(pop3Settings(box, Pop3Mode::Plain));
     pop3.testLogin();
-    const QStringList log = box.logLines();
-    ASSERT_FALSE(log.filter("Login:").isEmpty()) << log.join('\n').toStdString();
-    EXPECT_TRUE(log.filter("Login:").first().contains("method=CRAM-MD5")) << log.join('\n').toStdString();
+    const QStringList log = box.loginLines();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.first().contains("method=CRAM-MD5")) << log.first().toStdString();
 
     const QString from = uniqueTestName("cram") + "@example.org";
     SmtpSession smtp(smtpSettings(SmtpMode::Plain, true));
@@ -95,6 +95,7 @@ TEST_F(MailSecurityTest, SecurePasswordUsesChallengeResponseOverTlsToo) {
     s.securePassword = true;
     Pop3Session session(s);
     session.testLogin();
-    ASSERT_FALSE(box.logLines().filter("Login:").isEmpty());
-    EXPECT_TRUE(box.logLines().filter("Login:").first().contains("method=CRAM-MD5"));
+    const QStringList log = box.loginLines();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.first().contains("method=CRAM-MD5")) << log.first().toStdString();
 }

@@ -81,6 +81,10 @@ TEST_F(SmtpSessionTest, ARefusalIsAFailedSend) {
         EXPECT_EQ(raisedKind([&] { session.send(from, c.recipients, c.message); }), ProtocolError::ServerRefused)
             << c.what;
         EXPECT_TRUE(smtpDeliveriesFrom(from).isEmpty()) << c.what;
+        // The session goes on with the next message of the outbox.
+        const QString next = uniqueTestName("next") + "@example.org";
+        session.send(next, {"to@example.org"}, messageWithCc("next"));
+        EXPECT_EQ(smtpDeliveriesFrom(next).size(), 1) << c.what;
     }
 }
 
