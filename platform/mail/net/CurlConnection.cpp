@@ -39,7 +39,7 @@ void CurlConnection::reopen(const QByteArray& sasl) {
     curl_easy_cleanup(curlOf(m_curl));
     m_curl = nullptr;
     m_sasl = sasl;
-    m_hadConnection = false;
+    // m_hadConnection stays: the new handle's connection is a new one for any earlier listing.
     open();
 }
 
@@ -103,13 +103,6 @@ CurlConnection::Result CurlConnection::perform(const Request& request) {
     Result r;
     r.code = curl_easy_perform(c);
     m_body = nullptr;
-    if (m_handlerError) {
-        // The progress handler threw inside a libcurl callback: the transfer was stopped there.
-        std::exception_ptr e = std::exchange(m_handlerError, nullptr);
-        std::rethrow_exception(e);
-    }
-    if (m_cancelled && r.code != CURLE_OK)
-        r.code = CURLE_ABORTED_BY_CALLBACK;
 
     long connects = 0;
     curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &connects);
@@ -118,6 +111,13 @@ CurlConnection::Result CurlConnection::perform(const Request& request) {
         m_hadConnection = true;
     if (r.newConnection)
         ++m_reconnects;
+    if (m_handlerError) {
+        // The progress handler threw inside a libcurl callback: the transfer was stopped there.
+        std::exception_ptr e = std::exchange(m_handlerError, nullptr);
+        std::rethrow_exception(e);
+    }
+    if (m_cancelled && r.code != CURLE_OK)
+        r.code = CURLE_ABORTED_BY_CALLBACK;
     r.reply = QString::fromUtf8(m_lastReply).trimmed();
     r.detail = QString::fromUtf8(m_errorText);
     if (r.detail.isEmpty() && r.code != CURLE_OK)

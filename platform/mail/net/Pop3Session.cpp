@@ -59,7 +59,13 @@ QList<Pop3Message> Pop3Session::messages() {
 }
 
 void Pop3Session::relist() {
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+    // Re-issuing a lost delete may need another listing, but not without end.
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(++depth) {}
+        ~Depth() { --d; }
+    } depth(m_relistDepth);
+    for (int attempt = 0; attempt < Attempts && depth.d <= Attempts; ++attempt) {
         QByteArray uidls;
         const Result u = run({"", "UIDL", false, &uidls});
         if (u.code == CURLE_WEIRD_SERVER_REPLY && attempt == 0) {

@@ -57,5 +57,6 @@ private:
     QList<Pop3Message> m_list;  // the listing of the current connection
     QHash<QString, int> m_numbers;
     bool m_stale = true;  // numbers unknown or from an older connection
+    int m_relistDepth = 0;
     QHash<QString, int> m_deleted;  // deletes issued: UIDL -> reconnects() when issued
 };

@@ -75,6 +75,8 @@ void SmtpSession::send(const QString& from, const QStringList& recipients, const
     Upload upload{&message};
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, sender.isEmpty() ? nullptr : sender.constData());  // unset: "<>"
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.list);
+    // One refused recipient fails the whole send: the message stays in the outbox for all.
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 0L);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &readUpload);
     curl_easy_setopt(c, CURLOPT_READDATA, &upload);
