@@ -58,6 +58,9 @@ const TestServers& TestServers::get() {
         s.pop3s = ports.value(u"pop3s").toInt();
         s.pop3NoTls = ports.value(u"pop3notls").toInt();
         s.pop3NoUidl = ports.value(u"pop3nouidl").toInt();
+        s.pop3Apop = ports.value(u"pop3apop").toInt();
+        s.apopUser = env.value(u"apopUser").toString();
+        s.apopPassword = env.value(u"apopPassword").toString();
         s.smtp = ports.value(u"smtp").toInt();
         s.smtpStartTls = ports.value(u"smtpstarttls").toInt();
         s.smtps = ports.value(u"smtps").toInt();

@@ -12,6 +12,8 @@ struct TestServers {
     QString hostNoTls;   // 127.0.0.2: POP3 without STARTTLS
     int pop3 = 0, pop3s = 0, pop3NoTls = 0;  // plain with STARTTLS, implicit TLS, no TLS at all
     int pop3NoUidl = 0;  // an old POP3 server without UIDL (takes any CRAM-MD5 login)
+    int pop3Apop = 0;    // an old POP3 server whose only login is APOP (apopUser, apopPassword)
+    QString apopUser, apopPassword;
     int smtp = 0, smtpStartTls = 0, smtps = 0;  // no TLS, STARTTLS, implicit TLS
     QString caFile;       // the CA that signed the servers' certificate
     QString otherCaFile;  // a CA that signed nothing the servers use

@@ -2,7 +2,7 @@
 """Starts and stops the mail servers the protocol tests talk to.
 
     mailservers.py start ENV_FILE   make a throwaway CA and certificates, start dovecot (POP3)
-                                    the aiosmtpd server and a POP3 server without UIDL on free loopback ports, and write
+                                    the aiosmtpd server and two older POP3 servers (pop3_legacy.py) on free loopback ports, and write
                                     everything the tests need into ENV_FILE (JSON)
     mailservers.py stop ENV_FILE    stop both servers and remove their tree
 
@@ -32,6 +32,8 @@ SMTP_PASSWORD = "Smtp-Secret-42"
 POP3_USER = "alice"
 POP3_PASSWORD = "Pop-Secret-42"
 POOL_USERS = 2000
+APOP_USER = "oldtimer"
+APOP_PASSWORD = "Apop-Secret-42"
 
 
 def run(*cmd, **kw):
@@ -195,7 +197,7 @@ def start_in(tree, env_file):
     os.makedirs(f"{tree}/claims")
     os.chmod(f"{tree}/passwd", 0o644)
 
-    names = ["pop3", "pop3s", "pop3nouidl", "smtp", "smtpstarttls", "smtps"]
+    names = ["pop3", "pop3s", "pop3nouidl", "pop3apop", "smtp", "smtpstarttls", "smtps"]
     ports = dict(zip(names, free_ports(len(names))))
     ports["pop3notls"] = free_ports(1, HOST_NO_TLS)[0]
     conf = f"{tree}/dovecot.conf"
@@ -208,7 +210,8 @@ def start_in(tree, env_file):
         "homeRoot": f"{tree}/home", "mailUid": uid, "mailGid": gid,
         "smtpUser": SMTP_USER, "smtpPassword": SMTP_PASSWORD, "spoolDir": f"{tree}/spool",
         "dovecotConf": conf, "dovecotLog": f"{tree}/dovecot.log",
-        "pidFiles": [f"{tree}/smtp.pid", f"{tree}/pop3nouidl.pid"],
+        "pidFiles": [f"{tree}/smtp.pid", f"{tree}/pop3legacy.pid"],
+        "apopUser": APOP_USER, "apopPassword": APOP_PASSWORD,
     }
     with open(env_file, "w") as f:
         json.dump(env, f, indent=1)
@@ -227,9 +230,10 @@ def start_in(tree, env_file):
     with open(f"{tree}/smtp.pid", "w") as f:
         f.write(str(smtp.pid))
     old_pop3 = subprocess.Popen(
-        ["/usr/bin/python3", f"{HERE}/pop3_no_uidl.py", HOST, str(ports["pop3nouidl"])],
+        ["/usr/bin/python3", f"{HERE}/pop3_legacy.py", HOST, str(ports["pop3nouidl"]), str(ports["pop3apop"]),
+         APOP_USER, APOP_PASSWORD],
         stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-    with open(f"{tree}/pop3nouidl.pid", "w") as f:
+    with open(f"{tree}/pop3legacy.pid", "w") as f:
         f.write(str(old_pop3.pid))
     for name in names:
         wait_for_port(HOST, ports[name])

@@ -99,3 +99,19 @@ TEST_F(MailSecurityTest, SecurePasswordUsesChallengeResponseOverTlsToo) {
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.first().contains("method=CRAM-MD5")) << log.first().toStdString();
 }
+
+TEST_F(MailSecurityTest, ApopIsTheSecondChallengeResponseAttempt) {
+    MailServerSettings s;
+    s.host = servers().host;
+    s.port = servers().pop3Apop;
+    s.user = servers().apopUser;
+    s.password = servers().apopPassword;
+    {
+        Pop3Session session(s);  // offers no CRAM-MD5: the second attempt logs in with APOP
+        ASSERT_EQ(session.messages().size(), 1);
+        EXPECT_EQ(session.retrieve("legacy-1"), "Subject: from an old server\r\n\r\nHello.\r\n");
+    }
+    s.password = "wrong";
+    Pop3Session refused(s);
+    EXPECT_EQ(raisedKind([&] { refused.testLogin(); }), ProtocolError::LoginRefused);
+}
