@@ -16,10 +16,12 @@ namespace {
 // The date captions before any language file is read, so the header is never blank.
 const QString kDefaultDateCaptions = QStringLiteral("Received;Created;Sent;Deleted;Date");
 
+// Sets a flag for one scope and restores what it was.
 struct LoadingGuard {
     bool& flag;
-    explicit LoadingGuard(bool& f) : flag(f) { flag = true; }
-    ~LoadingGuard() { flag = false; }
+    bool saved;
+    explicit LoadingGuard(bool& f) : flag(f), saved(f) { flag = true; }
+    ~LoadingGuard() { flag = saved; }
 };
 
 }  // namespace
@@ -123,6 +125,8 @@ void TMailListView::ApplyColumnsOrder(const QString& order) {
 }
 
 void TMailListView::OpenFolder(int folderId) {
+    // Loading covers the stored sort as well: owners see one change when it is over.
+    const LoadingGuard loading(m_loading);
     ApplyColumnsOrder(LoadColumnsOrder());
     if (folderId == m_folderId) {
         SaveSelection();

@@ -1,6 +1,7 @@
 // The mail list on a real store: cells by tag, dates by folder type, sorting, column order,
 // reloading.
 #include "MailFixture.h"
+#include "MailListDelegate.h"
 #include "cMailListView.h"
 #include "core/NuvixError.h"
 #include "uGeneralUtils.h"
@@ -225,4 +226,36 @@ TEST(MailListView, EmptyFolderAndCallerStatements) {
     EXPECT_THROW(list.LoadFromSql("select ID from Mail"), StoreError);
     EXPECT_EQ(list.Model()->rowCount(), 0);
     EXPECT_THROW(list.LoadFromSql("select nonsense"), StoreError);
+}
+
+namespace {
+// Opens the delegate's style step to the test.
+struct DelegateProbe : TMailListDelegate {
+    using TMailListDelegate::initStyleOption;
+};
+}  // namespace
+
+TEST(MailListView, MessageStylePaintsColourAndUnreadBold) {
+    TempRoot env;
+    AddMail(env, {.from = "unread red", .read = false, .color = 0x0000FF});  // 0x00BBGGRR: red
+    AddMail(env, {.from = "read plain", .read = true});
+    TMailListView list;
+    list.OpenFolder(kInbox);
+    DelegateProbe probe;
+    probe.SetMessageStyle(true);
+    QStyleOptionViewItem option;
+    option.palette.setColor(QPalette::Text, Qt::black);
+    probe.initStyleOption(&option, list.Model()->index(0, 2));
+    EXPECT_EQ(option.palette.color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_TRUE(option.font.bold());
+
+    QStyleOptionViewItem selected;
+    selected.palette.setColor(QPalette::Text, Qt::black);
+    selected.state |= QStyle::State_Selected;
+    probe.initStyleOption(&selected, list.Model()->index(0, 2));
+    EXPECT_EQ(selected.palette.color(QPalette::Text), QColor(Qt::black));
+
+    QStyleOptionViewItem read;
+    probe.initStyleOption(&read, list.Model()->index(1, 2));
+    EXPECT_FALSE(read.font.bold());
 }

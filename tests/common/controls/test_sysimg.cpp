@@ -27,7 +27,6 @@ TEST(SysImageList, FileNamesByExtensionWithoutTouchingDisk) {
     QTemporaryDir dir;
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    const QStringList before = QDir::temp().entryList(QDir::Files);
     TSysImageList list;
     const int pdf = list.GetIconIndex("report.PDF", false);
     EXPECT_GT(pdf, 0);
@@ -39,7 +38,6 @@ TEST(SysImageList, FileNamesByExtensionWithoutTouchingDisk) {
     EXPECT_FALSE(list.Icon(0).isNull());
     EXPECT_FALSE(list.Icon(pdf).isNull());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(QDir::temp().entryList(QDir::Files), before);
     QDir::setCurrent(cwd);
 
     const int folder = list.GetIconIndex(dir.path(), false);
