@@ -38,8 +38,7 @@ TMailListView::TMailListView(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Sorting is ours (stable, by tag); Qt's own sorting and indicator stay off.
-    setSortingEnabled(false);
+    // Sorting is ours (stable, by tag): Qt's sorting stays off and its indicator hidden.
     header()->setSortIndicatorShown(false);
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(true);

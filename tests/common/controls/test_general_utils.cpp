@@ -2,7 +2,9 @@
 #include "store/DayNumbers.h"
 #include "uGeneralUtils.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -24,8 +26,9 @@ TEST(DateToText, ShowsDateAndLongTimeWithoutZone) {
     EXPECT_TRUE(text.contains(QStringLiteral("45:10"))) << text.toStdString();
     EXPECT_FALSE(text.endsWith(u' '));
     const QString zone = moment.timeZoneAbbreviation();
-    if (!zone.isEmpty())
+    if (!zone.isEmpty()) {
         EXPECT_FALSE(text.contains(zone)) << text.toStdString();
+    }
 }
 
 TEST(Comparers, GiveOnlySignsInTheListOrders) {
@@ -47,4 +50,31 @@ TEST(Comparers, GiveOnlySignsInTheListOrders) {
     EXPECT_LT(CompareIntValues(std::numeric_limits<qint32>::min(), 1), 0);
     EXPECT_GT(CompareIntValues(0xFFFFFF, -1), 0);
     EXPECT_EQ(CompareIntValues(5, 5), 0);
+}
+
+// The system locale is read once per process, so each locale runs in a child process of this
+// test binary with LC_ALL and TZ set.
+TEST(DateToText, ExactTextsInKnownLocales) {
+    const QDateTime moment(QDate(2024, 3, 5), QTime(13, 45, 10));
+    if (qEnvironmentVariableIsSet("NUVIX_DATE_EXPECTED")) {
+        EXPECT_EQ(DateToText(DateTimeToDays(moment)), qEnvironmentVariable("NUVIX_DATE_EXPECTED"));
+        EXPECT_EQ(DateToText(DateTimeToDays(QDateTime(moment.date(), QTime(0, 0)))),
+                  qEnvironmentVariable("NUVIX_DATE_EXPECTED").section(u' ', 0, 0));
+        return;
+    }
+    const std::pair<const char*, const char*> cases[] = {
+        {"en_US.UTF-8", "3/5/24 1:45:10 PM"},
+        {"de_DE.UTF-8", "05.03.24 13:45:10"},
+    };
+    for (const auto& [locale, expected] : cases) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", locale);
+        env.insert("TZ", "Europe/Berlin");
+        env.insert("NUVIX_DATE_EXPECTED", QString::fromUtf8(expected));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DateToText.ExactTextsInKnownLocales"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << locale << "\n" << child.readAllStandardOutput().toStdString();
+    }
 }
