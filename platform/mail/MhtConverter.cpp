@@ -174,5 +174,6 @@ std::unique_ptr<EmailObject> MhtConverter::htmlFileToEmail(const QString& htmlPa
         g_mime_multipart_add(related.get(), GMIME_OBJECT(part.get()));
     }
     g_mime_message_set_mime_part(message, GMIME_OBJECT(related.get()));
+    email->treeChanged();
     return email;
 }
