@@ -77,6 +77,8 @@ void MhtConverter::unpackMht(const QString& mhtPath, const QString& unpackDir, c
 
     QHash<QString, QString> byContentId, byLocation;
     QStringList taken;
+    if (QFileInfo(htmlFile).absolutePath() == QFileInfo(partsPath).absoluteFilePath())
+        taken << QFileInfo(htmlFile).fileName();  // no part may take the document's own name
     for (GMimeObject* part : parts) {
         const QString cid = utf8(g_mime_object_get_content_id(part));
         const QString location = utf8(g_mime_part_get_content_location(GMIME_PART(part)));

@@ -69,6 +69,23 @@ TEST(MailMht, UnpackWritesUtf8HtmlAndSafeUniqueParts) {
     EXPECT_THROW(NewMhtConverter()->unpackMht(dir.filePath("none.mht"), dir.path(), "o.html", "d"), MailError);
 }
 
+TEST(MailMht, PartsBesideTheDocumentNeverTakeItsNameOrOverwriteFiles) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath("keep.png"), "mine");
+    const QByteArray mht =
+        "Content-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: text/html\r\n\r\n<img src=\"cid:a@x\"><img src=\"cid:b@x\">\r\n"
+        "--b\r\nContent-Type: image/png\r\nContent-ID: <a@x>\r\nContent-Disposition: inline; filename=\"page.html\"\r\n\r\nA\r\n"
+        "--b\r\nContent-Type: image/png\r\nContent-ID: <b@x>\r\nContent-Disposition: inline; filename=\"keep.png\"\r\n\r\nB\r\n--b--\r\n";
+    writeFile(dir.filePath("in.mht"), mht);
+    NewMhtConverter()->unpackMht(dir.filePath("in.mht"), dir.path(), "page.html", ".");
+    const QString html = QString::fromUtf8(readAll(dir.filePath("page.html")));
+    EXPECT_TRUE(html.contains("src=\"page_2.html\"")) << html.toStdString();
+    EXPECT_TRUE(html.contains("src=\"keep_2.png\"")) << html.toStdString();
+    EXPECT_EQ(readAll(dir.filePath("keep.png")), "mine");
+    EXPECT_EQ(readAll(dir.filePath("keep_2.png")).trimmed(), "B");
+}
+
 TEST(MailMht, MessageToArchiveToHtmlKeepsPicturesBeside) {
     QTemporaryDir dir;
     auto e = LoadEmailFile(mailFixture("layout.eml"));
