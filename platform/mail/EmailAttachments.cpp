@@ -75,10 +75,7 @@ void EmailObject::addDataAttachment(const QString& fileName, const QByteArray& d
                                                       subtype.isEmpty() ? "octet-stream" : subtype.constData()));
     g_mime_object_set_disposition(GMIME_OBJECT(part.get()), "attachment");
     g_mime_part_set_filename(part.get(), MimeText::headerBytes(name).constData());
-    GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(data.constData(), size_t(data.size())));
-    GObjPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-    g_mime_part_set_content(part.get(), wrapper.get());
-    g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
+    MimeText::setPartContent(part.get(), data, true);
     addAttachmentPart(part.get());
 }
 

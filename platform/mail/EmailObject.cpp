@@ -26,9 +26,7 @@ void keepStrayMultipartText(GMimeMessage* message) {
         if (text.trimmed().isEmpty())
             continue;
         GObjPtr<GMimePart> part(GMIME_PART(g_mime_text_part_new_with_subtype("plain")));
-        GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.constData(), size_t(text.size())));
-        GObjPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-        g_mime_part_set_content(part.get(), wrapper.get());
+        MimeText::setPartContent(part.get(), text, false);
         g_mime_multipart_add(mp, GMIME_OBJECT(part.get()));
         g_mime_multipart_set_prologue(mp, nullptr);
         g_mime_multipart_set_epilogue(mp, nullptr);
