@@ -35,6 +35,16 @@ TEST(MailMht, ArchiveIsRelatedWithTheHtmlFirstAndInlinePictures) {
     EXPECT_TRUE(html > 0 && image > html);
 }
 
+TEST(MailMht, ArchiveHtmlIsUtf8WhateverTheMessageUsed) {
+    auto e = LoadEmailFile(mailFixture("meta1251.eml"));
+    auto archive = EmailObject::fromBytes(e->toMht());
+    EXPECT_EQ(archive->bodyCharset(), "utf-8");
+    const QString html = archive->htmlBody();
+    EXPECT_TRUE(html.contains(QString::fromUtf8("Привет")));
+    EXPECT_TRUE(html.contains("charset=utf-8"));
+    EXPECT_FALSE(html.contains("windows-1251"));
+}
+
 TEST(MailMht, PlainTextIsEscapedIntoPre) {
     auto e = NewEmail();
     e->setPlainTextBody(QString::fromUtf8("<script>alert(1)</script> & ü"));
