@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the POP3/SMTP session tests: settings for the test servers in each TLS mode,
+// What the POP3/SMTP session tests share: settings for the test servers in each TLS mode,
 // the tests' CA as NUVIX_CA_FILE, small messages, and a check that a call raises one kind.
 #include "MailServerSettings.h"
 #include "ProtocolError.h"
