@@ -118,8 +118,9 @@ TEST(MailBuild, CharsetsLatin1WhereItFitsElseUtf8) {
         auto r = EmailObject::fromBytes(mime);
         EXPECT_EQ(r->plainTextBody().trimmed(), c.text);  // a single part ends with its line end
         EXPECT_EQ(r->subject(), c.text);
-        if (qstrcmp(c.charset, "us-ascii") != 0)
+        if (qstrcmp(c.charset, "us-ascii") != 0) {
             EXPECT_EQ(r->bodyCharset(), c.charset);
+        }
     }
 }
 
