@@ -1,0 +1,229 @@
+#include "uSendReceiveCycle.h"
+
+#include "AccountPasswords.h"
+#include "EmailBundle.h"
+#include "EmailObject.h"
+#include "Pop3Session.h"
+#include "ProtocolError.h"
+#include "SmtpSession.h"
+#include "uDataUtilities.h"
+#include "uFilterUser.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// The server did not answer, or refused the login: the account is tried again next cycle
+// without a word, as ever. Everything else (TLS, certificate, no UIDL, ...) is reported.
+bool quietFailure(const ProtocolError& e) {
+    return e.kind() == ProtocolError::Unreachable || e.kind() == ProtocolError::LoginRefused;
+}
+
+// The default SMTP account's row key (the last default row, as LoadDefaultSmtpAccount reads it).
+std::optional<qint64> defaultSmtpId() {
+    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select ID from SMTP_Account where \"Default\"=1 order by ID"));
+    std::optional<qint64> id;
+    while (q && q->next())
+        id = q->value(0).toLongLong();
+    return id;
+}
+
+QString accountText(const QString& name, const QString& error) { return name + QStringLiteral(": ") + error; }
+
+}  // namespace
+
+// Makes a session reachable by Cancel for its lifetime (declared after the session, so it goes first).
+class TSendReceiveCycle::SessionGuard {
+public:
+    SessionGuard(TSendReceiveCycle& cycle, Pop3Session* pop, SmtpSession* smtp) : m_cycle(cycle) {
+        m_cycle.Track(pop, smtp);
+    }
+    ~SessionGuard() { m_cycle.Track(nullptr, nullptr); }
+
+private:
+    TSendReceiveCycle& m_cycle;
+};
+
+qint64 TSendReceiveCycle::SendReceiveInterval() { return TServerDataModule().GetSendReceiveInterval(); }
+bool TSendReceiveCycle::AutoSendReceive() { return TServerDataModule().GetAutoSendReceive(); }
+int TSendReceiveCycle::UnreadCount() { return TServerDataModule().GetUnreadCount(); }
+
+bool TSendReceiveCycle::Prepare(CycleKind kind) {
+    m_cancelled = false;
+    m_smtp = {};
+    m_pop3.clear();
+    // A missing store is said here, on this thread, by GetDatabasePath's message.
+    if (GetDatabasePath().isEmpty())
+        return false;
+    const std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return false;
+    TServerDataModule dm;
+    IPasswordStore& keyring = Keyring::instance();
+
+    // Keyring jobs need this thread's event loop, so the passwords are read here.
+    m_smtp.account = dm.LoadDefaultSmtpAccount();
+    const int outbox = dm.GetOutboxFolderId();
+    if (m_smtp.account.SecurePassword && outbox != -1 && CountMails(outbox) > 0) {
+        try {
+            if (const auto id = defaultSmtpId())
+                m_smtp.account.PassWord = AccountPasswords::SmtpPassword(keyring, *db, *id);
+        } catch (const KeyringError& e) {
+            m_smtp.keyringError = e.text();
+        }
+    }
+    if (kind == CycleKind::Full) {
+        const TPOP3_AccountList accounts = dm.LoadActivePop3Accounts();
+        for (int i = 0; i < accounts.Count(); ++i) {
+            Pop3Plan plan{accounts.Items(i), {}};
+            try {
+                plan.account.PassWord = AccountPasswords::Pop3Password(keyring, *db, plan.account.Email);
+            } catch (const KeyringError& e) {
+                plan.keyringError = e.text();
+            }
+            m_pop3.push_back(std::move(plan));
+        }
+    }
+    return true;
+}
+
+void TSendReceiveCycle::Track(Pop3Session* pop, SmtpSession* smtp) {
+    std::lock_guard lock(m_sessionLock);
+    m_pop = pop;
+    m_smtpSession = smtp;
+}
+
+void TSendReceiveCycle::Cancel() {
+    m_cancelled = true;
+    std::lock_guard lock(m_sessionLock);
+    if (m_pop)
+        m_pop->cancel();
+    if (m_smtpSession)
+        m_smtpSession->cancel();
+}
+
+void TSendReceiveCycle::SendOutbox() {
+    TServerDataModule dm;
+    TOutboxBundle out = dm.BuildOutboxBundle();
+    QStringList failures;
+    for (const auto& [mailId, reason] : out.skipped)
+        failures << reason;
+    const TSMTP_Account& a = m_smtp.account;
+    const QString user = a.UserName;
+    if (!out.mailIds.empty() && !m_smtp.keyringError.isEmpty()) {
+        failures << m_smtp.keyringError;  // never sent without the password, nor with it in the clear
+    } else if (!out.mailIds.empty()) {
+        MailServerSettings settings;
+        settings.host = a.Smtp;
+        settings.port = a.SmtpPort;
+        settings.ssl = a.SmtpSSL;
+        settings.securePassword = a.SecurePassword;  // for SMTP: log in at all
+        if (a.SecurePassword) {
+            settings.user = a.UserName;
+            settings.password = a.PassWord;
+        }
+        SmtpSession smtp(settings);
+        smtp.setProgressHandler([this, user](int percent) { emit SendProgress(user, percent); });
+        const SessionGuard guard(*this, nullptr, &smtp);
+        try {
+            if (m_cancelled)
+                throw ProtocolError(ProtocolError::Cancelled, QString());
+            smtp.testLogin();
+            for (size_t i = 0; i < out.mailIds.size() && !m_cancelled; ++i) {
+                const OutgoingMail mail = out.bundle->getEmail(int(i)).forSending();
+                try {
+                    smtp.send(mail.from.isEmpty() ? a.Email : mail.from, mail.recipients, mail.bytes);
+                } catch (const ProtocolError& e) {
+                    if (e.kind() == ProtocolError::Cancelled)
+                        throw;
+                    failures << e.text();  // it stays in the outbox
+                    continue;
+                }
+                dm.MoveMailToSent(out.mailIds[i]);  // only once the server has accepted it
+            }
+        } catch (const ProtocolError& e) {
+            if (e.kind() != ProtocolError::Cancelled && !quietFailure(e))
+                failures << e.text();
+        }
+    }
+    if (!failures.isEmpty())  // once per cycle
+        emit Problem(QStringLiteral("Messages that could not be sent stay in the outbox:\n") + failures.join(QLatin1Char('\n')));
+}
+
+bool TSendReceiveCycle::ReceiveAllAccounts() {
+    bool anyNewMail = false;
+    for (const Pop3Plan& plan : m_pop3) {
+        if (m_cancelled)
+            break;
+        const QString name = plan.account.Email;
+        if (!plan.keyringError.isEmpty()) {
+            emit Problem(accountText(name, plan.keyringError));
+            continue;
+        }
+        try {
+            ReceiveAccount(plan, anyNewMail);
+        } catch (const ProtocolError& e) {
+            // One account's failure does not keep the others from being received.
+            if (e.kind() != ProtocolError::Cancelled && !quietFailure(e))
+                emit Problem(accountText(name, e.text()));
+        } catch (const MailError& e) {
+            emit Problem(accountText(name, e.text()));
+        }
+    }
+    return anyNewMail;
+}
+
+void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail) {
+    const TPOP3_Account& a = plan.account;
+    const QString user = a.UserName;
+    MailServerSettings settings;
+    settings.host = a.Pop3;
+    settings.port = a.Pop3Port;
+    settings.user = a.UserName;
+    settings.password = a.PassWord;
+    settings.ssl = a.Pop3SSL;
+    settings.securePassword = a.SecurePassword;
+
+    TServerDataModule dm;
+    TMailFilterList rules;
+    rules.LoadActiveRules();
+
+    // The session's end (its destructor, also after an error) sends QUIT, which carries out the
+    // deletes; they were issued only for messages already stored with their UIDL.
+    Pop3Session pop(settings);
+    pop.setProgressHandler([this, user](int percent) { emit ReadProgress(user, percent); });
+    const SessionGuard guard(*this, &pop, nullptr);
+
+    pop.testLogin();
+    QStringList uidls;
+    for (const Pop3Message& m : pop.messages())
+        uidls << m.uidl;
+    dm.DropKnownUidls(user, uidls);
+    const int count = int(uidls.size());
+    int stored = 0;
+    for (int k = 0; k < count && !m_cancelled; ++k) {
+        QByteArray bytes;
+        try {
+            bytes = pop.retrieve(uidls[k]);
+        } catch (const ProtocolError& e) {
+            if (e.kind() == ProtocolError::Cancelled)
+                throw;
+            continue;  // not stored, not recorded, not deleted: tried again next cycle
+        }
+        std::unique_ptr<EmailObject> email = EmailObject::fromBytes(bytes);
+        email->setUidl(uidls[k]);
+        const TStoreResult result = dm.StoreIncomingMail(*email, rules, user);
+        if (!result.stored)
+            throw MailError(QStringLiteral("The store has no inbox; the messages stay on the server."));
+        ++stored;
+        if (!result.ruleError.isEmpty())
+            emit Problem(result.ruleError);
+        if (!a.LeaveCopyOnServer)
+            pop.remove(uidls[k]);
+        emit Downloaded(user, k + 1, count);
+    }
+    if (stored > 0) {
+        anyNewMail = true;
+        emit NewMail(user, stored);
+    }
+}

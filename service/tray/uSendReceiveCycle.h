@@ -1,0 +1,52 @@
+#pragma once
+// The send-and-receive cycle over the mail sessions and the store: the outbox goes out through
+// the default SMTP account (each message moves to the sent folder once the server accepted it),
+// then every active POP3 account is received, each message stored with its UIDL in one
+// transaction before it is deleted on the server.
+#include "ISendReceiveCycle.h"
+
+#include "uSvrDM.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+class Pop3Session;
+class SmtpSession;
+
+class TSendReceiveCycle : public ISendReceiveCycle {
+    Q_OBJECT
+public:
+    using ISendReceiveCycle::ISendReceiveCycle;
+
+    qint64 SendReceiveInterval() override;
+    bool AutoSendReceive() override;
+    int UnreadCount() override;
+    bool Prepare(CycleKind kind) override;
+    void SendOutbox() override;
+    bool ReceiveAllAccounts() override;
+    void Cancel() override;
+
+private:
+    // What Prepare reads on the user-interface thread for the worker: accounts and passwords
+    // (or why the keyring could not give one).
+    struct SmtpPlan {
+        TSMTP_Account account;
+        QString keyringError;
+    };
+    struct Pop3Plan {
+        TPOP3_Account account;
+        QString keyringError;
+    };
+
+    class SessionGuard;
+    void ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail);
+    void Track(Pop3Session* pop, SmtpSession* smtp);
+
+    SmtpPlan m_smtp;
+    std::vector<Pop3Plan> m_pop3;
+    std::atomic_bool m_cancelled{false};
+    std::mutex m_sessionLock;  // guards the two pointers below for Cancel
+    Pop3Session* m_pop = nullptr;
+    SmtpSession* m_smtpSession = nullptr;
+};

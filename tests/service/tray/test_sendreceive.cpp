@@ -1,0 +1,175 @@
+// The real cycle against the test servers (dovecot and the SMTP server): the outbox goes out and
+// reaches the sent folder only once accepted, two accounts are received and filed, UIDLs are
+// recorded, deletes follow LeaveCopyOnServer, and one account's trouble leaves the others alone.
+#include "MailComponent.h"
+#include "MailNet.h"
+#include "MemoryPasswordStore.h"
+#include "TempRoot.h"
+#include "TestServers.h"
+#include "uSendReceiveCycle.h"
+
+#include <QSignalSpy>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SendReceiveCycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MailComponentInit();
+        MailNetInit();
+        m_hadCa = qEnvironmentVariableIsSet("NUVIX_CA_FILE");
+        m_savedCa = qgetenv("NUVIX_CA_FILE");
+        qputenv("NUVIX_CA_FILE", TestServers::get().caFile.toUtf8());
+        Keyring::install(keyring);
+    }
+    void TearDown() override {
+        Keyring::install(nullptr);
+        if (m_hadCa)
+            qputenv("NUVIX_CA_FILE", m_savedCa);
+        else
+            qunsetenv("NUVIX_CA_FILE");
+    }
+
+    // An active POP3 account over STARTTLS; its password goes into the keyring.
+    void AddPop3(const Pop3Mailbox& box, bool leaveCopy, const QString& password = {}) {
+        const TestServers& s = TestServers::get();
+        const QString email = box.user() + QStringLiteral("@example.org");
+        root.exec(QStringLiteral("insert into POP3_Account (email, Active, pop3, UserName, Pop3Port, Pop3SSL, "
+                                 "LeaveCopyOnServer) values (?, 1, ?, ?, ?, 1, ?)"),
+                  {email, s.host, box.user(), s.pop3, int(leaveCopy)});
+        keyring->write(QStringLiteral("pop3/") + email, password.isNull() ? box.password() : password);
+    }
+    // The default SMTP account, logging in over STARTTLS, its password still in the column.
+    void AddSmtp() {
+        const TestServers& s = TestServers::get();
+        root.exec(QStringLiteral("insert into SMTP_Account (smtp, UserName, PassWord, EMail, SmtpPort, "
+                                 "SecurePassword, SmtpSSL, \"Default\") values (?, ?, ?, ?, ?, 1, 1, 1)"),
+                  {s.host, s.smtpUser, s.smtpPassword, QStringLiteral("me@example.org"), s.smtpStartTls});
+    }
+    int FolderOfType(int type) {
+        return root.scalar(QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {type}).toInt();
+    }
+    int CountIn(int type) {
+        return root.scalar(QStringLiteral("select count(*) from Mail where ID_Folder=?"), {FolderOfType(type)}).toInt();
+    }
+    // A composed message in the outbox, its attachment in a row of its own as the editor keeps it.
+    void AddOutboxMessage(const QString& sender) {
+        const QString uid = QUuid::createUuid().toString();
+        const QByteArray source = "From: Me <" + sender.toUtf8() +
+                                  ">\r\nTo: Ann <ann@example.org>\r\nBcc: hidden@example.org\r\n"
+                                  "Subject: Report\r\n\r\nSee the notes.\r\n";
+        root.exec(QStringLiteral("insert into Mail (UID, Subject, Mail, ID_Folder) values (?, 'Report', ?, ?)"),
+                  {uid, source, FolderOfType(2)});
+        root.exec(QStringLiteral("insert into Attachements (UID, FileName, Size, Data) values (?, 'notes.txt', 6, ?)"),
+                  {uid, QByteArray("notes\n")});
+    }
+    // One whole cycle as the tray runs it (here on this thread); whether new mail came.
+    bool RunCycle(CycleKind kind = CycleKind::Full) {
+        if (!cycle.Prepare(kind))
+            return false;
+        cycle.SendOutbox();
+        return kind == CycleKind::Full && cycle.ReceiveAllAccounts();
+    }
+    static QByteArray Message(const QString& subject) {
+        return "From: Bob <bob@example.org>\r\nTo: me@example.org\r\nSubject: " + subject.toUtf8() +
+               "\r\nMessage-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() +
+               "@example.org>\r\n\r\nHello.\r\n";
+    }
+
+    TempRoot root;
+    std::shared_ptr<MemoryPasswordStore> keyring = std::make_shared<MemoryPasswordStore>();
+    TSendReceiveCycle cycle;
+
+private:
+    bool m_hadCa = false;
+    QByteArray m_savedCa;
+};
+
+TEST_F(SendReceiveCycle, SendsTheOutboxAndReceivesEveryAccountOnce) {
+    Pop3Mailbox deleting, keeping;
+    deleting.drop(Message(QStringLiteral("one")));
+    deleting.drop(Message(QStringLiteral("two")));
+    keeping.drop(Message(QStringLiteral("three")));
+    AddPop3(deleting, false);
+    AddPop3(keeping, true);
+    AddSmtp();
+    const QString sender = uniqueTestName(QStringLiteral("cycle")) + QStringLiteral("@example.org");
+    AddOutboxMessage(sender);
+
+    QSignalSpy newMail(&cycle, &ISendReceiveCycle::NewMail);
+    QSignalSpy downloaded(&cycle, &ISendReceiveCycle::Downloaded);
+    QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
+    EXPECT_TRUE(RunCycle());
+    EXPECT_EQ(problems.size(), 0) << (problems.isEmpty() ? "" : problems.at(0).at(0).toString().toStdString());
+
+    const QList<SmtpDelivery> sent = smtpDeliveriesFrom(sender);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].recipients.contains(QStringLiteral("hidden@example.org")));
+    EXPECT_FALSE(sent[0].data.contains("hidden@example.org"));
+    EXPECT_TRUE(sent[0].data.contains("notes.txt"));  // the attachment was put back
+    EXPECT_EQ(CountIn(2), 0);
+    EXPECT_EQ(CountIn(5), 1);
+
+    EXPECT_EQ(CountIn(1), 3);
+    EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from UID")).toInt(), 3);
+    EXPECT_EQ(deleting.count(), 0);
+    EXPECT_EQ(keeping.count(), 1);
+    ASSERT_EQ(newMail.size(), 2);
+    EXPECT_EQ(newMail.at(0).at(0).toString(), deleting.user());
+    EXPECT_EQ(newMail.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(downloaded.size(), 3);
+
+    // The next cycle finds nothing new, and sends nothing twice.
+    newMail.clear();
+    EXPECT_FALSE(RunCycle());
+    EXPECT_EQ(newMail.size(), 0);
+    EXPECT_EQ(CountIn(1), 3);
+    EXPECT_EQ(keeping.count(), 1);
+    EXPECT_EQ(smtpDeliveriesFrom(sender).size(), 1);
+    // The SMTP password moved into the keyring on first use.
+    EXPECT_EQ(root.scalar(QStringLiteral("select PassWord from SMTP_Account")).toString(), QString());
+}
+
+TEST_F(SendReceiveCycle, OneAccountsTroubleLeavesTheOthersReceived) {
+    Pop3Mailbox refused, fine, locked;
+    refused.drop(Message(QStringLiteral("a")));
+    fine.drop(Message(QStringLiteral("b")));
+    locked.drop(Message(QStringLiteral("c")));
+    AddPop3(refused, false, QStringLiteral("wrong password"));
+    AddPop3(fine, false);
+    AddPop3(locked, false);
+    keyring->remove(QStringLiteral("pop3/") + locked.user() + QStringLiteral("@example.org"));
+
+    QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
+    EXPECT_TRUE(RunCycle());
+    EXPECT_EQ(CountIn(1), 1);
+    EXPECT_EQ(fine.count(), 0);
+    EXPECT_EQ(refused.count(), 1);  // a refused login is skipped quietly, as ever
+    EXPECT_EQ(locked.count(), 1);   // no password at all: refused by the server too
+    EXPECT_EQ(problems.size(), 0);
+}
+
+TEST_F(SendReceiveCycle, UnreachableKeyringIsReportedAndNothingConnects) {
+    Pop3Mailbox box;
+    box.drop(Message(QStringLiteral("x")));
+    AddPop3(box, false);
+    AddSmtp();
+    const QString sender = uniqueTestName(QStringLiteral("nokeyring")) + QStringLiteral("@example.org");
+    AddOutboxMessage(sender);
+    keyring->setReachable(false);
+
+    QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
+    EXPECT_FALSE(RunCycle());
+    ASSERT_EQ(problems.size(), 2);  // the send once, the account once
+    EXPECT_TRUE(problems.at(0).at(0).toString().contains(QStringLiteral("keyring")));
+    EXPECT_TRUE(problems.at(1).at(0).toString().startsWith(box.user()));
+    EXPECT_EQ(box.count(), 1);
+    EXPECT_TRUE(box.loginLines().isEmpty());
+    EXPECT_EQ(smtpDeliveriesFrom(sender).size(), 0);
+    EXPECT_EQ(CountIn(2), 1);  // still in the outbox
+    EXPECT_FALSE(root.scalar(QStringLiteral("select PassWord from SMTP_Account")).toString().isEmpty());
+}
+
+}  // namespace
