@@ -8,6 +8,7 @@
 #include "SmtpSession.h"
 #include "uDataUtilities.h"
 #include "uFilterUser.h"
+#include "uKillPoint.h"
 
 #include <QSqlQuery>
 
@@ -139,6 +140,7 @@ void TSendReceiveCycle::SendOutbox() {
                     failures << e.text();  // it stays in the outbox
                     continue;
                 }
+                KillPoint("sent-before-move");
                 dm.MoveMailToSent(out.mailIds[i]);  // only once the server has accepted it
             }
         } catch (const ProtocolError& e) {
@@ -210,9 +212,11 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail) {
                 throw;
             continue;  // not stored, not recorded, not deleted: tried again next cycle
         }
+        KillPoint("downloaded");
         std::unique_ptr<EmailObject> email = EmailObject::fromBytes(bytes);
         email->setUidl(uidls[k]);
         const TStoreResult result = dm.StoreIncomingMail(*email, rules, user);
+        KillPoint("stored");
         if (!result.stored)
             throw MailError(QStringLiteral("The store has no inbox; the messages stay on the server."));
         ++stored;
@@ -220,8 +224,10 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail) {
             emit Problem(result.ruleError);
         if (!a.LeaveCopyOnServer)
             pop.remove(uidls[k]);
+        KillPoint("deleted");
         emit Downloaded(user, k + 1, count);
     }
+    KillPoint("before-quit");
     if (stored > 0) {
         anyNewMail = true;
         emit NewMail(user, stored);
