@@ -172,4 +172,37 @@ TEST_F(SendReceiveCycle, UnreachableKeyringIsReportedAndNothingConnects) {
     EXPECT_FALSE(root.scalar(QStringLiteral("select PassWord from SMTP_Account")).toString().isEmpty());
 }
 
+TEST_F(SendReceiveCycle, DroppedConnectionLosesNothingAndDeletesOnlyWhatWasStored) {
+    Pop3Mailbox box;
+    QStringList subjects;
+    for (int i = 0; i < 4; ++i) {
+        subjects << QStringLiteral("drop %1").arg(i);
+        box.drop(Message(subjects.last()) + QByteArray(200000, 'x') + "\r\n");
+    }
+    AddPop3(box, false);
+    int downloads = 0;
+    bool kicked = false;
+    QObject::connect(&cycle, &ISendReceiveCycle::Downloaded, [&] { ++downloads; });
+    QObject::connect(&cycle, &ISendReceiveCycle::ReadProgress, [&](const QString&, int percent) {
+        if (downloads == 1 && percent > 0 && !kicked) {  // in the middle of the second message
+            kicked = true;
+            box.kick();
+        }
+    });
+    RunCycle();
+    EXPECT_TRUE(kicked);
+    auto copies = [&](const QString& subject) {
+        return root.scalar(QStringLiteral("select count(*) from Mail where Subject=?"), {subject}).toInt();
+    };
+    int storedOrOnServer = box.count();
+    for (const QString& subject : subjects) {
+        EXPECT_LE(copies(subject), 1);
+        storedOrOnServer += copies(subject);
+    }
+    EXPECT_GE(storedOrOnServer, 4);
+    RunCycle();
+    for (const QString& subject : subjects)
+        EXPECT_EQ(copies(subject), 1) << subject.toStdString();
+}
+
 }  // namespace
