@@ -1,0 +1,152 @@
+#include "uRegUtils.h"
+
+#include "core/NuvixError.h"
+#include "settings/Registry.h"
+#include "uProcessUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kNuvixKey = QStringLiteral("\\Software\\Morvane\\Nuvix");
+const QString kMvKey = QStringLiteral("\\Software\\Morvane\\Nuvix\\MV");
+
+// A string value of a key opened without creating it; empty when key or value is missing.
+QString readExisting(const QString& key, const QString& name) {
+    TRegistry reg;
+    if (!reg.OpenKey(key, false) || !reg.ValueExists(name))
+        return QString();
+    return reg.ReadString(name);
+}
+
+QString existingFileOrEmpty(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+QString programPath(const QString& key, const QString& name) { return existingFileOrEmpty(readExisting(key, name)); }
+
+// The ini-style read of a directory value under the Nuvix key, creating the key when missing.
+QString iniDirectory(const QString& name) {
+    const TRegIniFile ini(kNuvixKey);
+    return ini.ReadString(QString(), name, QString());
+}
+
+QString notifyDir(const QString& name) {
+    const QString dir = iniDirectory(name);
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        return QString();
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+bool takeFlag(const QString& name) {
+    TRegistry reg;
+    if (!reg.OpenKey(kNuvixKey, false))
+        return false;
+    return RegistryExchangeInteger(RegRoot::CurrentUser, kNuvixKey, name, 1, 0);
+}
+
+QString sortKey(int folderId) { return kMvKey + QStringLiteral("\\MV") + QString::number(folderId); }
+
+}  // namespace
+
+QString GetServerPath() { return readExisting(kNuvixKey, QStringLiteral("NuvixSrv")); }
+QString GetEditorPath() { return programPath(kNuvixKey, QStringLiteral("Editor")); }
+QString GetFilterAppPath() { return programPath(kNuvixKey, QStringLiteral("FilterApp")); }
+QString GetShellExtensionPath() { return programPath(kNuvixKey + QStringLiteral("\\Modules"), QStringLiteral("Nuvix")); }
+QString GetImpContPath() { return programPath(kNuvixKey, QStringLiteral("ImpCont")); }
+QString GetImpMailPath() { return programPath(kNuvixKey, QStringLiteral("ImpMail")); }
+QString GetSearchAppPath() { return programPath(kNuvixKey, QStringLiteral("Search")); }
+QString GetMapiDllPath() { return programPath(kNuvixKey, QStringLiteral("MapiDLL")); }
+QString GetThemeEditorPath() { return programPath(kNuvixKey, QStringLiteral("ThemeEditor")); }
+
+QString GetShellNotifyDir() { return notifyDir(QStringLiteral("shlBox")); }
+QString GetServerNotifyDir() { return notifyDir(QStringLiteral("srvBox")); }
+
+bool TakeFirstRun() { return takeFlag(QStringLiteral("FirstRun")); }
+bool TakeStartOnlineHelp() { return takeFlag(QStringLiteral("StartOnlineHelp")); }
+QString GetOnlineHelpUrl() { return readExisting(kNuvixKey, QStringLiteral("OnlineHelpURL")); }
+
+void RunOfficeParams() {
+    TRegistry reg;
+    reg.OpenKey(kNuvixKey + QStringLiteral("\\OfficeParams"), true);
+    for (const QString& name : reg.GetValueNames()) {
+        // A value of another type raises, as any registry read of the wrong type does.
+        const QString command = reg.ReadString(name);
+        RunAndWait(command);
+    }
+}
+
+void RunFirstRunSequence() {
+    if (TakeFirstRun())
+        RunOfficeParams();
+    if (TakeStartOnlineHelp()) {
+        const QString url = GetOnlineHelpUrl();
+        if (!url.isEmpty())
+            OpenDocument(url);
+    }
+}
+
+int GetShowDefOption() {
+    TRegistry reg;
+    if (!reg.OpenKey(kNuvixKey, false) || !reg.ValueExists(QStringLiteral("ShowDefOption")))
+        return 1;
+    return reg.ReadInteger(QStringLiteral("ShowDefOption"));
+}
+
+void SetShowDefOption(int value) {
+    TRegistry reg;
+    reg.OpenKey(kNuvixKey, true);
+    reg.WriteInteger(QStringLiteral("ShowDefOption"), value);
+}
+
+void SaveColumnsOrder(const QString& order) {
+    TRegistry reg;
+    reg.OpenKey(kMvKey, true);
+    reg.WriteString(QStringLiteral("ColumnsOrder"), order);
+}
+
+QString LoadColumnsOrder() { return readExisting(kMvKey, QStringLiteral("ColumnsOrder")); }
+
+void SaveSortSettings(int folderId, int column, quint8 direction) {
+    TRegistry reg;
+    reg.OpenKey(sortKey(folderId), true);
+    reg.WriteInteger(QStringLiteral("SortColumn"), column);
+    reg.WriteInteger(QStringLiteral("SortOrder"), direction);
+}
+
+void LoadSortSettings(int folderId, int& column, quint8& direction) {
+    column = -1;
+    TRegistry reg;
+    if (!reg.OpenKey(sortKey(folderId), false))
+        return;
+    try {
+        column = reg.ReadInteger(QStringLiteral("SortColumn"));
+        direction = quint8(reg.ReadInteger(QStringLiteral("SortOrder")));  // read back as one byte
+    } catch (const RegistryError&) {
+        column = -1;
+    }
+}
+
+void SaveMailViewHeight(int height) {
+    TRegistry reg;
+    reg.OpenKey(kMvKey, true);
+    reg.WriteInteger(QStringLiteral("MV_HEIGHT"), height);
+}
+
+int LoadMailViewHeight() {
+    TRegistry reg;
+    if (!reg.OpenKey(kMvKey, false) || !reg.ValueExists(QStringLiteral("MV_HEIGHT")))
+        return -1;
+    return reg.ReadInteger(QStringLiteral("MV_HEIGHT"));
+}
+
+QString GetLanguagePathSetting() {
+    const TRegIniFile ini(QStringLiteral("Software\\Morvane\\Nuvix\\Lang\\"));
+    return ini.ReadString(QString(), QStringLiteral("path"), QString());
+}
+
+QString GetLanguageCodeSetting() {
+    const TRegIniFile ini(QStringLiteral("Software\\Morvane\\Nuvix\\Lang\\"));
+    return ini.ReadString(QString(), QStringLiteral("langcode"), QString());
+}

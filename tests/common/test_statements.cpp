@@ -1,0 +1,66 @@
+// Every statement the shared store routines issue, prepared against a fresh store with names in
+// other letter cases, so a typo or an unquoted keyword fails here and not in a user's session.
+#include "TempRoot.h"
+#include "store/MailStore.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+const char* const kStatements[] = {
+    // store access routines
+    "select ID from Folder where FOLDER_TYPE=? order by ID",
+    "select ID from folder where FOLDER_TYPE=? order by ID",
+    "select ID_FOLDER from mail where ID=?",
+    "update mail set ID_FOLDER=? where ID=?",
+    "update mail set DeleteDate=? where ID=?",
+    "select UID from mail where ID=?",
+    "delete from mail where ID=?",
+    "delete from Attachements where UID=? and not exists (select 1 from Mail where UID=?)",
+    "select Mail from Mail where ID=?",
+    "select count(*) nr from mail where ReadDate is NULL and ID_FOLDER=?",
+    "select count(*) nr from mail where ID_FOLDER=?",
+    "select data from attachements where ID=?",
+    "insert into \"Mail\" (\"Subject\",\"From\",\"ID_Folder\") values (?,?,?)",
+    // the same names in other letter cases reach the same tables and columns
+    "select id, uid, SUBJECT, sender, \"FROM\", fromname, FROMADDRESS, mailto, date, ATTACHEMENTS, recipients, cc, bcc, "
+    "priority, readdate, receivedate, createdate, deletedate, MAIL, id_folder, hasHTML, fromsmtpid, returnreceipt, "
+    "REPLYED, color, filtermsg from MAIL",
+    "select Id, Uid, Filename, size, DATA from ATTACHEMENTS",
+    "select id, id_parent, name, folder_type from FOLDER",
+    "select EMAIL, active, POP3, username, password, securepassword, pop3port, pop3ssl, leavecopyonserver, "
+    "removefromserverindays, inboxid, accountname from pop3_account",
+    "select id, accountname, SMTP, username, password, email, smtpport, securepassword, smtpssl, footer, \"DEFAULT\" "
+    "from smtp_account",
+    "select id, uidl, username from uid",
+    "select id, sendandreceive, sendandreceivetime, startonwinstart from global",
+    "select id, rulename, active, description, executeorder, subject, \"TO\", \"from\", cc, body, action, folder, "
+    "senderknown, senderunknown, color from messagerule",
+    "select id, mood, name, info, css, image from themes",
+    "select autocompletename, realname, email from addresscomplete",
+    "select recordid, resourceid, firstname, lastname, email from contacts",
+    "select contactid from recordids",
+};
+}  // namespace
+
+TEST(Statements, EveryStatementPrepares) {
+    TempRoot env;
+    for (const char* sql : kStatements) {
+        QSqlQuery q(env.db());
+        EXPECT_TRUE(q.prepare(QString::fromUtf8(sql))) << sql << "\n  " << q.lastError().text().toStdString();
+    }
+}
+
+TEST(Statements, SilentFaultsShowOnRows) {
+    TempRoot env;
+    env.exec("insert into Mail (ID_Folder, CC, Subject) values (1, NULL, 'a'), (1, '', 'b')");
+    // upper() keeps NULL: a like over a NULL column never matches, an empty text does.
+    EXPECT_EQ(env.scalar("select count(*) from mail where Upper(CC) like '%%'").toInt(), 1);
+    // booleans compare with the words true and false
+    env.exec("update mail set HasHTML=true where Subject='a'");
+    EXPECT_EQ(env.scalar("select count(*) from mail where HasHTML=true").toInt(), 1);
+    EXPECT_EQ(env.scalar("select count(*) from mail where hashtml=false").toInt(), 1);
+    // a statement ending with ";" is accepted
+    EXPECT_EQ(env.scalar("select count(*) nr from mail;").toInt(), 2);
+}

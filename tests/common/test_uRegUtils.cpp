@@ -1,0 +1,129 @@
+#include "TempRoot.h"
+#include "core/NuvixError.h"
+#include "settings/Registry.h"
+#include "uNotify.h"
+#include "uProcessUtils.h"
+#include "uRegUtils.h"
+#include "uWorkDirs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+void setValue(const QString& key, const QString& name, const QVariant& v) {
+    TRegistry reg;
+    reg.OpenKey(key, true);
+    if (v.typeId() == QMetaType::Int)
+        reg.WriteInteger(name, v.toInt());
+    else
+        reg.WriteString(name, v.toString());
+}
+const QString kNuvix = "\\Software\\Morvane\\Nuvix";
+}  // namespace
+
+TEST(ProgramPaths, FileCheckExceptForTheTrayProgram) {
+    TempRoot env;
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("prog");
+    QFile(existing).open(QIODevice::WriteOnly);
+    const QString gone = dir.filePath("deleted");
+
+    struct Case { const char* value; QString (*getter)(); bool checked; QString key = kNuvix; };
+    const Case cases[] = {
+        {"NuvixSrv", GetServerPath, false}, {"Editor", GetEditorPath, true},
+        {"FilterApp", GetFilterAppPath, true}, {"ImpCont", GetImpContPath, true},
+        {"ImpMail", GetImpMailPath, true}, {"Search", GetSearchAppPath, true},
+        {"MapiDLL", GetMapiDllPath, true}, {"ThemeEditor", GetThemeEditorPath, true},
+        {"Nuvix", GetShellExtensionPath, true, kNuvix + "\\Modules"},
+    };
+    for (const Case& c : cases) {
+        setValue(c.key, c.value, existing);
+        EXPECT_EQ(c.getter(), existing) << c.value;
+        setValue(c.key, c.value, gone);
+        EXPECT_EQ(c.getter(), c.checked ? QString() : gone) << c.value;
+    }
+    setValue(kNuvix, "Editor", existing);
+    EXPECT_EQ(uMailUtils::GetEditorPath(), existing);
+}
+
+TEST(NotifyDirs, TrailingSlashOnceAndEmptyForMissing) {
+    TempRoot env;
+    for (const QString& v : {env.root() + "/shlbox", env.root() + "/shlbox/"}) {
+        setValue(kNuvix, "shlBox", v);
+        EXPECT_EQ(GetShellNotifyDir(), env.root() + "/shlbox/");
+    }
+    setValue(kNuvix, "srvBox", env.root() + "/nowhere");
+    EXPECT_EQ(GetServerNotifyDir(), QString());
+    EXPECT_FALSE(WriteServerNotifyFile("SEND"));
+}
+
+TEST(NotifyFiles, WrittenWholeWithoutLineEnd) {
+    TempRoot env;
+    ASSERT_TRUE(WriteServerNotifyFile("READ"));
+    QFile f(env.srvBox() + "nuvix.not");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "READ");
+    ASSERT_TRUE(WriteShellNotifyFile());
+    EXPECT_TRUE(QFile::exists(env.shlBox() + "nuvix.not"));
+}
+
+TEST(OneShotFlags, FirstRunRunsEachCommandOnceInTurn) {
+    TempRoot env;
+    const QString log = env.dir() + "/log";
+    setValue(kNuvix + "\\OfficeParams", "b", QString("/bin/sh -c \"sleep 0.2; echo first >> '%1'\"").arg(log));
+    setValue(kNuvix + "\\OfficeParams", "a", QString("/bin/sh -c \"echo second >> '%1'\"").arg(log));
+    setValue(kNuvix, "FirstRun", 1);
+    RunFirstRunSequence();
+    RunFirstRunSequence();  // the next start runs none
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "first\nsecond\n");  // registry order, each after the previous ended
+    TRegistry reg;
+    reg.OpenKey(kNuvix, false);
+    EXPECT_EQ(reg.ReadInteger("FirstRun"), 0);
+
+    setValue(kNuvix, "FirstRun", 2);
+    EXPECT_FALSE(TakeFirstRun());
+    EXPECT_EQ(reg.ReadInteger("FirstRun"), 2);
+    EXPECT_FALSE(TakeStartOnlineHelp());  // absent counts as 0
+}
+
+TEST(OneShotFlags, RunAndWaitExitCodes) {
+    EXPECT_EQ(RunAndWait("/bin/sh -c \"exit 3\""), 3);
+    EXPECT_EQ(RunAndWait("/nonexistent/program"), -1);
+    EXPECT_EQ(RunAndWait("/bin/sh -c \"kill -9 $$\""), -1);
+    EXPECT_EQ(RunAndWait(""), -1);
+}
+
+TEST(ViewSettings, SortColumnsHeightAndWrongTypes) {
+    TempRoot env;
+    int column = 5;
+    quint8 direction = 7;
+    LoadSortSettings(12, column, direction);
+    EXPECT_EQ(column, -1);  // no key for the folder
+    EXPECT_EQ(direction, 7);
+
+    SaveSortSettings(12, 3, 1);
+    LoadSortSettings(12, column, direction);
+    EXPECT_EQ(column, 3);
+    EXPECT_EQ(direction, 1);
+
+    setValue(kNuvix + "\\MV\\MV12", "SortOrder", 258);  // read back as one byte
+    LoadSortSettings(12, column, direction);
+    EXPECT_EQ(direction, 2);
+    setValue(kNuvix + "\\MV\\MV12", "SortOrder", QString("1"));  // wrong type
+    LoadSortSettings(12, column, direction);
+    EXPECT_EQ(column, -1);
+
+    EXPECT_EQ(LoadColumnsOrder(), QString());
+    SaveColumnsOrder("0,2,1");
+    EXPECT_EQ(LoadColumnsOrder(), "0,2,1");
+    EXPECT_EQ(LoadMailViewHeight(), -1);
+    SaveMailViewHeight(240);
+    EXPECT_EQ(LoadMailViewHeight(), 240);
+    EXPECT_EQ(GetShowDefOption(), 1);
+    SetShowDefOption(0);
+    EXPECT_EQ(GetShowDefOption(), 0);
+}
