@@ -23,6 +23,21 @@ const char* const kStatements[] = {
     "select count(*) nr from mail where ID_FOLDER=?",
     "select data from attachements where ID=?",
     "insert into \"Mail\" (\"Subject\",\"From\",\"ID_Folder\") values (?,?,?)",
+    // message rules
+    "select * from MessageRule where ID=?",
+    "select * from MessageRule where Active=1 order by ExecuteOrder, ID",
+    " update Mail set ID_Folder=12 where (Upper(FromAddress) in (select Upper(email) from contacts)) and  "
+    "(Upper(Subject) like 'OFFER' or Upper(Subject) like '%SALE%' )   and ID_Folder=-1",
+    " update Mail set ID_Folder=5 where (Upper(FromAddress) not in (select Upper(email) from contacts where email is "
+    "not NULL))  and ID_Folder=-1",
+    " update Mail set color=255 where (Upper(FilterMsg) like '%A%' ) and (Upper(CC) like '%B%' ) and "
+    "(Upper(Recipients) like '%C%' )   and ID_Folder=7",
+    " Delete from mail where (Upper(Subject) like 'X' )   and ID_Folder=3",
+    " Insert into mail (UID, Subject, Sender, \"From\", MailTo, Date, Attachements, Recipients, CC, BCC,Priority, "
+    "ReadDate, ReceiveDate, Mail,ID_Folder, HasHTML, DeleteDate, CreateDate, FromSMTPID, FromName, FromAddress, "
+    "FilterMsg) select UID, Subject, Sender, \"From\", MailTo, Date, Attachements, Recipients, CC, BCC,Priority, "
+    "ReadDate, ReceiveDate, Mail,12, HasHTML, DeleteDate, CreateDate, FromSMTPID, FromName, FromAddress, FilterMsg "
+    "from Mail where (Upper(Subject) like 'X' )   and ID_Folder=-1",
     // the same names in other letter cases reach the same tables and columns
     "select id, uid, SUBJECT, sender, \"FROM\", fromname, FROMADDRESS, mailto, date, ATTACHEMENTS, recipients, cc, bcc, "
     "priority, readdate, receivedate, createdate, deletedate, MAIL, id_folder, hasHTML, fromsmtpid, returnreceipt, "

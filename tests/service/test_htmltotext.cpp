@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "uGeneralUtils.h"
 
 #include <gtest/gtest.h>
