@@ -2,17 +2,29 @@
 // TStringManager: the one string toolkit of every program. Positions count from 1 (0 = not
 // found); case-insensitive work goes through one code-point-to-code-point mapping; "blanks" are
 // the characters below code 33.
+#include "core/NuvixError.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <limits>
+
+// What RaiseError throws: the message, the earlier error's lines, then "Func: " and "Class: " lines
+// naming every method and class the error passed through.
+class EStringManagerError : public NuvixError {
+public:
+    using NuvixError::NuvixError;
+};
 
 // A set of delimiter characters for whole-word replacement.
 using TCharSet = QSet<QChar>;
 
 class TStringManager {
 public:
-    // Codes 1-47, 58-64, 91-95 and 123-126: everything but letters, digits, 0 and codes above 126.
+    // Codes 1-47, 58-64, 91-95 and 123-126: punctuation, blanks and controls of ASCII, but not the
+    // backquote (96), letters, digits, 0 or codes above 126.
     static const TCharSet& StandardDelimiters();
 
     void UpperCaseText(QString& text) const;
@@ -41,9 +53,12 @@ public:
     // the inverse of ReadTextFile.
     void WriteTextFile(const QString& path, const QByteArray& bytes) const;
     void WriteTextFile(const QString& path, const QString& text) const;
-    // Reads the whole file, one character per byte (Latin-1), so read-replace-write keeps bytes.
-    QString ReadTextFile(const QString& path) const;
+    // Reads the first min(maxLength, file size) bytes, one character per byte (Latin-1), so
+    // read-replace-write keeps every byte. Raises FileError when the file cannot be opened.
+    QString ReadTextFile(const QString& path, qint64 maxLength = std::numeric_limits<qint64>::max()) const;
 
+    // Throws EStringManagerError. Called inside a catch block it keeps the caught error's message
+    // lines and adds methodName to its "Func: " line instead of starting a new one.
     [[noreturn]] void RaiseError(const QString& message, const QString& methodName) const;
 };
 

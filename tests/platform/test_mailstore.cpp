@@ -4,6 +4,7 @@
 #include "store/MailStore.h"
 
 #include <QSqlQuery>
+#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -85,4 +86,25 @@ TEST(DayNumbers, RoundTripAndRounding) {
     }
     // Just short of midnight rounds into the next day.
     EXPECT_EQ(DaysToDateTime(45000.9999999999), QDateTime(QDate(1899, 12, 30).addDays(45001), QTime(0, 0)));
+}
+
+TEST(MailStore, TwoProcessesWritingLoseNothing) {
+    TempRoot env;
+    QProcess a, b;
+    const QString writer = env.binDir() + "/store_writer";
+    a.start(writer, {env.storeDir(), "a", "150"});
+    b.start(writer, {env.storeDir(), "b", "150"});
+    // This process reads meanwhile, as a folder view would.
+    while (a.state() != QProcess::NotRunning || b.state() != QProcess::NotRunning) {
+        env.scalar("select count(*) from UID");
+        a.waitForFinished(5);
+        b.waitForFinished(5);
+    }
+    ASSERT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+    ASSERT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+    for (const char* user : {"a", "b"}) {
+        EXPECT_EQ(env.scalar("select count(*) from UID where UserName=?", {user}).toInt(), 150);
+        // each transaction saw all of its own user's earlier rows
+        EXPECT_EQ(env.scalar("select count(distinct UIDL) from UID where UserName=?", {user}).toInt(), 150);
+    }
 }

@@ -1,0 +1,57 @@
+#include "WidgetMessageBox.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace {
+
+QMessageBox::Icon toIcon(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toButtons(MsgButtons b) {
+    switch (b) {
+    case MsgButtons::Ok: return QMessageBox::Ok;
+    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::NoOk: return QMessageBox::No | QMessageBox::Ok;
+    case MsgButtons::YesOk: return QMessageBox::Yes | QMessageBox::Ok;
+    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+MsgResult fromButton(int b) {
+    switch (b) {
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Cancel: return MsgResult::Cancel;
+    default: return MsgResult::Ok;
+    }
+}
+
+}  // namespace
+
+MsgResult WidgetMessageBoxService::show(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
+    QMessageBox box(toIcon(icon), caption.isEmpty() ? QApplication::applicationDisplayName() : caption, text,
+                    toButtons(buttons), QApplication::activeWindow());
+    const int answer = box.exec();
+    // Closing the box with Esc or the window button answers like its escape button.
+    if (answer == 0 || answer == QMessageBox::Escape)
+        return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+    return fromButton(answer);
+}
+
+void InstallWidgetMessageBoxes() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen() &&
+        QGuiApplication::platformName() != QLatin1String("offscreen"))
+        MessageBox::install(std::make_shared<WidgetMessageBoxService>());
+}
