@@ -3,8 +3,10 @@
 #include "StrMan.h"
 #include "core/CaseMap.h"
 #include "core/NuvixError.h"
+#include "store/MailStore.h"
 #include "uDataUtilities.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
 
 namespace {
@@ -212,6 +214,12 @@ void TMailFilter::Apply(int folderId) const {
     ExecSql(statement);
 }
 
+void TMailFilter::Apply(const QSqlDatabase& db, int folderId) const {
+    const QString statement = BuildStatement(folderId);
+    if (!statement.isEmpty())
+        MailStore::run(db, statement);
+}
+
 TMailFilter* TMailFilterList::FindById(int ruleId) const {
     for (const auto& rule : m_items)
         if (rule->ID == ruleId)
@@ -222,6 +230,7 @@ TMailFilter* TMailFilterList::FindById(int ruleId) const {
 void TMailFilterList::AddFromQuery(const QSqlQuery& query) {
     if (FindById(requiredInt(query, QStringLiteral("ID"))))
         return;
+    m_prepared.statements.clear();
     auto rule = std::make_unique<TMailFilter>();
     rule->LoadFromQuery(&query);
     m_items.push_back(std::move(rule));
@@ -237,7 +246,33 @@ void TMailFilterList::LoadActiveRules() {
 }
 
 void TMailFilterList::ApplyAll(int folderId) const {
-    const int count = Count();
-    for (int i = 0; i < count; ++i)
-        m_items[size_t(i)]->Apply(folderId);
+    if (m_items.empty())
+        return;
+    if (std::optional<QSqlDatabase> db = MailDatabase())
+        ApplyAll(*db, folderId);
+}
+
+void TMailFilterList::ApplyAll(const QSqlDatabase& db, int folderId) const {
+    Prepared& p = m_prepared;
+    if (p.connection != db.connectionName() || p.driver != db.driver() || p.folderId != folderId ||
+        p.statements.size() != m_items.size()) {
+        p.statements.clear();
+        for (const auto& rule : m_items) {
+            const QString statement = rule->BuildStatement(folderId);
+            p.statements.push_back(statement.isEmpty() ? std::nullopt
+                                                       : std::optional<QSqlQuery>(MailStore::prepare(db, statement)));
+        }
+        p.connection = db.connectionName();
+        p.driver = db.driver();
+        p.folderId = folderId;
+    }
+    for (std::optional<QSqlQuery>& statement : p.statements) {
+        if (!statement)
+            continue;
+        const bool ok = statement->exec();
+        const QString error = ok ? QString() : statement->lastError().text();
+        statement->finish();
+        if (!ok)
+            throw StoreError(error);
+    }
 }

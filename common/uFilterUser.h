@@ -62,6 +62,7 @@ public:
     // Runs the rule's statement on the folder (on this thread's store connection, so inside a
     // store transaction it takes part in it). Engine errors raise StoreError.
     void Apply(int folderId) const;
+    void Apply(const QSqlDatabase& db, int folderId) const;
 
 private:
     std::optional<QStringList> m_description;
@@ -80,7 +81,18 @@ public:
     void LoadActiveRules();
     // Applies every listed rule in list order; stops at the first rule that raises.
     void ApplyAll(int folderId) const;
+    // The same on the given connection. The statements are prepared once per folder and kept
+    // (reset, so they hold no lock) while the list lives: the tray runs the same rules on the
+    // staging folder after every message it receives.
+    void ApplyAll(const QSqlDatabase& db, int folderId) const;
 
 private:
     std::vector<std::unique_ptr<TMailFilter>> m_items;
+    struct Prepared {
+        QString connection;
+        const void* driver = nullptr;
+        int folderId = 0;
+        std::vector<std::optional<QSqlQuery>> statements;  // none for a rule that builds nothing
+    };
+    mutable Prepared m_prepared;
 };

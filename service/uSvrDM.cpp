@@ -98,16 +98,6 @@ bool TServerDataModule::IsUidlKnown(const QString& userName, const QString& uidl
         .has_value();
 }
 
-void TServerDataModule::AddUidl(const QString& userName, const QString& uidl) const {
-    std::optional<TMailTable> table = NewNamedMailTable(QStringLiteral("UID"));
-    if (!table)
-        return;
-    table->Append();
-    table->SetField(QStringLiteral("UIDL"), uidl);
-    table->SetField(QStringLiteral("UserName"), userName);
-    table->Post();
-}
-
 void TServerDataModule::DropKnownUidls(const QString& userName, QStringList& uidls) const {
     if (uidls.isEmpty())
         return;

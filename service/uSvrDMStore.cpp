@@ -40,47 +40,56 @@ bool inTransaction(const QSqlDatabase& db) {
 
 }  // namespace
 
-void TServerDataModule::StoreAttachments(const TMailRecord& record, const QString& uid) const {
-    for (const TStoredAttachment& a : record.attachments) {
-        std::optional<TMailTable> table = NewNamedMailTable(QStringLiteral("Attachements"));
-        if (!table)
-            return;
-        table->Append();
-        table->SetField(QStringLiteral("FileName"), nonNull(a.fileName));
-        table->SetField(QStringLiteral("Size"), qint64(a.data.size()));
-        table->SetField(QStringLiteral("UID"), uid);
-        table->SetField(QStringLiteral("Data"), a.data.isNull() ? QByteArray("") : a.data);
-        table->Post();
-    }
+namespace {
+
+void insertAttachments(const QSqlDatabase& db, const TMailRecord& record, const QString& uid) {
+    for (const TStoredAttachment& a : record.attachments)
+        MailStore::run(db, QStringLiteral("insert into Attachements (FileName, Size, UID, Data) values (?,?,?,?)"),
+                       {nonNull(a.fileName), qint64(a.data.size()), uid, a.data.isNull() ? QByteArray("") : a.data});
 }
 
-qint64 TServerDataModule::StoreMail(int folderId, const TMailRecord& record, const QString& uid) const {
-    std::optional<TMailTable> table = NewNamedMailTable(QStringLiteral("Mail"));
-    if (!table)
-        return 0;
+qint64 insertMail(const QSqlDatabase& db, int folderId, const TMailRecord& record, const QString& uid) {
     const QString from = !record.fromName.isEmpty()      ? record.fromName
                          : !record.fromAddress.isEmpty() ? record.fromAddress
                                                          : record.fromText;
-    table->Append();
-    table->SetField(QStringLiteral("UID"), uid);
-    table->SetField(QStringLiteral("Subject"), nonNull(record.subject));
-    table->SetField(QStringLiteral("Sender"), nonNull(record.fromAddress));
-    table->SetField(QStringLiteral("Priority"), PriorityFromHeader(record.xPriority));
-    table->SetField(QStringLiteral("From"), nonNull(from));
-    table->SetField(QStringLiteral("FromName"), nonNull(record.fromName));
-    table->SetField(QStringLiteral("FromAddress"), nonNull(record.fromAddress));
-    table->SetField(QStringLiteral("Date"), dayNumber(record.date));
-    table->SetField(QStringLiteral("Attachements"), record.attachmentCount);
-    table->SetField(QStringLiteral("BCC"), addressList(record.bcc));
-    table->SetField(QStringLiteral("ReceiveDate"), dayNumber(record.date));
-    table->SetField(QStringLiteral("ID_FOLDER"), folderId);
-    table->SetField(QStringLiteral("HasHTML"), record.hasHtml ? 1 : 0);
-    table->SetField(QStringLiteral("ReturnReceipt"), record.returnReceipt ? 1 : 0);
-    table->SetField(QStringLiteral("Recipients"), addressList(record.to));
-    table->SetField(QStringLiteral("CC"), addressList(record.cc));
-    table->SetField(QStringLiteral("Mail"), record.source.isNull() ? QByteArray("") : record.source);
-    table->SetField(QStringLiteral("FilterMsg"), nonNull(record.filterMsg));
-    return table->Post();
+    const QVariant date = dayNumber(record.date);
+    const QSqlQuery q = MailStore::run(
+        db,
+        QStringLiteral("insert into Mail (UID, Subject, Sender, Priority, \"From\", FromName, FromAddress, Date, "
+                       "Attachements, BCC, ReceiveDate, ID_FOLDER, HasHTML, ReturnReceipt, Recipients, CC, Mail, "
+                       "FilterMsg) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {uid, nonNull(record.subject), nonNull(record.fromAddress),
+         TServerDataModule::PriorityFromHeader(record.xPriority), nonNull(from), nonNull(record.fromName),
+         nonNull(record.fromAddress), date, record.attachmentCount, addressList(record.bcc), date, folderId,
+         record.hasHtml ? 1 : 0, record.returnReceipt ? 1 : 0, addressList(record.to), addressList(record.cc),
+         record.source.isNull() ? QByteArray("") : record.source, nonNull(record.filterMsg)});
+    return q.lastInsertId().toLongLong();
+}
+
+int firstFolderOfType(const QSqlDatabase& db, TFolderType type) {
+    QSqlQuery q = MailStore::run(db, QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(type)});
+    return q.next() && !q.value(0).isNull() ? q.value(0).toInt() : -1;
+}
+
+void insertUidl(const QSqlDatabase& db, const QString& userName, const QString& uidl) {
+    MailStore::run(db, QStringLiteral("insert into UID (UIDL, UserName) values (?,?)"), {uidl, nonNull(userName)});
+}
+
+}  // namespace
+
+void TServerDataModule::StoreAttachments(const TMailRecord& record, const QString& uid) const {
+    if (std::optional<QSqlDatabase> db = MailDatabase())
+        insertAttachments(*db, record, uid);
+}
+
+qint64 TServerDataModule::StoreMail(int folderId, const TMailRecord& record, const QString& uid) const {
+    std::optional<QSqlDatabase> db = MailDatabase();
+    return db ? insertMail(*db, folderId, record, uid) : 0;
+}
+
+void TServerDataModule::AddUidl(const QString& userName, const QString& uidl) const {
+    if (std::optional<QSqlDatabase> db = MailDatabase())
+        insertUidl(*db, userName, uidl);
 }
 
 TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, const TMailFilterList& rules,
@@ -92,14 +101,14 @@ TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, c
     // Immediate: the inbox is read before the writes, and a deferred read lock could not be
     // upgraded once another process has written.
     MailStore::Transaction transaction(*db);
-    const int inbox = GetInboxFolderId();
+    const int inbox = firstFolderOfType(*db, folInBox);
     if (inbox == -1)
         return result;
     const QString uid = NewGuidString();
-    StoreAttachments(record, uid);
-    result.mailId = StoreMail(StagingFolderId, record, uid);
+    insertAttachments(*db, record, uid);
+    result.mailId = insertMail(*db, StagingFolderId, record, uid);
     try {
-        rules.ApplyAll(StagingFolderId);
+        rules.ApplyAll(*db, StagingFolderId);
     } catch (const StoreError& e) {
         // A refused rule statement changes nothing of its own; the message still goes to the
         // inbox. When the engine ended the whole transaction, nothing is stored.
@@ -107,9 +116,9 @@ TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, c
             throw;
         result.ruleError = e.text();
     }
-    ExecSql(QStringLiteral("update mail set ID_FOLDER=? where ID_FOLDER=?"), {inbox, StagingFolderId});
+    MailStore::run(*db, QStringLiteral("update mail set ID_FOLDER=? where ID_FOLDER=?"), {inbox, StagingFolderId});
     if (!uidl.isNull())
-        AddUidl(userName, uidl);
+        insertUidl(*db, userName, uidl);
     transaction.commit();
     result.stored = true;
     return result;

@@ -46,11 +46,11 @@ const char* const kStatements[] = {
     "select count(*) n from mail where ReadDate is NULL",
     "select 1 from UID where UserName=? and UIDL=? limit 1",
     "select UIDL from UID where UserName=?",
-    "insert into \"UID\" (\"UIDL\",\"UserName\") values (?,?)",
-    "insert into \"Attachements\" (\"FileName\",\"Size\",\"UID\",\"Data\") values (?,?,?,?)",
-    "insert into \"Mail\" (\"UID\",\"Subject\",\"Sender\",\"Priority\",\"From\",\"FromName\",\"FromAddress\",\"Date\","
-    "\"Attachements\",\"BCC\",\"ReceiveDate\",\"ID_FOLDER\",\"HasHTML\",\"ReturnReceipt\",\"Recipients\",\"CC\",\"Mail\","
-    "\"FilterMsg\") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+    "insert into UID (UIDL, UserName) values (?,?)",
+    "insert into Attachements (FileName, Size, UID, Data) values (?,?,?,?)",
+    "insert into Mail (UID, Subject, Sender, Priority, \"From\", FromName, FromAddress, Date, Attachements, BCC, "
+    "ReceiveDate, ID_FOLDER, HasHTML, ReturnReceipt, Recipients, CC, Mail, FilterMsg) values "
+    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
     "update mail set ID_FOLDER=? where ID_FOLDER=?",
     "select ID, Mail, UID from mail where ID_FOLDER=? order by ID",
     "select FileName, Data from Attachements where UID=? order by ID",
