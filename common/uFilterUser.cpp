@@ -6,6 +6,7 @@
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -43,19 +44,10 @@ QString text(const QSqlQuery& query, const QString& column) { return columnValue
 
 // Lines split at CR LF, a lone LF or a lone CR; a final line break gives no empty last line.
 QStringList splitLines(const QString& s) {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(s.mid(start, i - start));
-        if (c == u'\r' && i + 1 < s.size() && s.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < s.size())
-        lines.append(s.mid(start));
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = s.split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
     return lines;
 }
 

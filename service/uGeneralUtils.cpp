@@ -1,5 +1,6 @@
 #include "uGeneralUtils.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -14,30 +15,12 @@ bool hasText(const QString& s) {
     return false;
 }
 
-// Splits at CR LF, a lone CR or a lone LF.
-QStringList splitLines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
-}
-
 }  // namespace
 
 QString HtmlToText(const QString& html) {
     QString result;
-    for (const QString& line : splitLines(html)) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    for (const QString& line : html.split(lineBreak)) {
         const QString stripped = StripHtmlTags(line);
         if (!hasText(stripped))
             continue;
