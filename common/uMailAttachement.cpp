@@ -1,0 +1,93 @@
+#include "uMailAttachement.h"
+
+#include "MailComponent.h"
+#include "StrMan.h"
+#include "core/NuvixError.h"
+#include "files/AtomicFile.h"
+#include "uDataUtilities.h"
+#include "uMailDM.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+void StreamToByteArray(QIODevice& stream, QByteArray& bytes) {
+    if (!stream.isOpen() && !stream.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot read the stream: %1").arg(stream.errorString()));
+    stream.seek(0);
+    const qint64 size = stream.size();
+    bytes.resize(qsizetype(size));
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = stream.read(bytes.data() + done, size - done);
+        if (n <= 0)
+            throw FileError(QStringLiteral("Cannot read the stream: %1").arg(stream.errorString()));
+        done += n;
+    }
+}
+
+void TDBAttachement::SaveToFile(const QString& path) { TMailDataModule::SaveAttachmentToFile(Id, path); }
+
+void TDBAttachement::AddToEmail(EmailObject& email) {
+    std::optional<QSqlQuery> row = OpenSql(QStringLiteral("select ID from Attachements where ID=?"), {Id});
+    if (!row || !row->next())
+        throw StoreError(QStringLiteral("The attachment \"%1\" is no longer in the mail store").arg(FileName));
+    row.reset();
+    QByteArray data;
+    TMailDataModule::LoadAttachmentData(Id, data);
+    QBuffer stream(&data);
+    QByteArray bytes;
+    StreamToByteArray(stream, bytes);
+    email.addDataAttachment(FileName, bytes);
+}
+
+void TFileAttachement::SaveToFile(const QString& path) {
+    const QFileInfo source(Path);
+    if (!source.isFile())
+        return;
+    const QFileInfo target(path);
+    if (target.exists() && source.canonicalFilePath() == target.canonicalFilePath())
+        return;  // copying a file onto itself would truncate it
+    QFile in(Path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot read %1: %2").arg(Path, in.errorString()));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0)
+            throw FileError(QStringLiteral("Cannot read %1: %2").arg(Path, in.errorString()));
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n)
+            throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+    }
+    if (!out.commit())
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+}
+
+void TFileAttachement::AddToEmail(EmailObject& email) { email.addFileAttachment(Path); }
+
+int TEMLAttachement::FindAttachmentIndex(const EmailObject& email, const QString& name) {
+    for (int i = 0; i < email.numAttachments(); ++i)
+        if (StringManager.SameWords(email.attachmentFileName(i), name, true))
+            return i;
+    return -1;
+}
+
+void TEMLAttachement::SaveToFile(const QString& path) {
+    const std::unique_ptr<EmailObject> email = LoadEmailFile(EmlPath);
+    const int index = FindAttachmentIndex(*email, FileName);
+    if (index >= 0)
+        AtomicFile::write(path, email->attachmentData(index));
+}
+
+void TEMLAttachement::AddToEmail(EmailObject& email) {
+    const std::unique_ptr<EmailObject> source = LoadEmailFile(EmlPath);
+    const int index = FindAttachmentIndex(*source, FileName);
+    if (index >= 0)
+        email.addDataAttachment(FileName, source->attachmentData(index));
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The attachments of a message being composed, whatever their source: a file on disk, an
+// Attachements row of the store, or an attachment still inside a stored ".eml" file. Each can
+// write its content to a file and attach itself to an e-mail object.
+#include "EmailObject.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+class TMailAttachement {
+public:
+    virtual ~TMailAttachement() = default;
+    QString FileName;  // shown in the list and attached under this name
+
+    virtual void SaveToFile(const QString& path) = 0;
+    virtual void AddToEmail(EmailObject& email) = 0;
+};
+
+// An Attachements row.
+class TDBAttachement : public TMailAttachement {
+public:
+    int Id = 0;
+    int Size = 0;
+
+    void SaveToFile(const QString& path) override;
+    // Raises StoreError when the row is gone (attaching 0 bytes would lose the attachment silently).
+    void AddToEmail(EmailObject& email) override;
+};
+
+// A file on disk.
+class TFileAttachement : public TMailAttachement {
+public:
+    int Size = 0;
+    QString Path;
+
+    // Copies the file (through a temporary file and rename) onto `path`; a missing source does
+    // nothing, the file's own path leaves it alone, a failed copy raises FileError.
+    void SaveToFile(const QString& path) override;
+    void AddToEmail(EmailObject& email) override;
+};
+
+// An attachment inside the ".eml" file at EmlPath, found by its name.
+class TEMLAttachement : public TMailAttachement {
+public:
+    QString EmlPath;
+
+    // Writes the found attachment's bytes to exactly `path`; the name inside the message never
+    // decides where a file lands. Nothing happens when no attachment has this name.
+    void SaveToFile(const QString& path) override;
+    void AddToEmail(EmailObject& email) override;
+    // The first attachment whose name is the same words as `name`, ignoring case; -1 when none.
+    static int FindAttachmentIndex(const EmailObject& email, const QString& name);
+};
+
+// Rewinds the stream and reads all of it into `bytes`.
+void StreamToByteArray(QIODevice& stream, QByteArray& bytes);

@@ -1,0 +1,115 @@
+#include "MimeTree.h"
+
+#include "FileNames.h"
+#include "GPtr.h"
+#include "HtmlText.h"
+#include "MimeText.h"
+
+#include <QMimeDatabase>
+#include <gmime/gmime.h>
+#include <unordered_map>
+
+namespace MimeTree {
+namespace {
+
+QString utf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+bool isLeaf(GMimeObject* o) { return GMIME_IS_PART(o) || GMIME_IS_MESSAGE_PART(o); }
+
+QString rawFileName(GMimeObject* o) {
+    if (GMIME_IS_PART(o))
+        return utf8(g_mime_part_get_filename(GMIME_PART(o)));
+    QString name = utf8(g_mime_object_get_content_disposition_parameter(o, "filename"));
+    return name.isEmpty() ? utf8(g_mime_object_get_content_type_parameter(o, "name")) : name;
+}
+
+bool isAttachmentLike(GMimeObject* o) {
+    const char* disposition = g_mime_object_get_disposition(o);
+    return !rawFileName(o).isEmpty() || (disposition && g_ascii_strcasecmp(disposition, "attachment") == 0);
+}
+
+bool isText(GMimeObject* o, const char* subtype) {
+    GMimeContentType* ct = g_mime_object_get_content_type(o);
+    return GMIME_IS_PART(o) && ct && g_mime_content_type_is_type(ct, "text", subtype);
+}
+
+bool isRelated(GMimeObject* o) {
+    GMimeContentType* ct = g_mime_object_get_content_type(o);
+    return GMIME_IS_MULTIPART(o) && ct && g_mime_content_type_is_type(ct, "multipart", "related");
+}
+
+}  // namespace
+
+std::vector<MimeLeaf> nodes(GMimeObject* root) {
+    std::vector<MimeLeaf> out;
+    if (!root)
+        return out;
+    std::vector<MimeLeaf> stack{{root, nullptr}};
+    while (!stack.empty()) {
+        MimeLeaf n = stack.back();
+        stack.pop_back();
+        out.push_back(n);
+        if (GMIME_IS_MULTIPART(n.object)) {
+            GMimeMultipart* mp = GMIME_MULTIPART(n.object);
+            for (int i = g_mime_multipart_get_count(mp) - 1; i >= 0; --i)
+                stack.push_back({g_mime_multipart_get_part(mp, i), n.object});
+        }
+    }
+    return out;
+}
+
+QString attachmentName(GMimeObject* part) {
+    QString name = MailFileNames::cutAtSeparators(rawFileName(part));
+    if (name.isEmpty() && GMIME_IS_MESSAGE_PART(part)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
+        QString subject = inner ? utf8(g_mime_message_get_subject(inner)).trimmed() : QString();
+        subject.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+        name = (subject.isEmpty() ? QStringLiteral("message") : subject) + QStringLiteral(".eml");
+    } else if (name.isEmpty()) {
+        GCharPtr mime(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(part)));
+        const QString suffix = QMimeDatabase().mimeTypeForName(utf8(mime.get())).preferredSuffix();
+        name = QStringLiteral("attachment") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    }
+    return name;
+}
+
+MimeLayout analyse(GMimeMessage* message) {
+    MimeLayout layout;
+    const std::vector<MimeLeaf> all = nodes(g_mime_message_get_mime_part(message));
+    // Bodies first: whether a related picture stays inline depends on the HTML body.
+    std::vector<bool> inRelated(all.size(), false);
+    std::unordered_map<GMimeObject*, size_t> indexOf;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const MimeLeaf& n = all[i];
+        indexOf[n.object] = i;
+        if (n.parent)  // parents come before children
+            inRelated[i] = inRelated[indexOf[n.parent]] || isRelated(n.parent);
+        if (isLeaf(n.object) && !isAttachmentLike(n.object)) {
+            if (!layout.html && isText(n.object, "html"))
+                layout.html = n.object;
+            else if (!layout.plain && isText(n.object, "plain"))
+                layout.plain = n.object;
+        }
+    }
+    const QString html = layout.html ? MimeText::partText(layout.html) : QString();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const MimeLeaf& n = all[i];
+        if (!isLeaf(n.object) || n.object == layout.html || n.object == layout.plain)
+            continue;
+        const QString cid = utf8(g_mime_object_get_content_id(n.object));
+        const QString location = GMIME_IS_PART(n.object) ? utf8(g_mime_part_get_content_location(GMIME_PART(n.object))) : QString();
+        const bool referenced = HtmlText::refersToContentId(html, cid) || (!location.isEmpty() && html.contains(location));
+        // Beyond named leaves, nameless ones sent as attachments or that are no text and no
+        // related resource count too: otherwise their content could not be had at all.
+        GMimeContentType* ct = g_mime_object_get_content_type(n.object);
+        const bool text = ct && g_ascii_strcasecmp(g_mime_content_type_get_media_type(ct), "text") == 0;
+        const bool attachmentLike = isAttachmentLike(n.object) || (!inRelated[i] && !text);
+        if (GMIME_IS_MESSAGE_PART(n.object) || (attachmentLike && !(inRelated[i] && referenced)))
+            layout.attachments.push_back(n);
+        else if (!cid.isEmpty() || !location.isEmpty())
+            layout.inlineParts.push_back(n);
+    }
+    return layout;
+}
+
+}  // namespace MimeTree
