@@ -30,3 +30,12 @@ struct TMailRecord {
     QByteArray source;                      // the message without them (RFC 822, CRLF)
     QString filterMsg;                      // plain text of the HTML body, then the plain body
 };
+
+class EmailObject;
+
+// Takes what the store keeps from the e-mail object: the attachments of more than 0 bytes leave
+// it (last first) before its source is taken; FilterMsg is the plain text of the HTML body
+// followed directly by the plain body. Mail errors raise MailError.
+TMailRecord TakeMailRecord(EmailObject& email);
+// The same for a message's bytes.
+TMailRecord ReadReceivedMail(const QByteArray& source);

@@ -7,8 +7,12 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <utility>
 #include <vector>
 
+class EmailBundle;
+class EmailObject;
 class TMailFilterList;
 
 // The default SMTP account (all fields empty, 0 or false when there is none).
@@ -57,6 +61,15 @@ struct TStoreResult {
     QString ruleError;
 };
 
+// The outgoing messages: bundle message i is the outbox message mailIds[i]. Each moves to the
+// sent folder (MoveMailToSent) only once the server has accepted it.
+struct TOutboxBundle {
+    std::unique_ptr<EmailBundle> bundle;
+    std::vector<int> mailIds;
+    // Outbox messages that could not be rebuilt (they stay in the outbox), with the reason.
+    std::vector<std::pair<int, QString>> skipped;
+};
+
 // One outbox message as stored, with the attachment rows the editor took out of it.
 struct TOutboxRow {
     int mailId = 0;
@@ -80,6 +93,9 @@ public:
     // Removes from the server's list the UIDLs already recorded for the user name.
     void DropKnownUidls(const QString& userName, QStringList& uidls) const;
 
+    // Stores a downloaded message (taking its attachments out) with StoreIncomingRecord; the
+    // e-mail object's UIDL, when it has one, is recorded for the user name.
+    TStoreResult StoreIncomingMail(EmailObject& email, const TMailFilterList& rules, const QString& userName) const;
     // Stores one received message in one transaction: its attachment rows, its Mail row in the
     // staging folder, the rules run there, the move of what is left into the inbox and (when
     // `uidl` is not null) the UIDL record commit together or not at all.
@@ -90,6 +106,8 @@ public:
     // Writes the record's attachment rows (already in storing order) under the UID.
     void StoreAttachments(const TMailRecord& record, const QString& uid) const;
 
+    // Every outbox message rebuilt for sending, its attachment rows put back; nothing moves.
+    TOutboxBundle BuildOutboxBundle() const;
     // Every outbox message in ID order, with its attachment rows; nothing when there is no
     // outbox. Messages stay in the outbox until MoveMailToSent.
     std::vector<TOutboxRow> LoadOutboxRows() const;
