@@ -101,6 +101,12 @@ public:
     // `uidl` is not null) the UIDL record commit together or not at all.
     TStoreResult StoreIncomingRecord(const TMailRecord& record, const TMailFilterList& rules,
                                      const QString& userName, const QString& uidl) const;
+    // Stores a message straight into a folder, without rules (the mail import program): its
+    // attachment rows, its Mail row under a new UID and, when `uidl` is not null, the UIDL record
+    // commit together. The new message's ID; 0 when there is no store.
+    qint64 StoreMail(int folderId, EmailObject& email, const QString& userName = {}, const QString& uidl = {}) const;
+    qint64 StoreRecordInFolder(int folderId, const TMailRecord& record, const QString& userName,
+                               const QString& uidl) const;
     // Appends one Mail row for the record under the given store-unique UID; its ID.
     qint64 StoreMail(int folderId, const TMailRecord& record, const QString& uid) const;
     // Writes the record's attachment rows (already in storing order) under the UID.

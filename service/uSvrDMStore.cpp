@@ -92,6 +92,21 @@ void TServerDataModule::AddUidl(const QString& userName, const QString& uidl) co
         insertUidl(*db, userName, uidl);
 }
 
+qint64 TServerDataModule::StoreRecordInFolder(int folderId, const TMailRecord& record, const QString& userName,
+                                             const QString& uidl) const {
+    std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return 0;
+    MailStore::Transaction transaction(*db);
+    const QString uid = NewGuidString();
+    insertAttachments(*db, record, uid);
+    const qint64 id = insertMail(*db, folderId, record, uid);
+    if (!uidl.isNull())
+        insertUidl(*db, userName, uidl);
+    transaction.commit();
+    return id;
+}
+
 TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, const TMailFilterList& rules,
                                                     const QString& userName, const QString& uidl) const {
     TStoreResult result;

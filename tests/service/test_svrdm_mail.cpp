@@ -180,3 +180,13 @@ TEST_F(StoreMail, OutboxMessagesGetTheirAttachmentsBack) {
     // Nothing moved: a message reaches the sent folder only once the server accepted it.
     EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=?", {outbox}).toInt(), 3);
 }
+
+TEST_F(StoreMail, ImportIntoAFolderWithoutRules) {
+    env.exec("insert into MessageRule (Active, ExecuteOrder, Subject, Action, Folder) values (1, 1, '*', 2, 0)");
+    rules.LoadActiveRules();  // not used: an import runs no rules
+    std::unique_ptr<EmailObject> email = EmailObject::fromBytes(kAttachments);
+    const qint64 id = dm.StoreMail(4, *email, "", "oe-uidl");
+    EXPECT_EQ(column("ID_Folder", id).toInt(), 4);
+    EXPECT_EQ(env.scalar("select count(*) from Attachements where UID=?", {column("UID", id)}).toInt(), 1);
+    EXPECT_TRUE(dm.IsUidlKnown("", "oe-uidl"));
+}
