@@ -7,8 +7,10 @@
 #include "uDataUtilities.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace {
 
@@ -246,8 +248,13 @@ void TMailFilterList::ApplyAll(int folderId) const {
 
 void TMailFilterList::ApplyAll(const QSqlDatabase& db, int folderId) const {
     Prepared& p = m_prepared;
-    if (p.connection != db.connectionName() || p.driver != db.driver() || p.folderId != folderId ||
-        p.statements.size() != m_items.size()) {
+    // A statement prepared on a connection that has since been closed has lost its driver.
+    const bool current = p.connection == db.connectionName() && p.folderId == folderId &&
+                         p.statements.size() == m_items.size() &&
+                         std::all_of(p.statements.begin(), p.statements.end(), [&](const auto& s) {
+                             return !s || s->driver() == db.driver();
+                         });
+    if (!current) {
         p.statements.clear();
         for (const auto& rule : m_items) {
             const QString statement = rule->BuildStatement(folderId);
@@ -255,7 +262,6 @@ void TMailFilterList::ApplyAll(const QSqlDatabase& db, int folderId) const {
                                                        : std::optional<QSqlQuery>(MailStore::prepare(db, statement)));
         }
         p.connection = db.connectionName();
-        p.driver = db.driver();
         p.folderId = folderId;
     }
     for (std::optional<QSqlQuery>& statement : p.statements) {

@@ -90,7 +90,6 @@ private:
     std::vector<std::unique_ptr<TMailFilter>> m_items;
     struct Prepared {
         QString connection;
-        const void* driver = nullptr;
         int folderId = 0;
         std::vector<std::optional<QSqlQuery>> statements;  // none for a rule that builds nothing
     };

@@ -4,6 +4,7 @@
 #include "core/NuvixError.h"
 #include "uDataUtilities.h"
 #include "uFilterUser.h"
+#include "store/MailStore.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +131,18 @@ TEST(MailFilterList, NullColumnEndsLoadingKeepingEarlierRules) {
     TMailFilterList list;
     EXPECT_THROW(list.LoadActiveRules(), StoreError);
     EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(MailFilterList, KeepsWorkingWhenTheConnectionIsReopened) {
+    TempRoot env;
+    addRule(env, {.order = 1});
+    TMailFilterList list;
+    list.LoadActiveRules();
+    const qint64 first = addMail(env, "hit one");
+    list.ApplyAll(-1);
+    MailStore::closeConnection();
+    const qint64 second = addMail(env, "hit two");
+    list.ApplyAll(-1);
+    EXPECT_EQ(column(env, "ID_Folder", first).toInt(), 9);
+    EXPECT_EQ(column(env, "ID_Folder", second).toInt(), 9);
 }
