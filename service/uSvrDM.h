@@ -3,6 +3,7 @@
 // messages already downloaded, storing a received message (rules included) and the outbox.
 // Every operation makes its own queries on this thread's store connection.
 #include "MailRecord.h"
+#include "StatementCache.h"
 
 #include <QSet>
 #include <QString>
@@ -122,4 +123,7 @@ public:
 
     // "X-Priority": the first character when it is a digit, else 3 (also when absent).
     static int PriorityFromHeader(const QString& value);
+
+private:
+    mutable StatementCache m_statements;  // the storing path's statements
 };

@@ -42,18 +42,19 @@ bool inTransaction(const QSqlDatabase& db) {
 
 namespace {
 
-void insertAttachments(const QSqlDatabase& db, const TMailRecord& record, const QString& uid) {
+void insertAttachments(StatementCache& cache, const QSqlDatabase& db, const TMailRecord& record, const QString& uid) {
     for (const TStoredAttachment& a : record.attachments)
-        MailStore::run(db, QStringLiteral("insert into Attachements (FileName, Size, UID, Data) values (?,?,?,?)"),
-                       {nonNull(a.fileName), qint64(a.data.size()), uid, a.data.isNull() ? QByteArray("") : a.data});
+        cache.exec(db, QStringLiteral("insert into Attachements (FileName, Size, UID, Data) values (?,?,?,?)"),
+                   {nonNull(a.fileName), qint64(a.data.size()), uid, a.data.isNull() ? QByteArray("") : a.data});
 }
 
-qint64 insertMail(const QSqlDatabase& db, int folderId, const TMailRecord& record, const QString& uid) {
+qint64 insertMail(StatementCache& cache, const QSqlDatabase& db, int folderId, const TMailRecord& record,
+                  const QString& uid) {
     const QString from = !record.fromName.isEmpty()      ? record.fromName
                          : !record.fromAddress.isEmpty() ? record.fromAddress
                                                          : record.fromText;
     const QVariant date = dayNumber(record.date);
-    const QSqlQuery q = MailStore::run(
+    return cache.exec(
         db,
         QStringLiteral("insert into Mail (UID, Subject, Sender, Priority, \"From\", FromName, FromAddress, Date, "
                        "Attachements, BCC, ReceiveDate, ID_FOLDER, HasHTML, ReturnReceipt, Recipients, CC, Mail, "
@@ -63,33 +64,33 @@ qint64 insertMail(const QSqlDatabase& db, int folderId, const TMailRecord& recor
          nonNull(record.fromAddress), date, record.attachmentCount, addressList(record.bcc), date, folderId,
          record.hasHtml ? 1 : 0, record.returnReceipt ? 1 : 0, addressList(record.to), addressList(record.cc),
          record.source.isNull() ? QByteArray("") : record.source, nonNull(record.filterMsg)});
-    return q.lastInsertId().toLongLong();
 }
 
-int firstFolderOfType(const QSqlDatabase& db, TFolderType type) {
-    QSqlQuery q = MailStore::run(db, QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(type)});
-    return q.next() && !q.value(0).isNull() ? q.value(0).toInt() : -1;
+int firstFolderOfType(StatementCache& cache, const QSqlDatabase& db, TFolderType type) {
+    const QVariant id =
+        cache.firstValue(db, QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(type)});
+    return id.isValid() && !id.isNull() ? id.toInt() : -1;
 }
 
-void insertUidl(const QSqlDatabase& db, const QString& userName, const QString& uidl) {
-    MailStore::run(db, QStringLiteral("insert into UID (UIDL, UserName) values (?,?)"), {uidl, nonNull(userName)});
+void insertUidl(StatementCache& cache, const QSqlDatabase& db, const QString& userName, const QString& uidl) {
+    cache.exec(db, QStringLiteral("insert into UID (UIDL, UserName) values (?,?)"), {uidl, nonNull(userName)});
 }
 
 }  // namespace
 
 void TServerDataModule::StoreAttachments(const TMailRecord& record, const QString& uid) const {
     if (std::optional<QSqlDatabase> db = MailDatabase())
-        insertAttachments(*db, record, uid);
+        insertAttachments(m_statements, *db, record, uid);
 }
 
 qint64 TServerDataModule::StoreMail(int folderId, const TMailRecord& record, const QString& uid) const {
     std::optional<QSqlDatabase> db = MailDatabase();
-    return db ? insertMail(*db, folderId, record, uid) : 0;
+    return db ? insertMail(m_statements, *db, folderId, record, uid) : 0;
 }
 
 void TServerDataModule::AddUidl(const QString& userName, const QString& uidl) const {
     if (std::optional<QSqlDatabase> db = MailDatabase())
-        insertUidl(*db, userName, uidl);
+        insertUidl(m_statements, *db, userName, uidl);
 }
 
 qint64 TServerDataModule::StoreRecordInFolder(int folderId, const TMailRecord& record, const QString& userName,
@@ -99,10 +100,10 @@ qint64 TServerDataModule::StoreRecordInFolder(int folderId, const TMailRecord& r
         return 0;
     MailStore::Transaction transaction(*db);
     const QString uid = NewGuidString();
-    insertAttachments(*db, record, uid);
-    const qint64 id = insertMail(*db, folderId, record, uid);
+    insertAttachments(m_statements, *db, record, uid);
+    const qint64 id = insertMail(m_statements, *db, folderId, record, uid);
     if (!uidl.isNull())
-        insertUidl(*db, userName, uidl);
+        insertUidl(m_statements, *db, userName, uidl);
     transaction.commit();
     return id;
 }
@@ -116,12 +117,12 @@ TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, c
     // Immediate: the inbox is read before the writes, and a deferred read lock could not be
     // upgraded once another process has written.
     MailStore::Transaction transaction(*db);
-    const int inbox = firstFolderOfType(*db, folInBox);
+    const int inbox = firstFolderOfType(m_statements, *db, folInBox);
     if (inbox == -1)
         return result;
     const QString uid = NewGuidString();
-    insertAttachments(*db, record, uid);
-    result.mailId = insertMail(*db, StagingFolderId, record, uid);
+    insertAttachments(m_statements, *db, record, uid);
+    result.mailId = insertMail(m_statements, *db, StagingFolderId, record, uid);
     try {
         rules.ApplyAll(*db, StagingFolderId);
     } catch (const StoreError& e) {
@@ -131,9 +132,9 @@ TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, c
             throw;
         result.ruleError = e.text();
     }
-    MailStore::run(*db, QStringLiteral("update mail set ID_FOLDER=? where ID_FOLDER=?"), {inbox, StagingFolderId});
+    m_statements.exec(*db, QStringLiteral("update mail set ID_FOLDER=? where ID_FOLDER=?"), {inbox, StagingFolderId});
     if (!uidl.isNull())
-        insertUidl(*db, userName, uidl);
+        insertUidl(m_statements, *db, userName, uidl);
     transaction.commit();
     result.stored = true;
     return result;

@@ -195,3 +195,12 @@ TEST(StoreIncoming, ErrorAfterTheRowLeavesNothingBehind) {
     EXPECT_EQ(env.scalar("select count(*) from Mail").toInt(), 0);
     EXPECT_EQ(env.scalar("select count(*) from Attachements").toInt(), 0);
 }
+
+TEST(StoreIncoming, SameModuleAfterTheConnectionWasReopened) {
+    TempRoot env;
+    TServerDataModule dm;
+    EXPECT_TRUE(dm.StoreIncomingRecord(record("one"), {}, "u", "1").stored);
+    MailStore::closeConnection();
+    EXPECT_TRUE(dm.StoreIncomingRecord(record("two"), {}, "u", "2").stored);
+    EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=?", {inboxId(env)}).toInt(), 2);
+}
