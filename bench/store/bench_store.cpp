@@ -3,7 +3,9 @@
 // messages written as one blob row each (one transaction per message, WAL, synchronous=FULL).
 // Each case runs in its own process, so each peak memory figure is its own.
 //
-//   bench_store CORPUS_DIR [--big ROWS]      (CORPUS_DIR: a Maildir made by gen_corpus.py)
+//   gen_corpus.py corpus --out CORPUS_DIR --count 2000 --seed 20240611   (../shared/bench)
+//   bench_store CORPUS_DIR [--big ROWS]
+// Build it in a Release tree; the large store needs about 2 GB of temporary space.
 #include "BenchRules.h"
 #include "MailComponent.h"
 #include "MailRecord.h"
