@@ -38,10 +38,6 @@ bool inTransaction(const QSqlDatabase& db) {
     return h && sqlite3_get_autocommit(h) == 0;
 }
 
-}  // namespace
-
-namespace {
-
 void insertAttachments(StatementCache& cache, const QSqlDatabase& db, const TMailRecord& record, const QString& uid) {
     for (const TStoredAttachment& a : record.attachments)
         cache.exec(db, QStringLiteral("insert into Attachements (FileName, Size, UID, Data) values (?,?,?,?)"),
