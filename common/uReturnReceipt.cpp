@@ -85,7 +85,16 @@ bool CreateReturnReceipt(const QString& senderAddresses, const QString& subject,
     if (to.trimmed().isEmpty())
         return false;
     const std::unique_ptr<EmailObject> receipt = NewEmail();
-    receipt->addMultipleTo(to);
+    try {
+        receipt->addMultipleTo(to);
+    } catch (const MailError&) {
+        return false;  // no address in the text: nobody to confirm to
+    }
+    bool deliverable = false;
+    for (int i = 0; i < receipt->numTo(); ++i)
+        deliverable = deliverable || receipt->toAddr(i).contains(QLatin1Char('@'));
+    if (!deliverable)
+        return false;  // a display name alone cannot be delivered
     setDefaultSender(*receipt);
     receipt->setSubject(QStringLiteral("Return Receipt (displayed) - ") + subject);
     receipt->setBodyCharset(QStringLiteral("iso-8859-1"));

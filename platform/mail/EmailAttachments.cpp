@@ -13,23 +13,21 @@
 #include <QMimeDatabase>
 #include <gmime/gmime.h>
 
-const MimeLayout& EmailObject::checkedLayout(int index, MimeLayout& holder) const {
-    holder = layout();
-    if (index < 0 || index >= int(holder.attachments.size()))
+MimeLeaf EmailObject::attachmentAt(int index) const {
+    const MimeLayout& l = layout();
+    if (index < 0 || index >= int(l.attachments.size()))
         throw MailError(QStringLiteral("Attachment index %1 out of range").arg(index));
-    return holder;
+    return l.attachments[size_t(index)];
 }
 
 int EmailObject::numAttachments() const { return int(layout().attachments.size()); }
 
 QString EmailObject::attachmentFileName(int index) const {
-    MimeLayout l;
-    return MimeTree::attachmentName(checkedLayout(index, l).attachments[size_t(index)].object);
+    return MimeTree::attachmentName(attachmentAt(index).object);
 }
 
 QByteArray EmailObject::attachmentData(int index) const {
-    MimeLayout l;
-    return MimeText::partBytes(checkedLayout(index, l).attachments[size_t(index)].object);
+    return MimeText::partBytes(attachmentAt(index).object);
 }
 
 qint64 EmailObject::attachmentSize(int index) const { return attachmentData(index).size(); }
@@ -44,8 +42,8 @@ QString EmailObject::saveAttachedFile(int index, const QString& directory) const
 }
 
 void EmailObject::removeAttachment(int index) {
-    MimeLayout l;
-    const MimeLeaf leaf = checkedLayout(index, l).attachments[size_t(index)];
+    const MimeLeaf leaf = attachmentAt(index);
+    treeChanged();
     if (leaf.parent) {
         g_mime_multipart_remove(GMIME_MULTIPART(leaf.parent), leaf.object);
         return;
@@ -77,15 +75,13 @@ void EmailObject::addDataAttachment(const QString& fileName, const QByteArray& d
                                                       subtype.isEmpty() ? "octet-stream" : subtype.constData()));
     g_mime_object_set_disposition(GMIME_OBJECT(part.get()), "attachment");
     g_mime_part_set_filename(part.get(), MimeText::headerBytes(name).constData());
-    GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(data.constData(), size_t(data.size())));
-    GObjPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-    g_mime_part_set_content(part.get(), wrapper.get());
-    g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
+    MimeText::setPartContent(part.get(), data, true);
     addAttachmentPart(part.get());
 }
 
 void EmailObject::addAttachmentPart(void* p) {
     m_built = true;
+    treeChanged();
     GMimeObject* part = GMIME_OBJECT(p);
     GMimeObject* root = g_mime_message_get_mime_part(m_message);
     GMimeContentType* ct = root ? g_mime_object_get_content_type(root) : nullptr;

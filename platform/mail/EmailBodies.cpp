@@ -19,7 +19,13 @@ bool isMultipart(GMimeObject* o, const char* subtype) {
 
 }  // namespace
 
-MimeLayout EmailObject::layout() const { return MimeTree::analyse(m_message); }
+const MimeLayout& EmailObject::layout() const {
+    if (!m_layout)
+        m_layout = std::make_shared<const MimeLayout>(MimeTree::analyse(m_message));
+    return *m_layout;
+}
+
+void EmailObject::treeChanged() { m_layout.reset(); }
 
 int EmailObject::hasPlainTextBody() const { return layout().plain ? 1 : 0; }
 int EmailObject::hasHtmlBody() const { return layout().html ? 1 : 0; }
@@ -40,7 +46,8 @@ void EmailObject::setHtmlBody(const QString& html) { setBody("html", html); }
 void EmailObject::setBody(const char* subtype, const QString& text) {
     m_built = true;
     const bool html = qstrcmp(subtype, "html") == 0;
-    const MimeLayout l = layout();
+    const MimeLayout l = layout();  // a copy: the tree changes below
+    treeChanged();
     const QByteArray cs = charsetFor(text, m_bodyCharset);
     // The document must not claim another charset than the part's.
     const QString content = html && !HtmlText::metaCharset(text.toUtf8()).isEmpty()
@@ -104,7 +111,7 @@ QString EmailObject::bodyCharset() const {
 
 void EmailObject::setBodyCharset(const QString& charset) {
     m_bodyCharset = charset.trimmed().toLower();
-    const MimeLayout l = layout();
+    const MimeLayout l = layout();  // a copy: setBody changes the tree
     if (l.plain)
         setBody("plain", MimeText::partText(l.plain));
     if (l.html)

@@ -25,11 +25,7 @@ GMimePart* copyInline(GMimeObject* source) {
         g_mime_part_set_filename(part, MailFileNames::cutAtSeparators(QString::fromUtf8(name)).toUtf8().constData());
     if (const char* location = g_mime_part_get_content_location(GMIME_PART(source)))
         g_mime_part_set_content_location(part, location);
-    const QByteArray bytes = MimeText::partBytes(source);
-    GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
-    GObjPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-    g_mime_part_set_content(part, wrapper.get());
-    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    MimeText::setPartContent(part, MimeText::partBytes(source), true);
     return part;
 }
 

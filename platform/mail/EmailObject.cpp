@@ -2,6 +2,7 @@
 #include "EmailObject.h"
 
 #include "GPtr.h"
+#include "MailComponent.h"
 #include "MimeText.h"
 #include "MimeTree.h"
 #include "files/AtomicFile.h"
@@ -26,9 +27,7 @@ void keepStrayMultipartText(GMimeMessage* message) {
         if (text.trimmed().isEmpty())
             continue;
         GObjPtr<GMimePart> part(GMIME_PART(g_mime_text_part_new_with_subtype("plain")));
-        GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.constData(), size_t(text.size())));
-        GObjPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-        g_mime_part_set_content(part.get(), wrapper.get());
+        MimeText::setPartContent(part.get(), text, false);
         g_mime_multipart_add(mp, GMIME_OBJECT(part.get()));
         g_mime_multipart_set_prologue(mp, nullptr);
         g_mime_multipart_set_epilogue(mp, nullptr);
@@ -37,7 +36,9 @@ void keepStrayMultipartText(GMimeMessage* message) {
 
 }  // namespace
 
-EmailObject::EmailObject() : m_message(g_mime_message_new(TRUE)), m_built(true) {
+// Programs set GMime up in main (MailComponentInit); the calls here only make sure a program
+// that forgot does not crash. They cost one flag test.
+EmailObject::EmailObject() : m_message((MailComponentInit(), g_mime_message_new(TRUE))), m_built(true) {
     setDate(Clock::now());
     QByteArray host = QSysInfo::machineHostName().toUtf8();
     if (host.isEmpty() || !host.contains('.'))
@@ -54,6 +55,7 @@ EmailObject::~EmailObject() {
 }
 
 std::unique_ptr<EmailObject> EmailObject::fromBytes(const QByteArray& bytes) {
+    MailComponentInit();
     if (bytes.isEmpty())
         return std::unique_ptr<EmailObject>(new EmailObject(g_mime_message_new(TRUE)));
     GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));

@@ -13,6 +13,7 @@
 
 typedef struct _GMimeMessage GMimeMessage;
 struct MimeLayout;
+struct MimeLeaf;
 
 // What an SMTP session needs to send a message.
 struct OutgoingMail {
@@ -107,12 +108,17 @@ public:
     void saveMht(const QString& path) const;
     OutgoingMail forSending() const;
 
+    // The GMime message underneath, for the converters of this component. Whoever changes its
+    // MIME tree calls treeChanged() afterwards.
     GMimeMessage* gmimeMessage() const { return m_message; }
+    void treeChanged();
 
 private:
     explicit EmailObject(GMimeMessage* adopted);
-    MimeLayout layout() const;
-    const MimeLayout& checkedLayout(int index, MimeLayout& holder) const;
+    // Which parts are bodies and attachments, worked out once per state of the tree.
+    const MimeLayout& layout() const;
+    // The attachment at `index`; raises MailError when there is none.
+    MimeLeaf attachmentAt(int index) const;
     void prepareForWriting() const;
     void addRecipient(int type, const QString& name, const QString& address);
     int count(int type) const;
@@ -126,4 +132,5 @@ private:
     QString m_bodyCharset;
     bool m_built = false;  // a message we build is encoded 7-bit before it is written
     mutable bool m_receiptPending = false;
+    mutable std::shared_ptr<const MimeLayout> m_layout;
 };

@@ -102,16 +102,4 @@ QString contentIdOf(const QString& reference) {
     return id;
 }
 
-bool refersToContentId(const QString& html, const QString& contentId) {
-    if (contentId.isEmpty())
-        return false;
-    bool found = false;
-    rewriteReferences(html, [&](const QString&, const QString& value) -> std::optional<QString> {
-        if (contentIdOf(value) == contentId)
-            found = true;
-        return std::nullopt;
-    });
-    return found;
-}
-
 }  // namespace HtmlText

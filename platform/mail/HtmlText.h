@@ -22,6 +22,4 @@ using ReferenceMap = std::function<std::optional<QString>(const QString& attribu
 QString rewriteReferences(const QString& html, const ReferenceMap& map);
 // The Content-ID a "cid:" reference names (brackets and %-escapes undone); null for other values.
 QString contentIdOf(const QString& reference);
-// Whether `html` refers to the given Content-ID through a cid: link.
-bool refersToContentId(const QString& html, const QString& contentId);
 }  // namespace HtmlText

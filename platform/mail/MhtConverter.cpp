@@ -77,6 +77,8 @@ void MhtConverter::unpackMht(const QString& mhtPath, const QString& unpackDir, c
 
     QHash<QString, QString> byContentId, byLocation;
     QStringList taken;
+    if (QFileInfo(htmlFile).absolutePath() == QFileInfo(partsPath).absoluteFilePath())
+        taken << QFileInfo(htmlFile).fileName();  // no part may take the document's own name
     for (GMimeObject* part : parts) {
         const QString cid = utf8(g_mime_object_get_content_id(part));
         const QString location = utf8(g_mime_part_get_content_location(GMIME_PART(part)));
@@ -167,12 +169,10 @@ std::unique_ptr<EmailObject> MhtConverter::htmlFileToEmail(const QString& htmlPa
         g_mime_object_set_disposition(GMIME_OBJECT(part.get()), "inline");
         g_mime_part_set_filename(part.get(), QFileInfo(p.path).fileName().toUtf8().constData());
         g_mime_object_set_content_id(GMIME_OBJECT(part.get()), p.contentId.toUtf8().constData());
-        GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
-        GObjPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-        g_mime_part_set_content(part.get(), wrapper.get());
-        g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
+        MimeText::setPartContent(part.get(), bytes, true);
         g_mime_multipart_add(related.get(), GMIME_OBJECT(part.get()));
     }
     g_mime_message_set_mime_part(message, GMIME_OBJECT(related.get()));
+    email->treeChanged();
     return email;
 }

@@ -62,6 +62,14 @@ QByteArray partBytes(GMimeObject* part) {
     return fromStream(out.get());
 }
 
+void setPartContent(GMimePart* part, const QByteArray& bytes, bool base64) {
+    GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    GObjPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, wrapper.get());
+    if (base64)
+        g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+}
+
 QString decode(const QByteArray& bytes, const QByteArray& declaredCharset, bool isHtml) {
     if (auto t = strictDecode(bytes, declaredCharset))
         return *t;
@@ -110,9 +118,7 @@ void setPartText(GMimeTextPart* part, const QString& text, const QByteArray& pre
     }
     QStringEncoder enc(charset.constData());
     const QByteArray bytes = charset == "us-ascii" ? text.toLatin1() : QByteArray(enc.encode(text));
-    GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
-    GObjPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-    g_mime_part_set_content(GMIME_PART(part), wrapper.get());
+    setPartContent(GMIME_PART(part), bytes, false);
     g_mime_text_part_set_charset(part, charset.constData());
     bool eightBit = false;
     for (char c : bytes)

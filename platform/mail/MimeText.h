@@ -7,11 +7,14 @@
 typedef struct _GMimeObject GMimeObject;
 typedef struct _GMimeTextPart GMimeTextPart;
 typedef struct _GMimeMessage GMimeMessage;
+typedef struct _GMimePart GMimePart;
 
 namespace MimeText {
 // The decoded content of a leaf part (base64 / quoted-printable undone); broken encodings give
 // what can be recovered. For a message/rfc822 part: the inner message as written (CRLF).
 QByteArray partBytes(GMimeObject* part);
+// Makes `bytes` (not encoded) the content of the part; `base64` also sets that encoding.
+void setPartContent(GMimePart* part, const QByteArray& bytes, bool base64);
 // Text from bytes: the declared charset when it decodes them, then (for HTML) the document's own
 // <meta> charset, then UTF-8 when the bytes are valid UTF-8, else windows-1252.
 QString decode(const QByteArray& bytes, const QByteArray& declaredCharset, bool isHtml);

@@ -6,6 +6,7 @@
 #include "MimeText.h"
 
 #include <QMimeDatabase>
+#include <QSet>
 #include <gmime/gmime.h>
 #include <unordered_map>
 
@@ -91,14 +92,26 @@ MimeLayout analyse(GMimeMessage* message) {
                 layout.plain = n.object;
         }
     }
-    const QString html = layout.html ? MimeText::partText(layout.html) : QString();
+    // Every cid: and plain reference of the HTML body, gathered in one pass.
+    QSet<QString> referencedIds, referencedUrls;
+    if (layout.html) {
+        HtmlText::rewriteReferences(MimeText::partText(layout.html), [&](const QString&, const QString& value) -> std::optional<QString> {
+            const QString cid = HtmlText::contentIdOf(value);
+            if (cid.isNull())
+                referencedUrls.insert(value);
+            else
+                referencedIds.insert(cid);
+            return std::nullopt;
+        });
+    }
     for (size_t i = 0; i < all.size(); ++i) {
         const MimeLeaf& n = all[i];
         if (!isLeaf(n.object) || n.object == layout.html || n.object == layout.plain)
             continue;
         const QString cid = utf8(g_mime_object_get_content_id(n.object));
         const QString location = GMIME_IS_PART(n.object) ? utf8(g_mime_part_get_content_location(GMIME_PART(n.object))) : QString();
-        const bool referenced = HtmlText::refersToContentId(html, cid) || (!location.isEmpty() && html.contains(location));
+        const bool referenced = (!cid.isEmpty() && referencedIds.contains(cid)) ||
+                                (!location.isEmpty() && referencedUrls.contains(location));
         // Beyond named leaves, nameless ones sent as attachments or that are no text and no
         // related resource count too: otherwise their content could not be had at all.
         GMimeContentType* ct = g_mime_object_get_content_type(n.object);

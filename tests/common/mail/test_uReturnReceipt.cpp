@@ -118,6 +118,10 @@ TEST(ReturnReceipt, StoredMessageDecidesTheAddress) {
     ASSERT_EQ(receipts.size(), 2u);
     EXPECT_EQ(receipts[0]->toAddr(0), "receipts@example.org");
     EXPECT_EQ(receipts[1]->toAddr(0), "jim@example.org");
+    // Without the stored message a display name alone reaches nobody: nothing is queued.
+    EXPECT_FALSE(CreateReturnReceipt("Jane Doe", "s", "me"));
+    EXPECT_FALSE(CreateReturnReceipt("  ", "s", "me"));
+    EXPECT_EQ(outboxMessages(env).size(), 2u);
 }
 
 TEST(ReturnReceipt, WithoutOutboxNothingIsStoredAndTheFlagStays) {

@@ -139,6 +139,14 @@ TEST(MailBuild, SaveLoadSaveKeepsTheBytes) {
         const QByteArray twice = EmailObject::fromBytes(once)->toMime();
         EXPECT_EQ(once, twice) << fixture;
     }
+    // Mail stored with bare LF line ends is written with CRLF all the same.
+    QByteArray lf = readAll(mailFixture("layout.eml"));
+    lf.replace("\r\n", "\n");
+    auto unix = EmailObject::fromBytes(lf);
+    EXPECT_TRUE(hasOnlyCrlf(unix->toMime()));
+    EXPECT_EQ(unix->numAttachments(), 4);
+    EXPECT_EQ(unix->attachmentData(1), LoadEmailFile(mailFixture("layout.eml"))->attachmentData(1));
+
     auto built = NewEmail();
     built->setHtmlBody("<p>x</p>");
     built->addDataAttachment("a.bin", QByteArray(300, '\xff'));

@@ -35,6 +35,16 @@ TEST(MailMht, ArchiveIsRelatedWithTheHtmlFirstAndInlinePictures) {
     EXPECT_TRUE(html > 0 && image > html);
 }
 
+TEST(MailMht, ArchiveHtmlIsUtf8WhateverTheMessageUsed) {
+    auto e = LoadEmailFile(mailFixture("meta1251.eml"));
+    auto archive = EmailObject::fromBytes(e->toMht());
+    EXPECT_EQ(archive->bodyCharset(), "utf-8");
+    const QString html = archive->htmlBody();
+    EXPECT_TRUE(html.contains(QString::fromUtf8("Привет")));
+    EXPECT_TRUE(html.contains("charset=utf-8"));
+    EXPECT_FALSE(html.contains("windows-1251"));
+}
+
 TEST(MailMht, PlainTextIsEscapedIntoPre) {
     auto e = NewEmail();
     e->setPlainTextBody(QString::fromUtf8("<script>alert(1)</script> & ü"));
@@ -67,6 +77,23 @@ TEST(MailMht, UnpackWritesUtf8HtmlAndSafeUniqueParts) {
     EXPECT_EQ(readAll(dir.filePath("data/x_2.png")), kPng);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("x.png")));
     EXPECT_THROW(NewMhtConverter()->unpackMht(dir.filePath("none.mht"), dir.path(), "o.html", "d"), MailError);
+}
+
+TEST(MailMht, PartsBesideTheDocumentNeverTakeItsNameOrOverwriteFiles) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath("keep.png"), "mine");
+    const QByteArray mht =
+        "Content-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: text/html\r\n\r\n<img src=\"cid:a@x\"><img src=\"cid:b@x\">\r\n"
+        "--b\r\nContent-Type: image/png\r\nContent-ID: <a@x>\r\nContent-Disposition: inline; filename=\"page.html\"\r\n\r\nA\r\n"
+        "--b\r\nContent-Type: image/png\r\nContent-ID: <b@x>\r\nContent-Disposition: inline; filename=\"keep.png\"\r\n\r\nB\r\n--b--\r\n";
+    writeFile(dir.filePath("in.mht"), mht);
+    NewMhtConverter()->unpackMht(dir.filePath("in.mht"), dir.path(), "page.html", ".");
+    const QString html = QString::fromUtf8(readAll(dir.filePath("page.html")));
+    EXPECT_TRUE(html.contains("src=\"page_2.html\"")) << html.toStdString();
+    EXPECT_TRUE(html.contains("src=\"keep_2.png\"")) << html.toStdString();
+    EXPECT_EQ(readAll(dir.filePath("keep.png")), "mine");
+    EXPECT_EQ(readAll(dir.filePath("keep_2.png")).trimmed(), "B");
 }
 
 TEST(MailMht, MessageToArchiveToHtmlKeepsPicturesBeside) {

@@ -55,8 +55,10 @@ TEST(MailRules, EncodedWordsAndRfc2231NamesAreDecoded) {
     EXPECT_EQ(e->fromAddress(), "juergen@example.de");
     EXPECT_EQ(e->plainTextBody(), QString::fromUtf8("Grüße"));
     // Names cut at the last separator, Windows paths included; "../../.bashrc" is shown as
-    // ".bashrc" and can never climb out of a directory it is saved to.
-    EXPECT_EQ(attachmentNames(*e), QStringList({QString::fromUtf8("€ budget.txt"), "plan.doc", ".bashrc"}));
+    // ".bashrc" and can never climb out of a directory it is saved to; encoded words inside a
+    // quoted name (as many mailers send them) are decoded too.
+    EXPECT_EQ(attachmentNames(*e), QStringList({QString::fromUtf8("€ budget.txt"), "plan.doc", ".bashrc",
+                                                QString::fromUtf8("äöü.txt")}));
 }
 
 TEST(MailRules, RecipientGroupsAreFlattenedAndNamesWithCommasKept) {

@@ -1,0 +1,210 @@
+#include "MailListModel.h"
+
+#include "uGeneralUtils.h"
+
+#include <algorithm>
+#include <numeric>
+
+TMailListModel::TMailListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int TMailListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int TMailListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant TMailListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString text = GetCellText(index.row(), index.column());
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case Qt::DecorationRole: {
+        const int image = GetImageIndex(index.row(), index.column());
+        return image >= 0 && image < m_images.size() ? QVariant(m_images[image]) : QVariant();
+    }
+    case ImageIndexRole:
+        return GetImageIndex(index.row(), index.column());
+    case TagRole:
+        return m_columns[size_t(index.column())].Tag;
+    default:
+        return {};
+    }
+}
+
+QVariant TMailListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return {};
+    const TMailColumn& column = m_columns[size_t(section)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.Text;
+    case Qt::DecorationRole:
+        return column.ImageIndex >= 0 && column.ImageIndex < m_headerImages.size()
+                   ? QVariant(m_headerImages[column.ImageIndex])
+                   : QVariant();
+    case ImageIndexRole:
+        return column.ImageIndex;
+    case TagRole:
+        return column.Tag;
+    default:
+        return {};
+    }
+}
+
+void TMailListModel::ClearColumns() {
+    if (m_columns.empty())
+        return;
+    beginRemoveColumns({}, 0, columnCount() - 1);
+    m_columns.clear();
+    endRemoveColumns();
+}
+
+void TMailListModel::AddColumn(const TMailColumn& column) {
+    beginInsertColumns({}, columnCount(), columnCount());
+    m_columns.push_back(column);
+    endInsertColumns();
+}
+
+void TMailListModel::SetColumnText(int index, const QString& text) {
+    if (index < 0 || index >= columnCount() || m_columns[size_t(index)].Text == text)
+        return;
+    m_columns[size_t(index)].Text = text;
+    emit headerDataChanged(Qt::Horizontal, index, index);
+}
+
+void TMailListModel::SetColumnImage(int index, int imageIndex) {
+    if (index < 0 || index >= columnCount() || m_columns[size_t(index)].ImageIndex == imageIndex)
+        return;
+    m_columns[size_t(index)].ImageIndex = imageIndex;
+    emit headerDataChanged(Qt::Horizontal, index, index);
+}
+
+void TMailListModel::SetRows(std::vector<TMailNodeData> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void TMailListModel::RowChanged(int row) {
+    if (row >= 0 && row < rowCount() && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TMailListModel::SetFolderType(int folderType) {
+    if (folderType == m_folderType)
+        return;
+    m_folderType = folderType;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+}
+
+double TMailListModel::DateOf(const TMailNodeData& node) const {
+    switch (m_folderType) {
+    case 2:
+    case 3:
+    case 5:
+        return node.CreateDate;
+    case 4:
+        return node.DeleteDate;
+    default:
+        return node.ReceiveDate;
+    }
+}
+
+QString TMailListModel::GetCellText(int row, int column) const {
+    const TMailNodeData& node = m_rows[size_t(row)];
+    switch (m_columns[size_t(column)].Tag) {
+    case tagFrom:
+        return node.From;
+    case tagSubject:
+        return node.Subject;
+    case tagDate:
+        return DateToText(DateOf(node));
+    case tagFolder:
+        return node.FolderName;
+    default:
+        return QString();
+    }
+}
+
+int TMailListModel::GetImageIndex(int row, int column) const {
+    const TMailNodeData& node = m_rows[size_t(row)];
+    switch (m_columns[size_t(column)].Tag) {
+    case tagPriority:
+        return node.Priority == 1 ? imgHighPriority : node.Priority == 5 ? imgLowPriority : -1;
+    case tagAttachment:
+        return node.HasAttachments ? imgAttachment : -1;
+    case tagHtml:
+        return node.HasHtml ? imgHtml : -1;
+    default:
+        return -1;
+    }
+}
+
+int TMailListModel::CompareNodes(const TMailNodeData& a, const TMailNodeData& b, int column) const {
+    switch (m_columns[size_t(column)].Tag) {
+    case tagPriority:
+        return CompareIntValues(a.Priority, b.Priority);
+    case tagAttachment:
+        return CompareBoolValues(a.HasAttachments, b.HasAttachments);
+    case tagHtml:
+        return CompareBoolValues(a.HasHtml, b.HasHtml);
+    case tagFrom:
+        return CompareTextValues(a.From, b.From);
+    case tagSubject:
+        return CompareTextValues(a.Subject, b.Subject);
+    case tagDate:
+        return CompareFloatValues(DateOf(a), DateOf(b));
+    case tagFolder:
+        return CompareTextValues(a.FolderName, b.FolderName);
+    case tagColor:
+        return CompareIntValues(a.Color, b.Color);
+    default:
+        return 0;
+    }
+}
+
+void TMailListModel::Sort(int column, bool descending) {
+    if (column < 0 || column >= columnCount())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    // Descending flips the comparison's sign inside the one stable sort, so ties keep their order
+    // (sorting ascending and reversing would turn them around).
+    const int sign = descending ? -1 : 1;
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        return sign * CompareNodes(m_rows[size_t(x)], m_rows[size_t(y)], column) < 0;
+    });
+    std::vector<TMailNodeData> sorted;
+    sorted.reserve(m_rows.size());
+    std::vector<int> newRowOf(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(std::move(m_rows[size_t(order[i])]));
+        newRowOf[size_t(order[i])] = int(i);
+    }
+    m_rows = std::move(sorted);
+
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& idx : from)
+        to.append(index(newRowOf[size_t(idx.row())], idx.column()));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TMailListModel::SetImages(const QList<QIcon>& images) {
+    m_images = images;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DecorationRole});
+}
+
+void TMailListModel::SetHeaderImages(const QList<QIcon>& images) {
+    m_headerImages = images;
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}

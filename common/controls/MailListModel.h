@@ -1,0 +1,61 @@
+#pragma once
+// The mail list's rows and columns. Cell texts, cell images and the sort order come from the
+// column's tag, never from its position. Sorting is in place and stable, so rows that compare
+// equal keep the order the previous sort left (Qt's own sorting starts from scratch each time).
+#include "MailNodeData.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QList>
+#include <vector>
+
+class TMailListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role { ImageIndexRole = Qt::UserRole + 1, TagRole };
+
+    explicit TMailListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Columns.
+    void ClearColumns();
+    void AddColumn(const TMailColumn& column);
+    const TMailColumn& Column(int index) const { return m_columns[size_t(index)]; }
+    void SetColumnText(int index, const QString& text);
+    void SetColumnImage(int index, int imageIndex);
+
+    // Rows.
+    void SetRows(std::vector<TMailNodeData> rows);
+    const TMailNodeData& Node(int row) const { return m_rows[size_t(row)]; }
+    TMailNodeData& Node(int row) { return m_rows[size_t(row)]; }
+    const std::vector<TMailNodeData>& Rows() const { return m_rows; }
+    void RowChanged(int row);
+
+    void SetFolderType(int folderType);
+    int FolderType() const { return m_folderType; }
+    // The date a row shows in the date column: CreateDate for the outbox, drafts and sent items,
+    // DeleteDate for deleted items, ReceiveDate otherwise.
+    double DateOf(const TMailNodeData& node) const;
+
+    QString GetCellText(int row, int column) const;
+    int GetImageIndex(int row, int column) const;  // -1 for none
+    int CompareNodes(const TMailNodeData& a, const TMailNodeData& b, int column) const;
+    // Stable, in place; keeps persistent indexes (selection, current row) on their messages.
+    void Sort(int column, bool descending);
+
+    // The owner's image lists: cell images and header images, by index.
+    void SetImages(const QList<QIcon>& images);
+    void SetHeaderImages(const QList<QIcon>& images);
+    const QList<QIcon>& HeaderImages() const { return m_headerImages; }
+
+private:
+    std::vector<TMailColumn> m_columns;
+    std::vector<TMailNodeData> m_rows;
+    QList<QIcon> m_images;
+    QList<QIcon> m_headerImages;
+    int m_folderType = 0;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// One libcurl easy handle with what every mail transfer needs: the account's TLS and login rules,
+// time-outs, the server's last answer line, percent-done progress, cancel, and a busy flag that
+// refuses a second transfer while one runs. Used from one thread at a time; cancel() may come from
+// any thread.
+#include "MailServerSettings.h"
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <exception>
+#include <functional>
+
+using ProgressHandler = std::function<void(int percent)>;
+
+class CurlConnection {
+public:
+    // scheme pair: "pop3"/"pop3s" or "smtp"/"smtps"; sasl: login options (see MailServerRules).
+    CurlConnection(const MailServerSettings& settings, const char* plainScheme, const char* tlsScheme,
+                   const QByteArray& sasl, bool login);
+    ~CurlConnection();  // closes the connection (POP3: QUIT, which commits the deletes)
+    CurlConnection(const CurlConnection&) = delete;
+    CurlConnection& operator=(const CurlConnection&) = delete;
+
+    void* handle() const { return m_curl; }
+    // Starts over on a new handle with other login options (a second login attempt).
+    void reopen(const QByteArray& sasl);
+    const MailServerSettings& settings() const { return m_settings; }
+
+    struct Request {
+        QByteArray path;             // after the base URL, e.g. "3" for message 3
+        const char* command = nullptr;  // custom command, or nullptr for the protocol's default
+        bool noBody = false;         // single-line answer (arrives as the last reply line)
+        QByteArray* body = nullptr;  // where the answer's body goes; nullptr throws it away
+        qint64 expectedSize = 0;     // body size known beforehand, for the percent
+    };
+    struct Result {
+        int code = 0;                // CURLcode
+        bool newConnection = false;  // libcurl opened a new connection after an earlier one
+        QString reply;               // the server's last answer line
+        QString detail;              // libcurl's error text
+    };
+    // One libcurl perform with the options every command sets anew (URL, custom command, NOBODY).
+    Result perform(const Request& request);
+    // The error for a failed result.
+    [[noreturn]] void raise(const Result& r) const;
+
+    void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+    void reportPercent(int percent);  // sends it when it changed
+    void resetPercent() { m_lastPercent = -1; }
+    void cancel() { m_cancelled = true; }
+    bool cancelled() const { return m_cancelled; }
+    int reconnects() const { return m_reconnects; }
+
+    // Held for the length of one public operation; throws ProtocolError(Busy) when one is running
+    // and ProtocolError(Cancelled) once the session was cancelled.
+    class Busy {
+    public:
+        explicit Busy(CurlConnection& c);
+        ~Busy() { m_c.m_busy = false; }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        CurlConnection& m_c;
+    };
+
+private:
+    void open();
+    friend struct CurlCallbacks;
+    bool reportFromCallback(int percent);
+
+    void* m_curl = nullptr;
+    MailServerSettings m_settings;
+    QByteArray m_baseUrl;
+    const char* m_protocols;
+    bool m_login;
+    QByteArray m_sasl;
+    QByteArray m_caFile;
+    QByteArray m_user;
+    QByteArray m_password;
+    char m_errorText[256] = {};
+
+    QByteArray* m_body = nullptr;
+    qint64 m_expected = 0;
+    qint64 m_received = 0;
+    QByteArray m_lastReply;
+    bool m_hadConnection = false;
+    int m_reconnects = 0;
+
+    ProgressHandler m_progress;
+    int m_lastPercent = -1;
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_busy{false};
+    std::exception_ptr m_handlerError;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// One account's server as a POP3 or SMTP session needs it, and the rules that turn the account's
+// flags into a URL, a TLS mode and a login method.
+#include <QByteArray>
+#include <QString>
+
+struct MailServerSettings {
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    bool ssl = false;             // the account's SSL flag
+    bool securePassword = false;  // POP3: challenge-response login; SMTP: log in at all
+    // TLS from the first byte on a port other than 995/465 (servers on unusual ports).
+    bool implicitTlsPort = false;
+};
+
+namespace MailServerRules {
+enum class Tls { None, StartTls, Implicit };
+
+// Implicit TLS on 995/465, STARTTLS required on every other port when the account asks for SSL.
+Tls tlsMode(const MailServerSettings& s);
+// "pop3://host:port/" or "smtps://..." for the mode; throws ProtocolError(BadSettings) for a
+// host that is not a plain name or address, or a port out of range.
+QByteArray baseUrl(const MailServerSettings& s, const char* plainScheme, const char* tlsScheme);
+// libcurl login options: a challenge-response mechanism where a password would otherwise cross
+// an unencrypted connection, or where the caller asks for one; empty for libcurl's default.
+QByteArray saslOptions(const MailServerSettings& s, bool challengeResponse);
+// "host:port" for messages.
+QString serverName(const MailServerSettings& s);
+}  // namespace MailServerRules

@@ -1,0 +1,93 @@
+#include "SmtpSession.h"
+
+#include "ProtocolError.h"
+
+#include <curl/curl.h>
+
+namespace {
+// A bare address: something@somewhere with nothing that could end or extend an SMTP command.
+QByteArray bareAddress(const QString& address) {
+    const QString a = address.trimmed();
+    bool ok = !a.isEmpty() && a.size() <= 320 && a.count(u'@') >= 1 && !a.startsWith(u'@') && !a.endsWith(u'@');
+    for (QChar c : a)
+        ok = ok && c.unicode() > 0x20 && c.unicode() != 0x7f && c != u'<' && c != u'>' && c != u',';
+    if (!ok)
+        throw ProtocolError(ProtocolError::BadSettings, QStringLiteral("\"%1\" is not a valid e-mail address.").arg(address));
+    return a.toUtf8();
+}
+
+struct Upload {
+    const QByteArray* data;
+    qsizetype offset = 0;
+};
+
+size_t readUpload(char* buffer, size_t size, size_t count, void* user) {
+    auto* up = static_cast<Upload*>(user);
+    const size_t n = qMin<size_t>(size * count, size_t(up->data->size() - up->offset));
+    memcpy(buffer, up->data->constData() + up->offset, n);
+    up->offset += qsizetype(n);
+    return n;
+}
+
+struct RecipientList {
+    curl_slist* list = nullptr;
+    ~RecipientList() { curl_slist_free_all(list); }
+};
+}  // namespace
+
+SmtpSession::SmtpSession(const MailServerSettings& settings)
+    : m_settings(settings),
+      m_conn(std::make_unique<CurlConnection>(settings, "smtp", "smtps", MailServerRules::saslOptions(settings, false),
+                                              settings.securePassword)) {}
+
+SmtpSession::~SmtpSession() = default;
+
+void SmtpSession::setProgressHandler(ProgressHandler handler) { m_conn->setProgressHandler(std::move(handler)); }
+
+void SmtpSession::cancel() { m_conn->cancel(); }
+
+void SmtpSession::testLogin() {
+    CurlConnection::Busy busy(*m_conn);
+    CURL* c = static_cast<CURL*>(m_conn->handle());
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
+    const CurlConnection::Result r = m_conn->perform({"", "NOOP", true});
+    if (r.code != CURLE_OK)
+        m_conn->raise(r);
+}
+
+void SmtpSession::send(const QString& from, const QStringList& recipients, const QByteArray& message) {
+    CurlConnection::Busy busy(*m_conn);
+    const QByteArray sender = from.trimmed().isEmpty() ? QByteArray() : bareAddress(from);
+    RecipientList rcpt;
+    QStringList seen;
+    for (const QString& r : recipients) {
+        const QByteArray address = bareAddress(r);
+        if (seen.contains(QString::fromUtf8(address), Qt::CaseInsensitive))
+            continue;
+        seen.append(QString::fromUtf8(address));
+        rcpt.list = curl_slist_append(rcpt.list, address.constData());
+    }
+    if (!rcpt.list)
+        throw ProtocolError(ProtocolError::BadSettings, QStringLiteral("The message has no recipient."));
+
+    CURL* c = static_cast<CURL*>(m_conn->handle());
+    Upload upload{&message};
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, sender.isEmpty() ? nullptr : sender.constData());  // unset: "<>"
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.list);
+    // One refused recipient fails the whole send: the message stays in the outbox for all.
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 0L);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &readUpload);
+    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+    m_conn->resetPercent();
+    const CurlConnection::Result r = m_conn->perform({"", nullptr, false});
+    // The list and the data go with this call; the handle must not keep pointers to them.
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
+    curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+    if (r.code != CURLE_OK)
+        m_conn->raise(r);
+    m_conn->reportPercent(100);
+}

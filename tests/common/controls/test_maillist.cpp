@@ -1,0 +1,261 @@
+// The mail list on a real store: cells by tag, dates by folder type, sorting, column order,
+// reloading.
+#include "MailFixture.h"
+#include "MailListDelegate.h"
+#include "cMailListView.h"
+#include "core/NuvixError.h"
+#include "uGeneralUtils.h"
+#include "uRegUtils.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kInbox = 2, kOutbox = 3, kDeleted = 5, kSent = 6;
+
+QStringList Column(const TMailListView& list, int column) {
+    QStringList texts;
+    for (int row = 0; row < list.Model()->rowCount(); ++row)
+        texts << list.GetCellText(row, column);
+    return texts;
+}
+
+}  // namespace
+
+TEST(MailListView, CellTextsAndImagesByTag) {
+    TempRoot env;
+    AddMail(env, {.from = "High", .subject = "s1", .receiveDate = Day(2024, 1, 2), .attachments = 2, .priority = 1,
+                  .read = false, .color = 0x0000FF, .html = true});
+    AddMail(env, {.from = "Normal", .subject = "s2", .attachments = 0, .priority = 3});
+    AddMail(env, {.from = "Low", .subject = "s3", .attachments = QVariant(), .priority = 5, .color = 0x1000000});
+    TMailListView list;
+    list.AddFolderColumn();
+    list.OpenFolder(kInbox);
+    ASSERT_EQ(list.Model()->rowCount(), 3);
+    EXPECT_EQ(Column(list, 2), QStringList({"High", "Normal", "Low"}));
+    EXPECT_EQ(Column(list, 3), QStringList({"s1", "s2", "s3"}));
+    struct Case {
+        int row, column, image;
+    } cases[] = {{0, 0, imgHighPriority}, {1, 0, -1}, {2, 0, imgLowPriority}, {0, 1, imgAttachment},
+                 {1, 1, -1},             {2, 1, -1}, {0, 2, -1},               {0, 5, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(list.GetImageIndex(c.row, c.column), c.image) << c.row << "," << c.column;
+    EXPECT_EQ(list.GetCellText(0, 5), QString());  // the colour column shows no text
+    EXPECT_FALSE(list.Node(0).Read);
+    EXPECT_TRUE(list.Node(1).Read);
+    EXPECT_TRUE(list.Node(0).HasHtml);
+    EXPECT_EQ(list.Node(0).Color, 0x0000FFu);
+    EXPECT_EQ(list.Node(2).Color, 0u);  // out of range: no colour
+    EXPECT_EQ(list.GetCellText(1, 4), QString());  // no received date
+    // The header shows its images by index: priority 2, attachment 1.
+    EXPECT_EQ(list.Model()->headerData(0, Qt::Horizontal, TMailListModel::ImageIndexRole).toInt(), imgHighPriority);
+    EXPECT_EQ(list.Model()->headerData(1, Qt::Horizontal, TMailListModel::ImageIndexRole).toInt(), imgAttachment);
+}
+
+TEST(MailListView, DateColumnFollowsFolderType) {
+    TempRoot env;
+    for (int folder : {kInbox, kOutbox, kDeleted, kSent})
+        AddMail(env, {.folder = folder, .from = "x", .receiveDate = Day(2024, 1, 1), .createDate = Day(2024, 2, 2),
+                      .deleteDate = Day(2024, 3, 3)});
+    struct Case {
+        int folder;
+        quint8 type;
+        QVariant shown;
+        const char* caption;
+    } cases[] = {{kInbox, 1, Day(2024, 1, 1), "Received"}, {kOutbox, 2, Day(2024, 2, 2), "Created"},
+                 {kDeleted, 4, Day(2024, 3, 3), "Deleted"}, {kSent, 5, Day(2024, 2, 2), "Sent"},
+                 {kInbox, 9, Day(2024, 1, 1), "Date"},      {kInbox, 12, Day(2024, 1, 1), ""}};
+    TMailListView list;
+    for (const Case& c : cases) {
+        list.SetFolderType(c.type);
+        list.OpenFolder(c.folder);
+        EXPECT_EQ(list.Model()->Column(4).Text, QString::fromUtf8(c.caption)) << int(c.type);
+        EXPECT_EQ(list.GetCellText(0, 4), DateToText(c.shown.toDouble())) << int(c.type);
+    }
+    list.SetColumnCaption("Received;Created;Sent;Deleted", 4);
+    list.SetFolderType(9);
+    EXPECT_EQ(list.Model()->Column(4).Text, QString());
+}
+
+TEST(MailListView, HeaderClicksSortStablyAndStoreTheSort) {
+    TempRoot env;
+    // Ties on From: the order the previous sort left must survive.
+    AddMail(env, {.from = "bob", .subject = "c", .receiveDate = Day(2024, 1, 3)});
+    AddMail(env, {.from = "Bob", .subject = "a", .receiveDate = QVariant()});
+    AddMail(env, {.from = "bob", .subject = "a", .receiveDate = Day(2024, 1, 1)});
+    AddMail(env, {.from = "bob", .subject = "b", .receiveDate = Day(2024, 1, 2)});
+    TMailListView list;
+    list.OpenFolder(kInbox);
+    const int from = 2, subject = 3, date = 4;
+
+    // A fresh list sorts descending first (the direction toggles from ascending).
+    list.HeaderClick(subject);
+    EXPECT_TRUE(list.SortDescending());
+    EXPECT_EQ(Column(list, subject), QStringList({"c", "b", "a", "a"}));
+    EXPECT_EQ(list.Model()->Column(subject).ImageIndex, imgSortDescending);
+    list.HeaderClick(from);  // ascending: "Bob" before "bob", ties keep the subject order
+    EXPECT_FALSE(list.SortDescending());
+    EXPECT_EQ(Column(list, from), QStringList({"Bob", "bob", "bob", "bob"}));
+    EXPECT_EQ(Column(list, subject), QStringList({"a", "c", "b", "a"}));
+    EXPECT_EQ(list.Model()->Column(from).ImageIndex, imgSortAscending);
+    EXPECT_EQ(list.Model()->Column(subject).ImageIndex, -1);
+    EXPECT_EQ(list.Model()->Column(0).ImageIndex, imgHighPriority);
+    int column = -1;
+    quint8 direction = 9;
+    LoadSortSettings(kInbox, column, direction);
+    EXPECT_EQ(column, from);
+    EXPECT_EQ(direction, 0);
+
+    list.HeaderClick(from);  // descending: the ties are not turned around
+    EXPECT_EQ(Column(list, from), QStringList({"bob", "bob", "bob", "Bob"}));
+    EXPECT_EQ(Column(list, subject), QStringList({"c", "b", "a", "a"}));
+    EXPECT_EQ(list.Model()->Column(from).ImageIndex, imgSortDescending);
+    LoadSortSettings(kInbox, column, direction);
+    EXPECT_EQ(direction, 1);
+
+    list.HeaderClick(date);  // ascending: no date first, then the oldest
+    EXPECT_EQ(list.Node(0).ReceiveDate, NoDate);
+    EXPECT_EQ(Column(list, subject), QStringList({"a", "a", "b", "c"}));
+    list.HeaderClick(date);  // descending: newest first, no date last
+    EXPECT_EQ(Column(list, subject), QStringList({"c", "b", "a", "a"}));
+    EXPECT_EQ(list.Node(3).ReceiveDate, NoDate);
+    list.HeaderClick(99);  // outside the columns: ignored
+    EXPECT_TRUE(list.SortDescending());
+
+    // A new list on the same folder sorts as stored: by date, descending.
+    TMailListView again;
+    again.OpenFolder(kInbox);
+    EXPECT_TRUE(again.SortDescending());
+    EXPECT_EQ(again.Model()->Column(date).ImageIndex, imgSortDescending);
+    EXPECT_EQ(Column(again, subject), QStringList({"c", "b", "a", "a"}));
+}
+
+TEST(MailListView, SortKeepsSelectionOnItsMessages) {
+    TempRoot env;
+    for (const char* f : {"c", "a", "d", "b"})
+        AddMail(env, {.from = f});
+    TMailListView list;
+    list.OpenFolder(kInbox);
+    list.selectionModel()->select(list.Model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.setCurrentIndex(list.Model()->index(0, 2));
+    list.HeaderClick(2);  // descending: d c b a
+    EXPECT_EQ(list.SelectedRows(), QList<int>({1}));
+    EXPECT_EQ(list.Node(list.currentIndex().row()).From, "c");
+}
+
+TEST(MailListView, ColumnOrderIsRestoredExactly) {
+    TempRoot env;
+    // The last three come out wrong when columns are moved one by one in column order.
+    const char* orders[] = {"0;1;2;3;4;5;", "5;3;0;4;1;2;", "3;5;4;0;2;1;", "0;2;4;5;3;1;", "5;4;2;3;1;0;"};
+    for (const char* order : orders) {
+        TMailListView list;
+        int moves = 0;
+        QObject::connect(list.header(), &QHeaderView::sectionMoved, [&] { ++moves; });
+        SaveColumnsOrder(QString::fromUtf8(order));
+        list.OpenFolder(kInbox);
+        EXPECT_EQ(list.ColumnsOrderText(), QString::fromUtf8(order));
+        EXPECT_EQ(moves, 0);  // no half-restored order reaches the owner
+    }
+    // Six positions on a list of seven columns: ignored; a non-number leaves only its column.
+    TMailListView seven;
+    seven.AddFolderColumn();
+    SaveColumnsOrder("5;3;0;4;1;2;");
+    seven.OpenFolder(kInbox);
+    EXPECT_EQ(seven.ColumnsOrderText(), "0;1;2;3;4;5;6;");
+    TMailListView six;
+    six.ApplyColumnsOrder(";1;0;x;3;4;5;");
+    EXPECT_EQ(six.ColumnsOrderText(), "1;0;2;3;4;5;");
+}
+
+TEST(MailListView, ReloadKeepsSelectionAndScroll) {
+    TempRoot env;
+    QList<qint64> ids;
+    for (int i = 0; i < 200; ++i)
+        ids << AddMail(env, {.from = QStringLiteral("sender %1").arg(i, 3, 10, QChar(u'0'))});
+    AddMail(env, {.folder = kSent, .from = "elsewhere"});
+    TMailListView list;
+    list.resize(400, 200);
+    list.show();
+    list.OpenFolder(kInbox);
+    auto* sm = list.selectionModel();
+    sm->select(list.Model()->index(150, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sm->select(list.Model()->index(152, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.verticalScrollBar()->setValue(120);
+    ASSERT_EQ(list.verticalScrollBar()->value(), 120);
+
+    // One message is removed meanwhile; the others keep their selection.
+    env.exec("delete from Mail where ID = ?", {ids[10]});
+    QList<bool> loadingSeen;
+    QObject::connect(list.Model(), &QAbstractItemModel::modelReset, [&] { loadingSeen << list.Loading(); });
+    QObject::connect(sm, &QItemSelectionModel::selectionChanged, [&] { loadingSeen << list.Loading(); });
+    list.RefreshFolder();
+    EXPECT_FALSE(list.Loading());
+    EXPECT_FALSE(loadingSeen.isEmpty());
+    EXPECT_FALSE(loadingSeen.contains(false));
+    EXPECT_EQ(list.Model()->rowCount(), 199);
+    QList<qint32> selected = list.SelectedIds();
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, QList<qint32>({qint32(ids[150]), qint32(ids[152])}));
+    EXPECT_EQ(list.verticalScrollBar()->value(), 120);
+
+    list.OpenFolder(kSent);  // another folder: no selection kept
+    EXPECT_TRUE(list.SelectedIds().isEmpty());
+    list.OpenFolder(kInbox);
+    EXPECT_TRUE(list.SelectedIds().isEmpty());
+}
+
+TEST(MailListView, EmptyFolderAndCallerStatements) {
+    TempRoot env;
+    TMailListView list;
+    list.OpenFolder(kOutbox);
+    EXPECT_EQ(list.Model()->rowCount(), 0);
+    list.RefreshFolder();
+    EXPECT_EQ(list.Model()->rowCount(), 0);
+
+    AddMail(env, {.from = "x", .subject = "found"});
+    list.AddFolderColumn();
+    list.LoadFromSql("select m.ID, m.\"From\", m.Subject, m.ReceiveDate, m.CreateDate, m.DeleteDate, m.HasHtml, "
+                     "m.Attachements, m.ReadDate, m.ReturnReceipt, f.NAME as FolderName from Mail m "
+                     "join Folder f on f.ID = m.ID_Folder where m.Subject = ?",
+                     {"found"});
+    ASSERT_EQ(list.Model()->rowCount(), 1);
+    EXPECT_EQ(list.GetCellText(0, 6), "InBox");
+    EXPECT_EQ(list.Node(0).Priority, 0);  // absent column: left at 0
+    EXPECT_THROW(list.LoadFromSql("select ID from Mail"), StoreError);
+    EXPECT_EQ(list.Model()->rowCount(), 0);
+    EXPECT_THROW(list.LoadFromSql("select nonsense"), StoreError);
+}
+
+namespace {
+// Opens the delegate's style step to the test.
+struct DelegateProbe : TMailListDelegate {
+    using TMailListDelegate::initStyleOption;
+};
+}  // namespace
+
+TEST(MailListView, MessageStylePaintsColourAndUnreadBold) {
+    TempRoot env;
+    AddMail(env, {.from = "unread red", .read = false, .color = 0x0000FF});  // 0x00BBGGRR: red
+    AddMail(env, {.from = "read plain", .read = true});
+    TMailListView list;
+    list.OpenFolder(kInbox);
+    DelegateProbe probe;
+    probe.SetMessageStyle(true);
+    QStyleOptionViewItem option;
+    option.palette.setColor(QPalette::Text, Qt::black);
+    probe.initStyleOption(&option, list.Model()->index(0, 2));
+    EXPECT_EQ(option.palette.color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_TRUE(option.font.bold());
+
+    QStyleOptionViewItem selected;
+    selected.palette.setColor(QPalette::Text, Qt::black);
+    selected.state |= QStyle::State_Selected;
+    probe.initStyleOption(&selected, list.Model()->index(0, 2));
+    EXPECT_EQ(selected.palette.color(QPalette::Text), QColor(Qt::black));
+
+    QStyleOptionViewItem read;
+    probe.initStyleOption(&read, list.Model()->index(1, 2));
+    EXPECT_FALSE(read.font.bold());
+}
