@@ -53,3 +53,9 @@ TEST(StorePlans, StoringPathUsesIndexes) {
         EXPECT_FALSE(fullScan.match(p).hasMatch()) << sql.toStdString() << "\n" << p.toStdString();
     }
 }
+
+TEST(StorePlans, UnreadCountReadsOnlyTheUnreadIndex) {
+    TempRoot env;
+    const QString p = plan(env, "select count(*) n from mail where ReadDate is NULL", 0);
+    EXPECT_TRUE(p.contains("Mail_Unread")) << p.toStdString();
+}
