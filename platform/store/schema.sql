@@ -32,6 +32,8 @@ CREATE TABLE Mail (
 );
 CREATE INDEX Mail_Folder ON Mail(ID_Folder);
 CREATE INDEX Mail_UID ON Mail(UID);
+-- the tray program counts the unread messages of the whole store
+CREATE INDEX Mail_Unread ON Mail(ReadDate) WHERE ReadDate IS NULL;
 
 CREATE TABLE Attachements (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
