@@ -1,10 +1,7 @@
 // courlen: the tray program that sends and receives mail.
-#include "uIdleCycle.h"
-#ifdef NUVIX_MAIL_CYCLE
 #include "MailComponent.h"
 #include "MailNet.h"
 #include "uSendReceiveCycle.h"
-#endif
 #include "uSingleInstance.h"
 #include "uTrayForm.h"
 
@@ -12,10 +9,8 @@
 #include "ui/WidgetMessageBox.h"
 
 int main(int argc, char** argv) {
-#ifdef NUVIX_MAIL_CYCLE
     MailNetInit();  // before any thread starts
     MailComponentInit();
-#endif
     // Wayland lets no window place itself, and the pop-up must sit at the screen's corner.
     if (qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -29,11 +24,7 @@ int main(int argc, char** argv) {
         return 0;  // one per session; the second start ends silently
     InstallWidgetMessageBoxes();
 
-#ifdef NUVIX_MAIL_CYCLE
     TMailServerForm form(std::make_shared<TSendReceiveCycle>());
-#else
-    TMailServerForm form(std::make_shared<TIdleCycle>());
-#endif
     form.FormCreate();
     return app.exec();
 }
