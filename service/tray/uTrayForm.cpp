@@ -193,7 +193,7 @@ void TMailServerForm::StartRun(CycleKind kind) {
             SetIcon(TrayIcons::Idle);
         ready = m_cycle->Prepare(kind);
     });
-    if (ready)
+    if (ready && !m_closing)  // Close may come while the keyring is asked
         m_runner->Start(kind);
     else
         OnRunFinished(kind);
