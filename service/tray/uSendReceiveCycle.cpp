@@ -64,6 +64,7 @@ bool TSendReceiveCycle::Prepare(CycleKind kind) {
 
     // Keyring jobs need this thread's event loop, so the passwords are read here.
     m_smtp.account = dm.LoadDefaultSmtpAccount();
+    m_smtp.account.PassWord.clear();  // only the keyring's password is used
     const int outbox = dm.GetOutboxFolderId();
     if (m_smtp.account.SecurePassword && outbox != -1 && CountMails(outbox) > 0) {
         try {
