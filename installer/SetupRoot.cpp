@@ -3,6 +3,7 @@
 #include "core/NuvixError.h"
 #include "settings/Registry.h"
 #include "store/MailStore.h"
+#include "uDefaultClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,5 +72,8 @@ SetupResult SetupRoot(const QString& rootIn, const QString& binDir) {
     reg.CloseKey();
     reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\DB"), true);
     reg.WriteString(QStringLiteral("path"), r.storeDir);
+
+    // The desktop entry that lets the desktop start the editor for mailto: links.
+    InstallDesktopFiles(bin + QStringLiteral("/quillory"));
     return r;
 }

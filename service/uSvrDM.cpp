@@ -36,9 +36,11 @@ bool TServerDataModule::GetAutoSendReceive() const {
 int TServerDataModule::GetSendReceiveInterval() const {
     constexpr int oneHour = 3600000;
     const std::optional<QVariant> v = firstValue(QStringLiteral("select SendAndReceiveTime from Global order by ID"));
-    // A NULL interval is no setting: read as 0 it would start a cycle as soon as one ends.
-    if (!v || v->isNull())
+    if (!v)
         return oneHour;
+    // A NULL interval means no automatic cycle (0, which the tray program never runs as a timer).
+    if (v->isNull())
+        return 0;
     const qint64 ms = v->toLongLong() * 60000;
     return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
 }

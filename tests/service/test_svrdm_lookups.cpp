@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(ServerLookups, SettingsFromGlobal) {
     TempRoot env;
@@ -13,7 +14,11 @@ TEST(ServerLookups, SettingsFromGlobal) {
     EXPECT_TRUE(dm.GetAutoSendReceive());
     EXPECT_EQ(dm.GetSendReceiveInterval(), 300000);
     env.exec("update Global set SendAndReceiveTime=NULL");
-    EXPECT_EQ(dm.GetSendReceiveInterval(), 3600000);
+    EXPECT_EQ(dm.GetSendReceiveInterval(), 0);  // no automatic cycle
+    env.exec("update Global set SendAndReceiveTime=-3");
+    EXPECT_EQ(dm.GetSendReceiveInterval(), 0);
+    env.exec("update Global set SendAndReceiveTime=35792");  // beyond what an int holds in ms
+    EXPECT_EQ(dm.GetSendReceiveInterval(), std::numeric_limits<int>::max());
     env.exec("delete from Global");
     EXPECT_FALSE(dm.GetAutoSendReceive());
     EXPECT_EQ(dm.GetSendReceiveInterval(), 3600000);
