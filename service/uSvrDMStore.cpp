@@ -1,6 +1,7 @@
 // Storing a received message, and reading the outbox back.
 #include "uSvrDM.h"
 
+#include "core/KillPoint.h"
 #include "core/NuvixError.h"
 #include "store/DayNumbers.h"
 #include "store/MailStore.h"
@@ -100,6 +101,7 @@ qint64 TServerDataModule::StoreRecordInFolder(int folderId, const TMailRecord& r
     const qint64 id = insertMail(m_statements, *db, folderId, record, uid);
     if (!uidl.isNull())
         insertUidl(m_statements, *db, userName, uidl);
+    KillPoint("in-transaction");
     transaction.commit();
     return id;
 }
@@ -131,6 +133,7 @@ TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, c
     m_statements.exec(*db, QStringLiteral("update mail set ID_FOLDER=? where ID_FOLDER=?"), {inbox, StagingFolderId});
     if (!uidl.isNull())
         insertUidl(m_statements, *db, userName, uidl);
+    KillPoint("in-transaction");
     transaction.commit();
     result.stored = true;
     return result;

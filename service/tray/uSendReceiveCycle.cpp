@@ -8,7 +8,7 @@
 #include "SmtpSession.h"
 #include "uDataUtilities.h"
 #include "uFilterUser.h"
-#include "uKillPoint.h"
+#include "core/KillPoint.h"
 
 #include <QSqlQuery>
 

@@ -54,7 +54,7 @@ private:
 };
 
 TEST_F(CrashSafety, ReceivingKilledAnywhereLosesNothingAndStoresNothingTwice) {
-    const char* points[] = {"downloaded:2", "stored:1", "stored:2", "deleted:1", "deleted:3", "before-quit"};
+    const char* points[] = {"downloaded:2", "in-transaction:1", "in-transaction:3", "stored:1", "stored:2", "deleted:1", "deleted:3", "before-quit"};
     for (const char* point : points) {
         TempRoot run;  // a fresh store and mailbox for each point
         const TestServers& s = TestServers::get();
