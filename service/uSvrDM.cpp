@@ -4,6 +4,7 @@
 #include "uNotify.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <limits>
 
@@ -74,6 +75,7 @@ TSMTP_Account TServerDataModule::LoadDefaultSmtpAccount() const {
     if (!q)
         return a;
     while (q->next()) {  // with several default rows the last one wins
+        a.ID = q->value(q->record().indexOf(QStringLiteral("ID"))).toLongLong();
         a.Smtp = text(*q, "smtp");
         a.Email = text(*q, "email");
         a.UserName = text(*q, "username");

@@ -18,6 +18,7 @@ class TMailFilterList;
 
 // The default SMTP account (all fields empty, 0 or false when there is none).
 struct TSMTP_Account {
+    qint64 ID = -1;  // the row's key; -1 when there is no default account
     QString Smtp;
     QString Email;
     QString UserName;

@@ -20,15 +20,6 @@ bool quietFailure(const ProtocolError& e) {
     return e.kind() == ProtocolError::Unreachable || e.kind() == ProtocolError::LoginRefused;
 }
 
-// The default SMTP account's row key (the last default row, as LoadDefaultSmtpAccount reads it).
-std::optional<qint64> defaultSmtpId() {
-    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select ID from SMTP_Account where \"Default\"=1 order by ID"));
-    std::optional<qint64> id;
-    while (q && q->next())
-        id = q->value(0).toLongLong();
-    return id;
-}
-
 QString accountText(const QString& name, const QString& error) { return name + QStringLiteral(": ") + error; }
 
 }  // namespace
@@ -68,8 +59,8 @@ bool TSendReceiveCycle::Prepare(CycleKind kind) {
     const int outbox = dm.GetOutboxFolderId();
     if (m_smtp.account.SecurePassword && outbox != -1 && CountMails(outbox) > 0) {
         try {
-            if (const auto id = defaultSmtpId())
-                m_smtp.account.PassWord = AccountPasswords::SmtpPassword(keyring, *db, *id);
+            if (m_smtp.account.ID >= 0)
+                m_smtp.account.PassWord = AccountPasswords::SmtpPassword(keyring, *db, m_smtp.account.ID);
         } catch (const KeyringError& e) {
             m_smtp.keyringError = e.text();
         }

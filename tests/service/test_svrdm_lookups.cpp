@@ -28,11 +28,13 @@ TEST(ServerLookups, Accounts) {
     TempRoot env;
     TServerDataModule dm;
     EXPECT_EQ(dm.LoadDefaultSmtpAccount().Smtp, "");
+    EXPECT_EQ(dm.LoadDefaultSmtpAccount().ID, -1);
     env.exec("insert into SMTP_Account (smtp, EMail, UserName, SmtpPort, SecurePassword, SmtpSSL, \"Default\") values "
              "('first', 'a@x', 'ua', 25, 0, 0, 1), ('other', 'b@x', 'ub', 26, 0, 0, 0), "
              "('last', 'c@x', 'uc', 465, 1, 1, 1)");
     const TSMTP_Account smtp = dm.LoadDefaultSmtpAccount();
     EXPECT_EQ(smtp.Smtp, "last");
+    EXPECT_EQ(smtp.ID, env.scalar("select ID from SMTP_Account where smtp='last'").toLongLong());
     EXPECT_EQ(smtp.Email, "c@x");
     EXPECT_EQ(smtp.UserName, "uc");
     EXPECT_EQ(smtp.SmtpPort, 465);
