@@ -77,8 +77,9 @@ std::optional<QSqlQuery> OpenSql(const QString& sql, const QVariantList& values)
     return q;
 }
 
-TMailTable::TMailTable(QSqlDatabase db, QString tableName) : m_db(std::move(db)), m_table(std::move(tableName)) {
-    if (m_db.record(m_table).isEmpty())
+TMailTable::TMailTable(QSqlDatabase db, QString tableName)
+    : m_db(std::move(db)), m_table(std::move(tableName)), m_record(m_db.record(m_table)) {
+    if (m_record.isEmpty())
         throw StoreError(QStringLiteral("Table %1 does not exist").arg(m_table));
 }
 
@@ -88,11 +89,10 @@ void TMailTable::Append() {
 }
 
 void TMailTable::SetField(const QString& column, const QVariant& value) {
-    const QSqlRecord record = m_db.record(m_table);
-    const int index = record.indexOf(column);
+    const int index = m_record.indexOf(column);
     if (index < 0)
         throw StoreError(QStringLiteral("Field '%1' not found in table %2").arg(column, m_table));
-    const QString name = record.fieldName(index);
+    const QString name = m_record.fieldName(index);
     const qsizetype at = m_columns.indexOf(name);
     if (at >= 0) {
         m_values[at] = value;

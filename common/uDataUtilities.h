@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -48,6 +49,7 @@ public:
 private:
     QSqlDatabase m_db;
     QString m_table;
+    QSqlRecord m_record;  // the table's columns, read once
     QStringList m_columns;
     QVariantList m_values;
 };

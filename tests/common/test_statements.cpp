@@ -23,6 +23,37 @@ const char* const kStatements[] = {
     "select count(*) nr from mail where ID_FOLDER=?",
     "select data from attachements where ID=?",
     "insert into \"Mail\" (\"Subject\",\"From\",\"ID_Folder\") values (?,?,?)",
+    // message rules
+    "select * from MessageRule where ID=?",
+    "select * from MessageRule where Active=1 order by ExecuteOrder, ID",
+    " update Mail set ID_Folder=12 where (Upper(FromAddress) in (select Upper(email) from contacts)) and  "
+    "(Upper(Subject) like 'OFFER' or Upper(Subject) like '%SALE%' )   and ID_Folder=-1",
+    " update Mail set ID_Folder=5 where (Upper(FromAddress) not in (select Upper(email) from contacts where email is "
+    "not NULL))  and ID_Folder=-1",
+    " update Mail set color=255 where (Upper(FilterMsg) like '%A%' ) and (Upper(CC) like '%B%' ) and "
+    "(Upper(Recipients) like '%C%' )   and ID_Folder=7",
+    " Delete from mail where (Upper(Subject) like 'X' )   and ID_Folder=3",
+    " Insert into mail (UID, Subject, Sender, \"From\", MailTo, Date, Attachements, Recipients, CC, BCC,Priority, "
+    "ReadDate, ReceiveDate, Mail,ID_Folder, HasHTML, DeleteDate, CreateDate, FromSMTPID, FromName, FromAddress, "
+    "FilterMsg) select UID, Subject, Sender, \"From\", MailTo, Date, Attachements, Recipients, CC, BCC,Priority, "
+    "ReadDate, ReceiveDate, Mail,12, HasHTML, DeleteDate, CreateDate, FromSMTPID, FromName, FromAddress, FilterMsg "
+    "from Mail where (Upper(Subject) like 'X' )   and ID_Folder=-1",
+    // the tray program's data module
+    "select SendAndReceive from Global order by ID",
+    "select SendAndReceiveTime from Global order by ID",
+    "select * from POP3_Account where Active=1 order by rowid",
+    "select * from SMTP_Account where \"Default\"=1 order by ID",
+    "select count(*) n from mail where ReadDate is NULL",
+    "select 1 from UID where UserName=? and UIDL=? limit 1",
+    "select UIDL from UID where UserName=?",
+    "insert into UID (UIDL, UserName) values (?,?)",
+    "insert into Attachements (FileName, Size, UID, Data) values (?,?,?,?)",
+    "insert into Mail (UID, Subject, Sender, Priority, \"From\", FromName, FromAddress, Date, Attachements, BCC, "
+    "ReceiveDate, ID_FOLDER, HasHTML, ReturnReceipt, Recipients, CC, Mail, FilterMsg) values "
+    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+    "update mail set ID_FOLDER=? where ID_FOLDER=?",
+    "select ID, Mail, UID from mail where ID_FOLDER=? order by ID",
+    "select FileName, Data from Attachements where UID=? order by ID",
     // the same names in other letter cases reach the same tables and columns
     "select id, uid, SUBJECT, sender, \"FROM\", fromname, FROMADDRESS, mailto, date, ATTACHEMENTS, recipients, cc, bcc, "
     "priority, readdate, receivedate, createdate, deletedate, MAIL, id_folder, hasHTML, fromsmtpid, returnreceipt, "

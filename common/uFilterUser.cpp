@@ -1,0 +1,276 @@
+#include "uFilterUser.h"
+
+#include "StrMan.h"
+#include "core/CaseMap.h"
+#include "core/NuvixError.h"
+#include "store/MailStore.h"
+#include "uDataUtilities.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+
+const QString CopyPrefix = QStringLiteral(
+    " Insert into mail (UID, Subject, Sender, \"From\", MailTo, Date, Attachements, Recipients, CC, BCC,Priority,"
+    " ReadDate, ReceiveDate, Mail,ID_Folder, HasHTML, DeleteDate, CreateDate, FromSMTPID, FromName, FromAddress,"
+    " FilterMsg) select UID, Subject, Sender, \"From\", MailTo, Date, Attachements, Recipients, CC, BCC,Priority,"
+    " ReadDate, ReceiveDate, Mail,[ID_Folder], HasHTML, DeleteDate, CreateDate, FromSMTPID, FromName, FromAddress,"
+    " FilterMsg from Mail where ");
+
+QVariant columnValue(const QSqlQuery& query, const QString& column, bool required) {
+    const int index = query.record().indexOf(column);
+    if (index < 0) {
+        if (required)
+            throw StoreError(QStringLiteral("The rule row has no column \"%1\"").arg(column));
+        return {};
+    }
+    return query.value(index);
+}
+
+// A number column of a rule row; NULL or text that is no number cannot be converted.
+int requiredInt(const QSqlQuery& query, const QString& column) {
+    const QVariant v = columnValue(query, column, true);
+    bool ok = false;
+    const int n = v.isNull() ? 0 : v.toInt(&ok);
+    if (!ok)
+        throw StoreError(QStringLiteral("Could not convert the rule's %1 (%2) into a number")
+                             .arg(column, v.isNull() ? QStringLiteral("NULL") : v.toString()));
+    return n;
+}
+
+QString text(const QSqlQuery& query, const QString& column) { return columnValue(query, column, true).toString(); }
+
+// Lines split at CR LF, a lone LF or a lone CR; a final line break gives no empty last line.
+QStringList splitLines(const QString& s) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = s.split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// A value as an SQL text literal: NUL dropped (the engine stops reading at it), quotes doubled.
+QString sqlLiteral(QString value) {
+    value.remove(QChar(u'\0'));
+    value.replace(u'\'', QLatin1String("''"));
+    return u'\'' + value + u'\'';
+}
+
+}  // namespace
+
+TMailFilter::TMailFilter() : Body(QStringLiteral("filtermsg")) {}
+
+QStringList& TMailFilter::GetDescription() {
+    if (!m_description)
+        m_description.emplace();
+    return *m_description;
+}
+
+void TMailFilter::LoadFromQuery(const QSqlQuery* query) {
+    if (!query || !query->isActive() || !query->isValid())
+        return;
+    const QSqlQuery& q = *query;
+    ID = requiredInt(q, QStringLiteral("ID"));
+    RuleName = text(q, QStringLiteral("RuleName"));
+    ExecuteOrder = requiredInt(q, QStringLiteral("ExecuteOrder"));
+    Subject = text(q, QStringLiteral("Subject"));
+    To = text(q, QStringLiteral("To"));
+    From = text(q, QStringLiteral("From"));
+    CC = text(q, QStringLiteral("CC"));
+    Body = text(q, QStringLiteral("Body"));
+    GetDescription() = splitLines(text(q, QStringLiteral("Description")));
+    Action = requiredInt(q, QStringLiteral("Action"));
+    Folder = requiredInt(q, QStringLiteral("Folder"));
+    SenderKnown = requiredInt(q, QStringLiteral("SenderKnown")) != 0;
+    SenderUnknown = requiredInt(q, QStringLiteral("SenderUnknown")) != 0;
+    const QVariant color = columnValue(q, QStringLiteral("Color"), false);
+    Color = color.isNull() ? 0 : requiredInt(q, QStringLiteral("Color"));
+    m_namesNoRule = false;
+}
+
+bool TMailFilter::LoadById(int ruleId) {
+    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select * from MessageRule where ID=?"), {ruleId});
+    if (!q)
+        return false;
+    if (!q->next()) {
+        m_namesNoRule = true;
+        return false;
+    }
+    LoadFromQuery(&*q);
+    return true;
+}
+
+QString TMailFilter::BuildStatement(int folderId) const {
+    const QString prefix = ActionPrefix();
+    const QString where = BuildWhereForFolder(folderId);
+    if (m_namesNoRule || prefix.isEmpty() || where.isEmpty())
+        return {};
+    return prefix + where;
+}
+
+QString TMailFilter::BuildWhereForFolder(int folderId) const {
+    const QString where = BuildWhere();
+    if (where.isEmpty())
+        return {};
+    return where + QStringLiteral(" and ID_Folder=") + QString::number(folderId);
+}
+
+QString TMailFilter::BuildWhere() const {
+    QString where;
+    for (const QString& condition :
+         {BodyCondition(), CCCondition(), FromCondition(), SubjectCondition(), ToCondition()})
+        if (!condition.isEmpty())
+            where += condition + QStringLiteral(" and ");
+    return StripTrailingAnd(where);
+}
+
+QString TMailFilter::ActionPrefix() const {
+    switch (Action) {
+    case ActionMove:
+        return QStringLiteral(" update Mail set ID_Folder=%1 where ").arg(Folder);
+    case ActionCopy:
+        return StringManager.Replace(QStringLiteral("[ID_Folder]"), QString::number(Folder), {}, false, false,
+                                     false, CopyPrefix);
+    case ActionDelete:
+        return QStringLiteral(" Delete from mail where ");
+    case ActionColor:
+        return QStringLiteral(" update Mail set color=%1 where ").arg(Color);
+    default:
+        return {};
+    }
+}
+
+QString TMailFilter::StripTrailingAnd(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= 0x20)
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= 0x20)
+        --last;
+    const QString trimmed = text.mid(first, last - first);
+    if (trimmed.endsWith(QLatin1String(" and")))
+        return trimmed.left(trimmed.size() - 3);
+    return text;
+}
+
+QString TMailFilter::LikeCondition(const QString& value, const QString& delimiter, const QString& column,
+                                   const QString& joiner, bool wildcards) {
+    const QString w = wildcards ? QStringLiteral("%") : QString();
+    QStringList values;
+    StringManager.Parse(delimiter, StringManager.ReplaceChar(u'*', u'%', false, value), true, true, &values);
+    // A value left empty by the trim (as in "a; ;b") would match nearly every message.
+    values.removeIf([](const QString& v) { return v.isEmpty(); });
+    if (values.isEmpty())
+        return {};
+    QString result = QStringLiteral(" (");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        result += QStringLiteral("Upper(%1) like ").arg(column) + sqlLiteral(w + CaseMap::upper(values[i]) + w);
+        result += i + 1 < values.size() ? QStringLiteral(" ") + joiner + QStringLiteral(" ") : QStringLiteral(" ) ");
+    }
+    return result;
+}
+
+QString TMailFilter::BodyCondition() const {
+    // Typed bodies hold LF only; with CR LF the trim drops the CR, so both give the same values.
+    return LikeCondition(Body, QStringLiteral("\n"), QStringLiteral("FilterMsg"), QStringLiteral("or"), true);
+}
+
+QString TMailFilter::CCCondition() const {
+    return LikeCondition(CC, QStringLiteral(";"), QStringLiteral("CC"), QStringLiteral("or"), true);
+}
+
+QString TMailFilter::FromCondition() const {
+    if (SenderKnown)
+        return QStringLiteral("(Upper(FromAddress) in (select Upper(email) from contacts))");
+    // "not in" over a list holding NULL is never true: leave contacts without an address out.
+    if (SenderUnknown)
+        return QStringLiteral(
+            "(Upper(FromAddress) not in (select Upper(email) from contacts where email is not NULL))");
+    return LikeCondition(From, QStringLiteral(";"), QStringLiteral("FromAddress"), QStringLiteral("or"), true);
+}
+
+QString TMailFilter::SubjectCondition() const {
+    return LikeCondition(Subject, QStringLiteral(";"), QStringLiteral("Subject"), QStringLiteral("or"), false);
+}
+
+QString TMailFilter::ToCondition() const {
+    return LikeCondition(To, QStringLiteral(";"), QStringLiteral("Recipients"), QStringLiteral("or"), true);
+}
+
+void TMailFilter::Apply(int folderId) const {
+    const QString statement = BuildStatement(folderId);
+    if (statement.isEmpty())
+        return;
+    ExecSql(statement);
+}
+
+void TMailFilter::Apply(const QSqlDatabase& db, int folderId) const {
+    const QString statement = BuildStatement(folderId);
+    if (!statement.isEmpty())
+        MailStore::run(db, statement);
+}
+
+TMailFilter* TMailFilterList::FindById(int ruleId) const {
+    for (const auto& rule : m_items)
+        if (rule->ID == ruleId)
+            return rule.get();
+    return nullptr;
+}
+
+void TMailFilterList::AddFromQuery(const QSqlQuery& query) {
+    if (FindById(requiredInt(query, QStringLiteral("ID"))))
+        return;
+    m_prepared.statements.clear();
+    auto rule = std::make_unique<TMailFilter>();
+    rule->LoadFromQuery(&query);
+    m_items.push_back(std::move(rule));
+}
+
+void TMailFilterList::LoadActiveRules() {
+    std::optional<QSqlQuery> q =
+        OpenSql(QStringLiteral("select * from MessageRule where Active=1 order by ExecuteOrder, ID"));
+    if (!q)
+        return;
+    while (q->next())
+        AddFromQuery(*q);
+}
+
+void TMailFilterList::ApplyAll(int folderId) const {
+    if (m_items.empty())
+        return;
+    if (std::optional<QSqlDatabase> db = MailDatabase())
+        ApplyAll(*db, folderId);
+}
+
+void TMailFilterList::ApplyAll(const QSqlDatabase& db, int folderId) const {
+    Prepared& p = m_prepared;
+    // A statement prepared on a connection that has since been closed has lost its driver.
+    const bool current = p.connection == db.connectionName() && p.folderId == folderId &&
+                         p.statements.size() == m_items.size() &&
+                         std::all_of(p.statements.begin(), p.statements.end(), [&](const auto& s) {
+                             return !s || s->driver() == db.driver();
+                         });
+    if (!current) {
+        p.statements.clear();
+        for (const auto& rule : m_items) {
+            const QString statement = rule->BuildStatement(folderId);
+            p.statements.push_back(statement.isEmpty() ? std::nullopt
+                                                       : std::optional<QSqlQuery>(MailStore::prepare(db, statement)));
+        }
+        p.connection = db.connectionName();
+        p.folderId = folderId;
+    }
+    for (std::optional<QSqlQuery>& statement : p.statements) {
+        if (!statement)
+            continue;
+        const bool ok = statement->exec();
+        const QString error = ok ? QString() : statement->lastError().text();
+        statement->finish();
+        if (!ok)
+            throw StoreError(error);
+    }
+}

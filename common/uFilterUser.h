@@ -1,0 +1,97 @@
+#pragma once
+// Message rules. A rule (one MessageRule row) becomes one SQL statement that performs its action
+// on every message of one folder meeting all of its conditions: the engine does the matching.
+// The rule list runs the active rules one after another, so each sees the effect of the last.
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TMailFilter {
+public:
+    enum : int { ActionMove = 0, ActionCopy = 1, ActionDelete = 2, ActionColor = 3 };
+
+    TMailFilter();
+
+    // Conditions: ";"-separated alternatives ("*" is any run of characters), Body one per line.
+    QString CC;
+    QString To;
+    QString Subject;
+    QString Body;
+    QString From;
+    int ExecuteOrder = 0;
+    QString RuleName;
+    int Action = ActionMove;
+    int Folder = 0;
+    bool SenderUnknown = false;
+    bool SenderKnown = false;
+    int Color = 0;
+    int ID = 0;
+
+    // The description's lines, made on first use.
+    QStringList& GetDescription();
+
+    // Copies the query's current row into the fields; nothing happens without a query or a
+    // current row. A NULL or missing ID, ExecuteOrder, Action, Folder or sender flag raises
+    // StoreError; Color may be NULL or absent (then 0).
+    void LoadFromQuery(const QSqlQuery* query);
+    // Loads the rule with that ID. False when no rule has it (or there is no store); such an
+    // object then builds no statement, so running it changes nothing.
+    bool LoadById(int ruleId);
+
+    // The whole statement for the folder; empty when the rule has no condition, names no rule or
+    // has an action outside 0 to 3.
+    QString BuildStatement(int folderId) const;
+    QString BuildWhereForFolder(int folderId) const;
+    // The conjunction of the conditions without folder restriction (the search extends it).
+    QString BuildWhere() const;
+    QString ActionPrefix() const;
+    static QString StripTrailingAnd(const QString& text);
+    // One condition from one condition text: each non-empty value becomes an alternative
+    // "Upper(column) like '<VALUE>'", the alternatives joined by the joiner.
+    static QString LikeCondition(const QString& value, const QString& delimiter, const QString& column,
+                                 const QString& joiner, bool wildcards);
+    QString BodyCondition() const;
+    QString CCCondition() const;
+    QString FromCondition() const;
+    QString SubjectCondition() const;
+    QString ToCondition() const;
+
+    // Runs the rule's statement on the folder (on this thread's store connection, so inside a
+    // store transaction it takes part in it). Engine errors raise StoreError.
+    void Apply(int folderId) const;
+    void Apply(const QSqlDatabase& db, int folderId) const;
+
+private:
+    std::optional<QStringList> m_description;
+    bool m_namesNoRule = false;
+};
+
+// The active rules in execution order; owns its rules.
+class TMailFilterList {
+public:
+    int Count() const { return int(m_items.size()); }
+    TMailFilter* Items(int index) const { return m_items.at(size_t(index)).get(); }
+    TMailFilter* FindById(int ruleId) const;
+    // Adds the rule of the query's current row unless one with its ID is listed.
+    void AddFromQuery(const QSqlQuery& query);
+    // Adds every active rule by ExecuteOrder, equal orders by ID; listed IDs are skipped.
+    void LoadActiveRules();
+    // Applies every listed rule in list order; stops at the first rule that raises.
+    void ApplyAll(int folderId) const;
+    // The same on the given connection. The statements are prepared once per folder and kept
+    // (reset, so they hold no lock) while the list lives: the tray runs the same rules on the
+    // staging folder after every message it receives.
+    void ApplyAll(const QSqlDatabase& db, int folderId) const;
+
+private:
+    std::vector<std::unique_ptr<TMailFilter>> m_items;
+    struct Prepared {
+        QString connection;
+        int folderId = 0;
+        std::vector<std::optional<QSqlQuery>> statements;  // none for a rule that builds nothing
+    };
+    mutable Prepared m_prepared;
+};

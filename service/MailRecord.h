@@ -1,0 +1,41 @@
+#pragma once
+// What the store keeps of one received message, taken from the e-mail object before any store
+// work starts: the columns of its Mail row, the attachments that leave it, and its source.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct TStoredAttachment {
+    QString fileName;
+    QByteArray data;
+};
+
+struct TMailRecord {
+    QString subject;
+    QString fromName;     // the sender's display name
+    QString fromAddress;  // the sender's address
+    QString fromText;     // the whole From value, for messages with neither name nor address
+    QString xPriority;    // the "X-Priority" header's value; empty when absent
+    std::optional<QDateTime> date;  // none when the message has no date that can be read
+    QStringList to;
+    QStringList cc;
+    QStringList bcc;
+    bool hasHtml = false;
+    bool returnReceipt = false;
+    int attachmentCount = 0;                // counted before any attachment is taken out
+    QList<TStoredAttachment> attachments;   // the ones taken out, last attachment first
+    QByteArray source;                      // the message without them (RFC 822, CRLF)
+    QString filterMsg;                      // plain text of the HTML body, then the plain body
+};
+
+class EmailObject;
+
+// Takes what the store keeps from the e-mail object: the attachments of more than 0 bytes leave
+// it (last first) before its source is taken; FilterMsg is the plain text of the HTML body
+// followed directly by the plain body. Mail errors raise MailError.
+TMailRecord TakeMailRecord(EmailObject& email);
+// The same for a message's bytes.
+TMailRecord ReadReceivedMail(const QByteArray& source);

@@ -1,0 +1,129 @@
+#pragma once
+// The tray program's store operations: the cycle's settings, the accounts, the record of POP3
+// messages already downloaded, storing a received message (rules included) and the outbox.
+// Every operation makes its own queries on this thread's store connection.
+#include "MailRecord.h"
+#include "StatementCache.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class EmailBundle;
+class EmailObject;
+class TMailFilterList;
+
+// The default SMTP account (all fields empty, 0 or false when there is none).
+struct TSMTP_Account {
+    QString Smtp;
+    QString Email;
+    QString UserName;
+    QString PassWord;
+    bool SecurePassword = false;
+    int SmtpPort = 0;
+    bool SmtpSSL = false;
+};
+
+// One active POP3 account.
+struct TPOP3_Account {
+    QString Email;  // the account name, the row's key
+    QString Pop3;
+    QString UserName;
+    QString PassWord;
+    bool SecurePassword = false;
+    int Pop3Port = 0;
+    bool Pop3SSL = false;
+    bool LeaveCopyOnServer = false;
+    int RemoveFromServerInDays = 0;
+    int InBoxID = 0;
+    QString AccountName;
+};
+
+class TPOP3_AccountList {
+public:
+    int Count() const { return int(m_items.size()); }
+    const TPOP3_Account& Items(int index) const { return m_items.at(size_t(index)); }
+    void Add(TPOP3_Account account) { m_items.push_back(std::move(account)); }
+
+private:
+    std::vector<TPOP3_Account> m_items;
+};
+
+// What storing one received message did.
+struct TStoreResult {
+    // False when the store has no inbox (or no store): nothing was stored and no UIDL recorded,
+    // so the message must stay on the server.
+    bool stored = false;
+    qint64 mailId = 0;
+    // The error of a rule that failed; the message reached the inbox all the same.
+    QString ruleError;
+};
+
+// The outgoing messages: bundle message i is the outbox message mailIds[i]. Each moves to the
+// sent folder (MoveMailToSent) only once the server has accepted it.
+struct TOutboxBundle {
+    std::unique_ptr<EmailBundle> bundle;
+    std::vector<int> mailIds;
+    // Outbox messages that could not be rebuilt (they stay in the outbox), with the reason.
+    std::vector<std::pair<int, QString>> skipped;
+};
+
+// One outbox message as stored, with the attachment rows the editor took out of it.
+struct TOutboxRow {
+    int mailId = 0;
+    QByteArray source;
+    QList<TStoredAttachment> attachments;  // in row order
+};
+
+class TServerDataModule {
+public:
+    bool GetAutoSendReceive() const;
+    int GetSendReceiveInterval() const;  // milliseconds; one hour without a setting
+    TPOP3_AccountList LoadActivePop3Accounts() const;
+    TSMTP_Account LoadDefaultSmtpAccount() const;
+    int GetInboxFolderId() const;   // the first inbox, -1 when none
+    int GetOutboxFolderId() const;  // the first outbox, -1 when none
+    int GetSentFolderId() const;    // the first sent folder, -1 when none
+    int GetUnreadCount() const;     // unread messages in every folder
+
+    bool IsUidlKnown(const QString& userName, const QString& uidl) const;
+    void AddUidl(const QString& userName, const QString& uidl) const;
+    // Removes from the server's list the UIDLs already recorded for the user name.
+    void DropKnownUidls(const QString& userName, QStringList& uidls) const;
+
+    // Stores a downloaded message (taking its attachments out) with StoreIncomingRecord; the
+    // e-mail object's UIDL, when it has one, is recorded for the user name.
+    TStoreResult StoreIncomingMail(EmailObject& email, const TMailFilterList& rules, const QString& userName) const;
+    // Stores one received message in one transaction: its attachment rows, its Mail row in the
+    // staging folder, the rules run there, the move of what is left into the inbox and (when
+    // `uidl` is not null) the UIDL record commit together or not at all.
+    TStoreResult StoreIncomingRecord(const TMailRecord& record, const TMailFilterList& rules,
+                                     const QString& userName, const QString& uidl) const;
+    // Stores a message straight into a folder, without rules (the mail import program): its
+    // attachment rows, its Mail row under a new UID and, when `uidl` is not null, the UIDL record
+    // commit together. The new message's ID; 0 when there is no store.
+    qint64 StoreMail(int folderId, EmailObject& email, const QString& userName = {}, const QString& uidl = {}) const;
+    qint64 StoreRecordInFolder(int folderId, const TMailRecord& record, const QString& userName,
+                               const QString& uidl) const;
+    // Appends one Mail row for the record under the given store-unique UID; its ID.
+    qint64 StoreMail(int folderId, const TMailRecord& record, const QString& uid) const;
+    // Writes the record's attachment rows (already in storing order) under the UID.
+    void StoreAttachments(const TMailRecord& record, const QString& uid) const;
+
+    // Every outbox message rebuilt for sending, its attachment rows put back; nothing moves.
+    TOutboxBundle BuildOutboxBundle() const;
+    // Every outbox message in ID order, with its attachment rows; nothing when there is no
+    // outbox. Messages stay in the outbox until MoveMailToSent.
+    std::vector<TOutboxRow> LoadOutboxRows() const;
+    // Moves one message to the sent folder (nothing without one) and signals the folder views.
+    void MoveMailToSent(int mailId) const;
+
+    // "X-Priority": the first character when it is a digit, else 3 (also when absent).
+    static int PriorityFromHeader(const QString& value);
+
+private:
+    mutable StatementCache m_statements;  // the storing path's statements
+};

@@ -1,0 +1,39 @@
+// The data module's work on e-mail objects: taking a downloaded message apart for the store,
+// and rebuilding the outbox messages for sending.
+#include "EmailBundle.h"
+#include "EmailObject.h"
+#include "uSvrDM.h"
+
+TStoreResult TServerDataModule::StoreIncomingMail(EmailObject& email, const TMailFilterList& rules,
+                                                  const QString& userName) const {
+    const TMailRecord record = TakeMailRecord(email);
+    const QString uidl = email.uidl();
+    return StoreIncomingRecord(record, rules, userName, uidl.isEmpty() ? QString() : uidl);
+}
+
+qint64 TServerDataModule::StoreMail(int folderId, EmailObject& email, const QString& userName,
+                                   const QString& uidl) const {
+    return StoreRecordInFolder(folderId, TakeMailRecord(email), userName, uidl);
+}
+
+TOutboxBundle TServerDataModule::BuildOutboxBundle() const {
+    TOutboxBundle out;
+    out.bundle = std::make_unique<EmailBundle>();
+    for (TOutboxRow& row : LoadOutboxRows()) {
+        if (row.source.isEmpty()) {
+            out.skipped.emplace_back(row.mailId, QStringLiteral("The stored message is empty"));
+            continue;
+        }
+        try {
+            std::unique_ptr<EmailObject> email = EmailObject::fromBytes(row.source);
+            // The editor stores composed messages without their attachments: put them back.
+            for (const TStoredAttachment& a : row.attachments)
+                email->addDataAttachment(a.fileName, a.data);
+            out.bundle->addEmail(std::move(email));
+            out.mailIds.push_back(row.mailId);
+        } catch (const NuvixError& e) {
+            out.skipped.emplace_back(row.mailId, e.text());
+        }
+    }
+    return out;
+}

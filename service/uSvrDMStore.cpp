@@ -1,0 +1,176 @@
+// Storing a received message, and reading the outbox back.
+#include "uSvrDM.h"
+
+#include "core/NuvixError.h"
+#include "store/DayNumbers.h"
+#include "store/MailStore.h"
+#include "uDataUtilities.h"
+#include "uFilterUser.h"
+#include "uWorkDirs.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace {
+
+// The addresses, each followed by ";"; an empty list gives '' (never NULL, which no rule matches).
+QString addressList(const QStringList& addresses) {
+    QString s = QStringLiteral("");
+    for (const QString& a : addresses)
+        s += a + u';';
+    return s;
+}
+
+QVariant dayNumber(const std::optional<QDateTime>& date) {
+    return date && date->isValid() ? QVariant(DateTimeToDays(*date)) : QVariant(QMetaType::fromType<double>());
+}
+
+QString nonNull(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+
+// True when the connection is inside a transaction. An I/O, disk-full or busy error can roll the
+// whole transaction back; a rule's own error leaves it open.
+bool inTransaction(const QSqlDatabase& db) {
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* h = *static_cast<sqlite3* const*>(v.data());
+    return h && sqlite3_get_autocommit(h) == 0;
+}
+
+void insertAttachments(StatementCache& cache, const QSqlDatabase& db, const TMailRecord& record, const QString& uid) {
+    for (const TStoredAttachment& a : record.attachments)
+        cache.exec(db, QStringLiteral("insert into Attachements (FileName, Size, UID, Data) values (?,?,?,?)"),
+                   {nonNull(a.fileName), qint64(a.data.size()), uid, a.data.isNull() ? QByteArray("") : a.data});
+}
+
+qint64 insertMail(StatementCache& cache, const QSqlDatabase& db, int folderId, const TMailRecord& record,
+                  const QString& uid) {
+    const QString from = !record.fromName.isEmpty()      ? record.fromName
+                         : !record.fromAddress.isEmpty() ? record.fromAddress
+                                                         : record.fromText;
+    const QVariant date = dayNumber(record.date);
+    return cache.exec(
+        db,
+        QStringLiteral("insert into Mail (UID, Subject, Sender, Priority, \"From\", FromName, FromAddress, Date, "
+                       "Attachements, BCC, ReceiveDate, ID_FOLDER, HasHTML, ReturnReceipt, Recipients, CC, Mail, "
+                       "FilterMsg) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {uid, nonNull(record.subject), nonNull(record.fromAddress),
+         TServerDataModule::PriorityFromHeader(record.xPriority), nonNull(from), nonNull(record.fromName),
+         nonNull(record.fromAddress), date, record.attachmentCount, addressList(record.bcc), date, folderId,
+         record.hasHtml ? 1 : 0, record.returnReceipt ? 1 : 0, addressList(record.to), addressList(record.cc),
+         record.source.isNull() ? QByteArray("") : record.source, nonNull(record.filterMsg)});
+}
+
+int firstFolderOfType(StatementCache& cache, const QSqlDatabase& db, TFolderType type) {
+    const QVariant id =
+        cache.firstValue(db, QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(type)});
+    return id.isValid() && !id.isNull() ? id.toInt() : -1;
+}
+
+void insertUidl(StatementCache& cache, const QSqlDatabase& db, const QString& userName, const QString& uidl) {
+    cache.exec(db, QStringLiteral("insert into UID (UIDL, UserName) values (?,?)"), {uidl, nonNull(userName)});
+}
+
+}  // namespace
+
+void TServerDataModule::StoreAttachments(const TMailRecord& record, const QString& uid) const {
+    if (std::optional<QSqlDatabase> db = MailDatabase())
+        insertAttachments(m_statements, *db, record, uid);
+}
+
+qint64 TServerDataModule::StoreMail(int folderId, const TMailRecord& record, const QString& uid) const {
+    std::optional<QSqlDatabase> db = MailDatabase();
+    return db ? insertMail(m_statements, *db, folderId, record, uid) : 0;
+}
+
+void TServerDataModule::AddUidl(const QString& userName, const QString& uidl) const {
+    if (std::optional<QSqlDatabase> db = MailDatabase())
+        insertUidl(m_statements, *db, userName, uidl);
+}
+
+qint64 TServerDataModule::StoreRecordInFolder(int folderId, const TMailRecord& record, const QString& userName,
+                                             const QString& uidl) const {
+    std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return 0;
+    MailStore::Transaction transaction(*db);
+    const QString uid = NewGuidString();
+    insertAttachments(m_statements, *db, record, uid);
+    const qint64 id = insertMail(m_statements, *db, folderId, record, uid);
+    if (!uidl.isNull())
+        insertUidl(m_statements, *db, userName, uidl);
+    transaction.commit();
+    return id;
+}
+
+TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, const TMailFilterList& rules,
+                                                    const QString& userName, const QString& uidl) const {
+    TStoreResult result;
+    std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return result;
+    // Immediate: the inbox is read before the writes, and a deferred read lock could not be
+    // upgraded once another process has written.
+    MailStore::Transaction transaction(*db);
+    const int inbox = firstFolderOfType(m_statements, *db, folInBox);
+    if (inbox == -1)
+        return result;
+    const QString uid = NewGuidString();
+    insertAttachments(m_statements, *db, record, uid);
+    result.mailId = insertMail(m_statements, *db, StagingFolderId, record, uid);
+    try {
+        rules.ApplyAll(*db, StagingFolderId);
+    } catch (const StoreError& e) {
+        // A refused rule statement changes nothing of its own; the message still goes to the
+        // inbox. When the engine ended the whole transaction, nothing is stored.
+        if (!inTransaction(*db))
+            throw;
+        result.ruleError = e.text();
+    }
+    m_statements.exec(*db, QStringLiteral("update mail set ID_FOLDER=? where ID_FOLDER=?"), {inbox, StagingFolderId});
+    if (!uidl.isNull())
+        insertUidl(m_statements, *db, userName, uidl);
+    transaction.commit();
+    result.stored = true;
+    return result;
+}
+
+std::vector<TOutboxRow> TServerDataModule::LoadOutboxRows() const {
+    std::vector<TOutboxRow> rows;
+    const int outbox = GetOutboxFolderId();
+    if (outbox == -1)
+        return rows;
+    std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return rows;
+    // One read snapshot for the messages and their attachment rows.
+    MailStore::run(*db, QStringLiteral("BEGIN"));
+    try {
+        std::optional<QSqlQuery> q =
+            OpenSql(QStringLiteral("select ID, Mail, UID from mail where ID_FOLDER=? order by ID"), {outbox});
+        QStringList uids;
+        while (q && q->next()) {
+            TOutboxRow row;
+            row.mailId = q->value(0).toInt();
+            row.source = q->value(1).toByteArray();
+            uids << q->value(2).toString();
+            rows.push_back(std::move(row));
+        }
+        q.reset();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (uids.at(qsizetype(i)).isEmpty())
+                continue;
+            std::optional<QSqlQuery> a =
+                OpenSql(QStringLiteral("select FileName, Data from Attachements where UID=? order by ID"),
+                        {uids.at(qsizetype(i))});
+            while (a && a->next())
+                rows[i].attachments.append({a->value(0).toString(), a->value(1).toByteArray()});
+        }
+        MailStore::run(*db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery(*db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    return rows;
+}

@@ -1,0 +1,257 @@
+// A rule's statement text, and what it does when the engine runs it on real rows.
+#include "QtPrinters.h"
+#include "TempRoot.h"
+#include "core/NuvixError.h"
+#include "uDataUtilities.h"
+#include "uFilterUser.h"
+#include "store/MailStore.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MailRow {
+    QString subject;
+    QString fromAddress = QStringLiteral("x@example.org");
+    QString cc = QStringLiteral("");
+    QString to = QStringLiteral("me@example.org;");
+    QString filterMsg = QStringLiteral("");
+    int folder = -1;
+};
+
+qint64 addMail(const TempRoot& env, const MailRow& m) {
+    return env.exec(
+        "insert into Mail (UID, Subject, FromName, FromAddress, CC, Recipients, FilterMsg, ID_Folder) "
+        "values ('{U}', ?, 'Name', ?, ?, ?, ?, ?)",
+        {m.subject, m.fromAddress, m.cc, m.to, m.filterMsg, m.folder});
+}
+
+int folderOf(const TempRoot& env, qint64 id) { return env.scalar("select ID_Folder from Mail where ID=?", {id}).toInt(); }
+
+TMailFilter moveRule(int target) {
+    TMailFilter f;
+    f.Body.clear();
+    f.Action = TMailFilter::ActionMove;
+    f.Folder = target;
+    return f;
+}
+
+}  // namespace
+
+TEST(MailFilterText, ConstructionValues) {
+    TMailFilter f;
+    EXPECT_EQ(f.Body, "filtermsg");
+    EXPECT_EQ(f.Action, 0);
+    EXPECT_EQ(f.Folder, 0);
+    EXPECT_TRUE(f.GetDescription().isEmpty());
+}
+
+TEST(MailFilterText, WorkedExamples) {
+    TMailFilter known;
+    known.Body.clear();
+    known.SenderKnown = true;
+    known.From = "ignored";
+    known.Subject = "offer;*sale*";
+    known.Folder = 12;
+    EXPECT_EQ(known.BuildStatement(-1),
+              " update Mail set ID_Folder=12 where (Upper(FromAddress) in (select Upper(email) from contacts)) and "
+              " (Upper(Subject) like 'OFFER' or Upper(Subject) like '%SALE%' )   and ID_Folder=-1");
+
+    TMailFilter colour;
+    colour.Body.clear();
+    colour.From = "news*;bob";
+    colour.Action = TMailFilter::ActionColor;
+    colour.Color = 255;
+    EXPECT_EQ(colour.BuildStatement(7),
+              " update Mail set color=255 where (Upper(FromAddress) like '%NEWS%%' or Upper(FromAddress) like "
+              "'%BOB%' )   and ID_Folder=7");
+
+    TMailFilter unknown = moveRule(5);
+    unknown.SenderUnknown = true;
+    EXPECT_EQ(unknown.BuildStatement(-1),
+              " update Mail set ID_Folder=5 where (Upper(FromAddress) not in (select Upper(email) from contacts "
+              "where email is not NULL))  and ID_Folder=-1");
+}
+
+TEST(MailFilterText, ConditionsAndPrefixes) {
+    EXPECT_EQ(TMailFilter::LikeCondition("a;b", ";", "Recipients", "or", true),
+              " (Upper(Recipients) like '%A%' or Upper(Recipients) like '%B%' ) ");
+    EXPECT_EQ(TMailFilter::LikeCondition("a", ";", "Recipients", "or", true), " (Upper(Recipients) like '%A%' ) ");
+    // Empty alternatives are dropped: they would match nearly every message.
+    EXPECT_EQ(TMailFilter::LikeCondition("a; ;b;;", ";", "CC", "or", true),
+              " (Upper(CC) like '%A%' or Upper(CC) like '%B%' ) ");
+    EXPECT_EQ(TMailFilter::LikeCondition(" ; ", ";", "CC", "or", true), "");
+    // Blanks inside a value become one; quotes are doubled; NUL is dropped; ß stays ß.
+    EXPECT_EQ(TMailFilter::LikeCondition(QString::fromUtf16(u"  o'neil   straße\u0000 "), ";", "Subject", "or", false),
+              QString::fromUtf16(u" (Upper(Subject) like 'O''NEIL STRAßE' ) "));
+
+    TMailFilter body;
+    body.Body = "first\r\nsecond line\n\n";
+    body.To = "t";
+    body.CC = "c";
+    body.Subject = "s";
+    body.From = "f";
+    EXPECT_EQ(body.BuildWhere(),
+              "(Upper(FilterMsg) like '%FIRST%' or Upper(FilterMsg) like '%SECOND LINE%' )  and  (Upper(CC) like "
+              "'%C%' )  and  (Upper(FromAddress) like '%F%' )  and  (Upper(Subject) like 'S' )  and  "
+              "(Upper(Recipients) like '%T%' )  ");
+
+    TMailFilter copy = moveRule(12);
+    copy.Subject = "x";
+    copy.Action = TMailFilter::ActionCopy;
+    EXPECT_TRUE(copy.BuildStatement(-1).contains(" Mail,12, HasHTML"));
+    EXPECT_TRUE(copy.BuildStatement(-1).startsWith(" Insert into mail (UID, Subject, Sender, \"From\","));
+    copy.Action = TMailFilter::ActionDelete;
+    EXPECT_EQ(copy.BuildStatement(3), " Delete from mail where (Upper(Subject) like 'X' )   and ID_Folder=3");
+    copy.Action = 4;
+    EXPECT_EQ(copy.BuildStatement(3), "");
+
+    TMailFilter none = moveRule(2);
+    for (int action : {0, 1, 2, 3})
+        for (int folder : {-1, 2}) {
+            none.Action = action;
+            EXPECT_EQ(none.BuildStatement(folder), "");
+        }
+    EXPECT_EQ(TMailFilter::StripTrailingAnd("  x and  "), "x ");
+    EXPECT_EQ(TMailFilter::StripTrailingAnd(" x And "), " x And ");
+    EXPECT_EQ(TMailFilter::StripTrailingAnd(""), "");
+}
+
+TEST(MailFilterLoad, FromRowsById) {
+    TempRoot env;
+    const qint64 id = env.exec(
+        "insert into MessageRule (RuleName, Active, Description, ExecuteOrder, Subject, \"To\", \"From\", CC, Body, "
+        "Action, Folder, SenderKnown, SenderUnknown, Color) values ('r', 1, ?, 4, 's', 't', 'f', 'c', 'b', 3, 9, 1, 0, NULL)",
+        {"one\r\ntwo\nthree\rfour\r\n"});
+    TMailFilter f;
+    ASSERT_TRUE(f.LoadById(int(id)));
+    EXPECT_EQ(f.ID, id);
+    EXPECT_EQ(f.RuleName, "r");
+    EXPECT_EQ(f.ExecuteOrder, 4);
+    EXPECT_EQ(f.Subject + f.To + f.From + f.CC + f.Body, "stfcb");
+    EXPECT_EQ(f.Action, 3);
+    EXPECT_EQ(f.Folder, 9);
+    EXPECT_TRUE(f.SenderKnown);
+    EXPECT_FALSE(f.SenderUnknown);
+    EXPECT_EQ(f.Color, 0);
+    EXPECT_EQ(f.GetDescription(), QStringList({"one", "two", "three", "four"}));
+
+    // Without a Color column the colour is 0.
+    std::optional<QSqlQuery> q = OpenSql("select ID, RuleName, ExecuteOrder, Subject, \"To\", \"From\", CC, Body, "
+                                         "Description, Action, Folder, SenderKnown, SenderUnknown from MessageRule");
+    ASSERT_TRUE(q && q->next());
+    TMailFilter g;
+    g.Color = 7;
+    g.LoadFromQuery(&*q);
+    EXPECT_EQ(g.Color, 0);
+    g.LoadFromQuery(nullptr);
+    EXPECT_EQ(g.ID, id);
+}
+
+TEST(MailFilterLoad, NullNumbersRaiseAndUnknownIdRunsNothing) {
+    TempRoot env;
+    for (const char* column : {"Action", "Folder", "ExecuteOrder"}) {
+        env.exec("delete from MessageRule");
+        env.exec(QString("insert into MessageRule (Action, Folder, ExecuteOrder) values (0, 2, 1)"));
+        env.exec(QString("update MessageRule set %1=NULL").arg(column));
+        TMailFilter f;
+        EXPECT_THROW(f.LoadById(env.scalar("select ID from MessageRule").toInt()), StoreError) << column;
+    }
+    addMail(env, {.subject = "s", .filterMsg = "has filtermsg inside", .folder = 2});
+    TMailFilter missing;
+    EXPECT_FALSE(missing.LoadById(4711));
+    EXPECT_EQ(missing.Body, "filtermsg");
+    EXPECT_EQ(missing.BuildStatement(2), "");
+    missing.Apply(2);
+    EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=2").toInt(), 1);
+}
+
+TEST(MailFilterRun, SubjectMatchingIgnoresCaseAndNeverReadsValuesAsColumns) {
+    TempRoot env;
+    const qint64 exact = addMail(env, {.subject = "OFFER"});
+    const qint64 inside = addMail(env, {.subject = "big offer today"});
+    const qint64 column = addMail(env, {.subject = "something else"});
+    const qint64 umlaut = addMail(env, {.subject = QString::fromUtf8("Grüße")});
+    const qint64 quote = addMail(env, {.subject = "o'neil"});
+
+    TMailFilter f = moveRule(9);
+    f.Subject = "offer";
+    f.Apply(-1);
+    EXPECT_EQ(folderOf(env, exact), 9);
+    EXPECT_EQ(folderOf(env, inside), -1);
+
+    f.Subject = "*offer*";
+    f.Folder = 10;
+    f.Apply(-1);
+    EXPECT_EQ(folderOf(env, inside), 10);
+
+    // A value that equals a column name is a value, not the column.
+    f.Subject = "subject";
+    f.Apply(-1);
+    EXPECT_EQ(folderOf(env, column), -1);
+
+    f.Subject = QString::fromUtf8("GRÜSSE;grüße");
+    f.Apply(-1);
+    EXPECT_EQ(folderOf(env, umlaut), 10);
+
+    f.Subject = "O'NEIL";
+    f.Apply(-1);
+    EXPECT_EQ(folderOf(env, quote), 10);
+}
+
+TEST(MailFilterRun, SenderTestsAndConditionsOnEveryColumn) {
+    TempRoot env;
+    env.exec("insert into Contacts (RecordID, FirstName, EMail) values (1, 'Ann', 'ANN@example.org'), (2, 'No mail', NULL)");
+    const qint64 known = addMail(env, {.subject = "a", .fromAddress = "ann@EXAMPLE.org"});
+    const qint64 stranger = addMail(env, {.subject = "b", .fromAddress = "bob@example.org"});
+
+    TMailFilter f = moveRule(0);
+    f.Action = TMailFilter::ActionColor;
+    f.Color = 1;
+    f.SenderKnown = true;
+    f.Apply(-1);
+    f.SenderKnown = false;
+    f.SenderUnknown = true;
+    f.Color = 2;
+    f.Apply(-1);
+    EXPECT_EQ(env.scalar("select Color from Mail where ID=?", {known}).toInt(), 1);
+    EXPECT_EQ(env.scalar("select Color from Mail where ID=?", {stranger}).toInt(), 2);
+
+    const qint64 all = addMail(env, {.subject = "c", .fromAddress = "news@lists.org", .cc = "boss@work.org;",
+                                     .to = "team@work.org;", .filterMsg = "Hello\r\nInvoice 42 attached\r\n"});
+    TMailFilter every = moveRule(0);
+    every.Action = TMailFilter::ActionColor;
+    every.Color = 3;
+    every.Body = "nothing\r\ninvoice 42";
+    every.CC = "BOSS@";
+    every.From = "news*";
+    every.Subject = "C";
+    every.To = "team";
+    every.Apply(-1);
+    EXPECT_EQ(env.scalar("select Color from Mail where ID=?", {all}).toInt(), 3);
+    every.CC = "other";
+    every.Color = 4;
+    every.Apply(-1);
+    EXPECT_EQ(env.scalar("select Color from Mail where ID=?", {all}).toInt(), 3);
+}
+
+TEST(MailFilterRun, CopyKeepsSearchColumnsAndDeleteRemoves) {
+    TempRoot env;
+    const qint64 id = addMail(env, {.subject = "copy me", .filterMsg = "text"});
+    TMailFilter f = moveRule(9);
+    f.Action = TMailFilter::ActionCopy;
+    f.Subject = "copy me";
+    f.Apply(-1);
+    QSqlQuery q = MailStore::run(env.db(), "select UID, FromName, FromAddress, FilterMsg from Mail where ID_Folder=9");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "{U}");
+    EXPECT_EQ(q.value(1).toString(), "Name");
+    EXPECT_EQ(q.value(2).toString(), "x@example.org");
+    EXPECT_EQ(q.value(3).toString(), "text");
+    EXPECT_EQ(folderOf(env, id), -1);
+
+    f.Action = TMailFilter::ActionDelete;
+    f.Apply(-1);
+    EXPECT_EQ(env.scalar("select count(*) from Mail").toInt(), 1);
+}

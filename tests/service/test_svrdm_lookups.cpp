@@ -1,0 +1,122 @@
+// The cycle's settings, accounts, folder lookups, UIDL records and the outbox.
+#include "QtPrinters.h"
+#include "TempRoot.h"
+#include "uSvrDM.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+TEST(ServerLookups, SettingsFromGlobal) {
+    TempRoot env;
+    TServerDataModule dm;
+    env.exec("update Global set SendAndReceive=1, SendAndReceiveTime=5");
+    EXPECT_TRUE(dm.GetAutoSendReceive());
+    EXPECT_EQ(dm.GetSendReceiveInterval(), 300000);
+    env.exec("update Global set SendAndReceiveTime=NULL");
+    EXPECT_EQ(dm.GetSendReceiveInterval(), 3600000);
+    env.exec("delete from Global");
+    EXPECT_FALSE(dm.GetAutoSendReceive());
+    EXPECT_EQ(dm.GetSendReceiveInterval(), 3600000);
+}
+
+TEST(ServerLookups, Accounts) {
+    TempRoot env;
+    TServerDataModule dm;
+    EXPECT_EQ(dm.LoadDefaultSmtpAccount().Smtp, "");
+    env.exec("insert into SMTP_Account (smtp, EMail, UserName, SmtpPort, SecurePassword, SmtpSSL, \"Default\") values "
+             "('first', 'a@x', 'ua', 25, 0, 0, 1), ('other', 'b@x', 'ub', 26, 0, 0, 0), "
+             "('last', 'c@x', 'uc', 465, 1, 1, 1)");
+    const TSMTP_Account smtp = dm.LoadDefaultSmtpAccount();
+    EXPECT_EQ(smtp.Smtp, "last");
+    EXPECT_EQ(smtp.Email, "c@x");
+    EXPECT_EQ(smtp.UserName, "uc");
+    EXPECT_EQ(smtp.SmtpPort, 465);
+    EXPECT_TRUE(smtp.SecurePassword);
+    EXPECT_TRUE(smtp.SmtpSSL);
+
+    EXPECT_EQ(dm.LoadActivePop3Accounts().Count(), 0);
+    env.exec("insert into POP3_Account (email, Active, pop3, UserName, Pop3Port, Pop3SSL, LeaveCopyOnServer, "
+             "RemoveFromServerInDays, InBoxID, AccountName, SecurePassword) values "
+             "('z@x', 1, 'pop.z', 'uz', 110, 0, 1, 7, 2, 'Zed', 1), ('off@x', 0, 'pop.o', 'uo', 110, 0, 0, 0, 2, 'Off', 0), "
+             "('a@x', 1, 'pop.a', 'ua', 995, 1, 0, 0, 2, 'Ann', 0)");
+    const TPOP3_AccountList pop = dm.LoadActivePop3Accounts();
+    ASSERT_EQ(pop.Count(), 2);
+    EXPECT_EQ(pop.Items(0).Email, "z@x");  // in the order the rows were written
+    EXPECT_EQ(pop.Items(0).Pop3, "pop.z");
+    EXPECT_EQ(pop.Items(0).UserName, "uz");
+    EXPECT_EQ(pop.Items(0).Pop3Port, 110);
+    EXPECT_TRUE(pop.Items(0).LeaveCopyOnServer);
+    EXPECT_TRUE(pop.Items(0).SecurePassword);
+    EXPECT_EQ(pop.Items(0).RemoveFromServerInDays, 7);
+    EXPECT_EQ(pop.Items(0).InBoxID, 2);
+    EXPECT_EQ(pop.Items(0).AccountName, "Zed");
+    EXPECT_EQ(pop.Items(1).Email, "a@x");
+    EXPECT_TRUE(pop.Items(1).Pop3SSL);
+}
+
+TEST(ServerLookups, FoldersAndUnreadCount) {
+    TempRoot env;
+    TServerDataModule dm;
+    EXPECT_EQ(dm.GetInboxFolderId(), env.scalar("select ID from Folder where FOLDER_TYPE=1").toInt());
+    EXPECT_EQ(dm.GetOutboxFolderId(), env.scalar("select ID from Folder where FOLDER_TYPE=2").toInt());
+    EXPECT_EQ(dm.GetSentFolderId(), env.scalar("select ID from Folder where FOLDER_TYPE=5").toInt());
+    env.exec("delete from Folder where FOLDER_TYPE in (1, 2, 5)");
+    EXPECT_EQ(dm.GetInboxFolderId(), -1);
+    EXPECT_EQ(dm.GetOutboxFolderId(), -1);
+    EXPECT_EQ(dm.GetSentFolderId(), -1);
+
+    EXPECT_EQ(dm.GetUnreadCount(), 0);
+    env.exec("insert into Mail (ID_Folder, ReadDate) values (2, NULL), (5, NULL), (-1, NULL), (2, 45000.5)");
+    EXPECT_EQ(dm.GetUnreadCount(), 3);
+}
+
+TEST(ServerLookups, UidlsMatchExactlyPerUserName) {
+    TempRoot env;
+    TServerDataModule dm;
+    dm.AddUidl("user", "u2");
+    dm.AddUidl("user", "50%_o'k");
+    EXPECT_TRUE(dm.IsUidlKnown("user", "u2"));
+    EXPECT_FALSE(dm.IsUidlKnown("USER", "u2"));
+    EXPECT_FALSE(dm.IsUidlKnown("user", "U2"));
+    EXPECT_TRUE(dm.IsUidlKnown("user", "50%_o'k"));
+    EXPECT_FALSE(dm.IsUidlKnown("user", "50%"));
+    EXPECT_FALSE(dm.IsUidlKnown("user", "5_%_o'k"));
+
+    QStringList server{"u1", "u2", "u3"};
+    dm.DropKnownUidls("user", server);
+    EXPECT_EQ(server, QStringList({"u1", "u3"}));
+    QStringList other{"u1", "u2", "u3"};
+    dm.DropKnownUidls("someone else", other);
+    EXPECT_EQ(other, QStringList({"u1", "u2", "u3"}));
+}
+
+TEST(ServerLookups, OutboxRowsAndMoveToSent) {
+    TempRoot env;
+    TServerDataModule dm;
+    const int outbox = dm.GetOutboxFolderId();
+    const qint64 second = env.exec("insert into Mail (ID, UID, Mail, ID_Folder) values (20, '{B}', 'two', ?)", {outbox});
+    const qint64 first = env.exec("insert into Mail (ID, UID, Mail, ID_Folder) values (10, '{A}', 'one', ?)", {outbox});
+    env.exec("insert into Mail (UID, Mail, ID_Folder) values ('{C}', 'draft', 4)");
+    env.exec("insert into Attachements (UID, FileName, Size, Data) values ('{A}', 'x.txt', 1, 'x'), "
+             "('{A}', 'y.txt', 1, 'y'), ('{C}', 'z.txt', 1, 'z')");
+    const std::vector<TOutboxRow> rows = dm.LoadOutboxRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].mailId, first);
+    EXPECT_EQ(rows[0].source, "one");
+    ASSERT_EQ(rows[0].attachments.size(), 2);
+    EXPECT_EQ(rows[0].attachments[0].fileName, "x.txt");
+    EXPECT_EQ(rows[0].attachments[1].data, "y");
+    EXPECT_EQ(rows[1].mailId, second);
+    EXPECT_TRUE(rows[1].attachments.isEmpty());
+    // Reading the outbox moves nothing.
+    EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=?", {outbox}).toInt(), 2);
+
+    QFile::remove(env.shlBox() + "nuvix.not");
+    dm.MoveMailToSent(int(first));
+    EXPECT_EQ(env.scalar("select ID_Folder from Mail where ID=?", {first}).toInt(), dm.GetSentFolderId());
+    EXPECT_TRUE(QFile::exists(env.shlBox() + "nuvix.not"));
+
+    env.exec("delete from Folder where FOLDER_TYPE=5");
+    dm.MoveMailToSent(int(second));
+    EXPECT_EQ(env.scalar("select ID_Folder from Mail where ID=?", {second}).toInt(), outbox);
+}

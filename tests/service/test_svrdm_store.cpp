@@ -1,0 +1,206 @@
+// Storing a received message: one transaction for the message, its rows, the rules and the
+// UIDL; the rules see it in the staging folder, the rest goes to the inbox.
+#include "QtPrinters.h"
+#include "TempRoot.h"
+#include "core/NuvixError.h"
+#include "store/DayNumbers.h"
+#include "store/MailStore.h"
+#include "uFilterUser.h"
+#include "uSvrDM.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+TMailRecord record(const QString& subject) {
+    TMailRecord r;
+    r.subject = subject;
+    r.fromName = "Ann Example";
+    r.fromAddress = "ann@example.org";
+    r.fromText = "Ann Example <ann@example.org>";
+    r.to = {"me@example.org", "you@example.org"};
+    r.source = "Subject: " + subject.toUtf8() + "\r\n\r\nbody\r\n";
+    r.filterMsg = "body\r\n";
+    return r;
+}
+
+int addRule(const TempRoot& env, int order, int action, int folder, const QString& subject, int color = 0,
+            bool known = false, bool unknown = false) {
+    return int(env.exec("insert into MessageRule (Active, ExecuteOrder, Subject, Body, Action, Folder, Color, "
+                        "SenderKnown, SenderUnknown) values (1, ?, ?, '', ?, ?, ?, ?, ?)",
+                        {order, subject, action, folder, color, known ? 1 : 0, unknown ? 1 : 0}));
+}
+
+TMailFilterList activeRules() {
+    TMailFilterList list;
+    list.LoadActiveRules();
+    return list;
+}
+
+int inboxId(const TempRoot& env) { return env.scalar("select ID from Folder where FOLDER_TYPE=1").toInt(); }
+
+}  // namespace
+
+TEST(StoreIncoming, ColumnsOfTheStoredRow) {
+    TempRoot env;
+    TServerDataModule dm;
+    TMailRecord r = record("Hello");
+    r.xPriority = "1 (Highest)";
+    r.date = QDateTime(QDate(2024, 6, 11), QTime(10, 30));
+    r.bcc = {"hidden@example.org"};
+    r.hasHtml = true;
+    r.returnReceipt = true;
+    r.attachmentCount = 2;
+    r.attachments = {{"ten.bin", QByteArray(10, 'x')}};
+    const TStoreResult result = dm.StoreIncomingRecord(r, TMailFilterList(), "user", "uidl-1");
+    ASSERT_TRUE(result.stored);
+    EXPECT_TRUE(result.ruleError.isEmpty());
+
+    QSqlQuery q = MailStore::run(env.db(),
+        "select UID, Subject, Sender, Priority, \"From\", FromName, FromAddress, Date, Attachements, BCC, "
+        "ReceiveDate, ID_Folder, HasHTML, ReturnReceipt, Recipients, CC, Mail, FilterMsg, ReadDate, Color, Replyed "
+        "from Mail where ID=?", {result.mailId});
+    ASSERT_TRUE(q.next());
+    const QString uid = q.value(0).toString();
+    EXPECT_EQ(uid.size(), 38);
+    EXPECT_EQ(q.value(1).toString(), "Hello");
+    EXPECT_EQ(q.value(2).toString(), "ann@example.org");
+    EXPECT_EQ(q.value(3).toInt(), 1);
+    EXPECT_EQ(q.value(4).toString(), "Ann Example");
+    EXPECT_EQ(q.value(5).toString(), "Ann Example");
+    EXPECT_EQ(q.value(6).toString(), "ann@example.org");
+    EXPECT_EQ(DaysToDateTime(q.value(7).toDouble()), *r.date);
+    EXPECT_EQ(q.value(8).toInt(), 2);
+    EXPECT_EQ(q.value(9).toString(), "hidden@example.org;");
+    EXPECT_EQ(q.value(10).toDouble(), q.value(7).toDouble());
+    EXPECT_EQ(q.value(11).toInt(), inboxId(env));
+    EXPECT_EQ(q.value(12).toInt(), 1);
+    EXPECT_EQ(q.value(13).toInt(), 1);
+    EXPECT_EQ(q.value(14).toString(), "me@example.org;you@example.org;");
+    EXPECT_FALSE(q.value(15).isNull());  // '' so that a CC rule "like '%%'" sees it
+    EXPECT_EQ(q.value(15).toString(), "");
+    EXPECT_EQ(q.value(16).toByteArray(), r.source);
+    EXPECT_EQ(q.value(17).toString(), "body\r\n");
+    EXPECT_TRUE(q.value(18).isNull());
+    EXPECT_TRUE(q.value(19).isNull());
+    EXPECT_EQ(q.value(20).toInt(), 0);
+
+    EXPECT_EQ(env.scalar("select count(*) from Attachements where UID=? and FileName='ten.bin' and Size=10", {uid})
+                  .toInt(), 1);
+    EXPECT_EQ(env.scalar("select count(*) from UID where UserName='user' and UIDL='uidl-1'").toInt(), 1);
+
+    // Each stored message has its own UID, so two accounts never share attachment rows.
+    const TStoreResult second = dm.StoreIncomingRecord(r, TMailFilterList(), "other", "uidl-1");
+    EXPECT_NE(env.scalar("select UID from Mail where ID=?", {second.mailId}).toString(), uid);
+    EXPECT_EQ(env.scalar("select count(*) from Attachements where UID=?", {uid}).toInt(), 1);
+}
+
+TEST(StoreIncoming, FromFallsBackAndMissingDateIsNull) {
+    TempRoot env;
+    TServerDataModule dm;
+    TMailRecord r = record("x");
+    r.fromName.clear();
+    qint64 id = dm.StoreIncomingRecord(r, {}, "u", {}).mailId;
+    EXPECT_EQ(env.scalar("select \"From\" from Mail where ID=?", {id}).toString(), "ann@example.org");
+    EXPECT_TRUE(env.scalar("select Date from Mail where ID=?", {id}).isNull());
+    r.fromAddress.clear();
+    r.fromText = "undisclosed";
+    id = dm.StoreIncomingRecord(r, {}, "u", {}).mailId;
+    EXPECT_EQ(env.scalar("select \"From\" from Mail where ID=?", {id}).toString(), "undisclosed");
+    // A null UIDL records nothing.
+    EXPECT_EQ(env.scalar("select count(*) from UID").toInt(), 0);
+}
+
+TEST(StoreIncoming, PriorityRule) {
+    const std::pair<const char*, int> rows[] = {{"", 3},   {"1 (Highest)", 1}, {"5 (Lowest)", 5}, {"100", 1},
+                                                {"High", 3}, {"0", 0},         {"-1", 3},         {"\u0663", 3}};
+    for (const auto& [value, priority] : rows)
+        EXPECT_EQ(TServerDataModule::PriorityFromHeader(QString::fromUtf8(value)), priority) << value;
+}
+
+TEST(StoreIncoming, NoInboxStoresNothing) {
+    TempRoot env;
+    env.exec("delete from Folder where FOLDER_TYPE=1");
+    TServerDataModule dm;
+    const TStoreResult result = dm.StoreIncomingRecord(record("x"), {}, "u", "id1");
+    EXPECT_FALSE(result.stored);
+    EXPECT_EQ(env.scalar("select count(*) from Mail").toInt(), 0);
+    EXPECT_EQ(env.scalar("select count(*) from UID").toInt(), 0);
+}
+
+TEST(StoreIncoming, RulesOfEveryActionRunOnTheStagingFolder) {
+    TempRoot env;
+    env.exec("insert into Contacts (RecordID, EMail) values (1, 'friend@example.org'), (2, NULL)");
+    const int target = int(env.exec("insert into Folder (ID_PARENT, NAME, FOLDER_TYPE) values (1, 'News', 9)"));
+    const int copies = int(env.exec("insert into Folder (ID_PARENT, NAME, FOLDER_TYPE) values (1, 'Copies', 9)"));
+    addRule(env, 1, TMailFilter::ActionColor, 0, "*", 255, true);       // known sender: colour
+    addRule(env, 2, TMailFilter::ActionColor, 0, "*", 128, false, true); // unknown sender: colour
+    addRule(env, 3, TMailFilter::ActionMove, target, "*news*");
+    addRule(env, 4, TMailFilter::ActionCopy, copies, "*keep*");
+    addRule(env, 5, TMailFilter::ActionDelete, 0, "*spam*");
+    // An older leftover in the staging folder goes to the inbox with the next message.
+    env.exec("insert into Mail (Subject, ID_Folder) values ('leftover', -1)");
+
+    TServerDataModule dm;
+    const TMailFilterList rules = activeRules();
+    auto store = [&](const QString& subject, const QString& from) {
+        TMailRecord r = record(subject);
+        r.fromAddress = from;
+        r.attachments = {{"a.txt", "abc"}};
+        return dm.StoreIncomingRecord(r, rules, "u", subject);
+    };
+    const qint64 news = store("Daily news", "FRIEND@example.org").mailId;
+    const qint64 keep = store("keep this", "stranger@example.org").mailId;
+    store("cheap spam", "stranger@example.org");
+
+    auto folder = [&](qint64 id) { return env.scalar("select ID_Folder from Mail where ID=?", {id}).toInt(); };
+    auto colour = [&](qint64 id) { return env.scalar("select Color from Mail where ID=?", {id}).toInt(); };
+    EXPECT_EQ(folder(news), target);
+    EXPECT_EQ(colour(news), 255);
+    EXPECT_EQ(folder(keep), inboxId(env));
+    EXPECT_EQ(colour(keep), 128);
+    EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=? and Subject='keep this'", {copies}).toInt(), 1);
+    EXPECT_EQ(env.scalar("select count(*) from Mail where Subject='cheap spam'").toInt(), 0);
+    EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=-1").toInt(), 0);
+    EXPECT_EQ(env.scalar("select ID_Folder from Mail where Subject='leftover'").toInt(), inboxId(env));
+    // The deleted message's UIDL is recorded (it was received) and its attachment row stays.
+    EXPECT_EQ(env.scalar("select count(*) from UID where UIDL='cheap spam'").toInt(), 1);
+    EXPECT_EQ(env.scalar("select count(*) from Attachements").toInt(), 3);
+}
+
+TEST(StoreIncoming, FailingRuleIsReportedAndMessageReachesInbox) {
+    TempRoot env;
+    env.exec("create trigger refuse before update of Color on Mail when new.Color=13 "
+             "begin select raise(abort, 'refused by test'); end");
+    addRule(env, 1, TMailFilter::ActionColor, 0, "*", 13);
+    addRule(env, 2, TMailFilter::ActionColor, 0, "*", 5);
+    TServerDataModule dm;
+    const TStoreResult result = dm.StoreIncomingRecord(record("x"), activeRules(), "u", "id1");
+    EXPECT_TRUE(result.stored);
+    EXPECT_TRUE(result.ruleError.contains("refused by test")) << result.ruleError.toStdString();
+    EXPECT_EQ(env.scalar("select ID_Folder from Mail where ID=?", {result.mailId}).toInt(), inboxId(env));
+    EXPECT_TRUE(env.scalar("select Color from Mail where ID=?", {result.mailId}).isNull());
+    EXPECT_EQ(env.scalar("select count(*) from UID where UIDL='id1'").toInt(), 1);
+}
+
+TEST(StoreIncoming, ErrorAfterTheRowLeavesNothingBehind) {
+    TempRoot env;
+    // The UIDL record fails: the message and its attachment rows go with it.
+    env.exec("create trigger refuse before insert on UID begin select raise(abort, 'disk trouble'); end");
+    TServerDataModule dm;
+    TMailRecord r = record("x");
+    r.attachments = {{"a.txt", "abc"}};
+    EXPECT_THROW(dm.StoreIncomingRecord(r, {}, "u", "id1"), StoreError);
+    EXPECT_EQ(env.scalar("select count(*) from Mail").toInt(), 0);
+    EXPECT_EQ(env.scalar("select count(*) from Attachements").toInt(), 0);
+}
+
+TEST(StoreIncoming, SameModuleAfterTheConnectionWasReopened) {
+    TempRoot env;
+    TServerDataModule dm;
+    EXPECT_TRUE(dm.StoreIncomingRecord(record("one"), {}, "u", "1").stored);
+    MailStore::closeConnection();
+    EXPECT_TRUE(dm.StoreIncomingRecord(record("two"), {}, "u", "2").stored);
+    EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=?", {inboxId(env)}).toInt(), 2);
+}
