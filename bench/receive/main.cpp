@@ -81,7 +81,7 @@ int runCycle(const QStringList& args) {
     if (!problems.isEmpty())
         throw std::runtime_error(problems.join(QLatin1Char('\n')).toStdString());
 
-    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select count(*) from Mail"));
+    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select count(*) from UID"));
     const int stored = q && q->next() ? q->value(0).toInt() : -1;
     out << "cycle " << seconds << ' ' << stored << ' ' << peakKb() << Qt::endl;
     return 0;

@@ -10,6 +10,7 @@
 # that is removed at the end, with the dovecot it started and the user it added.
 #
 # usage: bench/receive/run.sh [--count N] [--build DIR] [--no-peers]
+# NUVIX_BENCH_WRAP prefixes the cycle's command (a profiler: "perf record -g -o /tmp/cycle.data").
 # Needs root (a dovecot instance and an unprivileged user for the peers); installs the Debian
 # packages it needs when they are missing.
 set -euo pipefail
@@ -19,6 +20,7 @@ SHARED=${NUVIX_BENCH_SHARED:-$(cd "$ROOT/.." && pwd)/shared/bench}
 COUNT=2000
 BUILD=$ROOT/build-rel
 PEERS=1
+CYCLE_WRAP=${NUVIX_BENCH_WRAP:-}
 while [ $# -gt 0 ]; do
   case $1 in
     --count) COUNT=$2; shift 2 ;;
@@ -153,7 +155,7 @@ expect "the store floor" "$n" "$COUNT"
 
 echo "run.sh: cycle"
 reset
-read -r _ CYCLE n PEAK < <(HOME="$T/home/alice" "$BIN" cycle 127.0.0.1 "$PORT" alice secret)
+read -r _ CYCLE n PEAK < <($CYCLE_WRAP "$BIN" cycle 127.0.0.1 "$PORT" alice secret)
 expect "the cycle" "$n" "$COUNT"
 expect "the cycle (left on the server)" "$(left)" 0
 
