@@ -4,7 +4,7 @@
 // transaction per message, WAL, synchronous=FULL. run.sh serves the mailbox from dovecot and runs
 // the protocol floor and the peers in the same run.
 //
-//   bench_receive cycle HOST PORT USER PASSWORD   -> "cycle SECONDS MESSAGES PEAK_KB"
+//   bench_receive cycle HOST PORT USER PASSWORD   -> "cycle SECONDS MESSAGES PEAK_KB PEAK_KB_BEFORE_CYCLE"
 //   bench_receive store-floor MAILDIR             -> "store-floor SECONDS MESSAGES"
 //
 // Each mode runs in its own process, so the cycle's peak memory (getrusage ru_maxrss) is its own.
@@ -69,6 +69,7 @@ int runCycle(const QStringList& args) {
     TSendReceiveCycle cycle;
     QStringList problems;
     QObject::connect(&cycle, &ISendReceiveCycle::Problem, [&](const QString& text) { problems << text; });
+    const long peakBefore = peakKb();
     QElapsedTimer timer;
     timer.start();
     // As the tray runs a full cycle: prepare, the (empty) outbox, every account.
@@ -83,7 +84,7 @@ int runCycle(const QStringList& args) {
 
     std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select count(*) from UID"));
     const int stored = q && q->next() ? q->value(0).toInt() : -1;
-    out << "cycle " << seconds << ' ' << stored << ' ' << peakKb() << Qt::endl;
+    out << "cycle " << seconds << ' ' << stored << ' ' << peakKb() << ' ' << peakBefore << Qt::endl;
     return 0;
 }
 

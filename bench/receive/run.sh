@@ -155,7 +155,7 @@ expect "the store floor" "$n" "$COUNT"
 
 echo "run.sh: cycle"
 reset
-read -r _ CYCLE n PEAK < <($CYCLE_WRAP "$BIN" cycle 127.0.0.1 "$PORT" alice secret)
+read -r _ CYCLE n PEAK PEAK0 < <($CYCLE_WRAP "$BIN" cycle 127.0.0.1 "$PORT" alice secret)
 expect "the cycle" "$n" "$COUNT"
 expect "the cycle (left on the server)" "$(left)" 0
 
@@ -177,11 +177,11 @@ if [ $PEERS -eq 1 ]; then
 fi
 
 # 4. The report.
-python3 - "$COUNT" "$BYTES" "$PROTO" "$STOREF" "$CYCLE" "$PEAK" "$FETCH" "$GETM" <<'EOF2'
+python3 - "$COUNT" "$BYTES" "$PROTO" "$STOREF" "$CYCLE" "$PEAK" "$PEAK0" "$FETCH" "$GETM" <<'EOF2'
 import sys
 count, size = int(sys.argv[1]), int(sys.argv[2])
-proto, store, cycle, peak = (float(x) for x in sys.argv[3:7])
-peers = [("fetchmail", sys.argv[7]), ("getmail6", sys.argv[8])]
+proto, store, cycle, peak, peak0 = (float(x) for x in sys.argv[3:8])
+peers = [("fetchmail", sys.argv[8]), ("getmail6", sys.argv[9])]
 floors = proto + store
 print(f"\n{count} messages, {size / 1e6:.1f} MB, POP3 over loopback (dovecot)")
 print(f"  protocol floor (curl, one connection)   {proto:8.2f} s")
@@ -191,5 +191,5 @@ print(f"  cycle (10 active rules, deleting)       {cycle:8.2f} s   {cycle / floo
 for name, t in peers:
     if t != "-":
         print(f"  {name:<38}  {float(t):8.2f} s   {float(t) / cycle:.1f}x the cycle's time")
-print(f"  cycle peak memory (ru_maxrss)           {peak / 1024:8.1f} MB")
+print(f"  cycle peak memory (ru_maxrss)           {peak / 1024:8.1f} MB   ({peak0 / 1024:.1f} MB before the cycle began)")
 EOF2
