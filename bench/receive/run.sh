@@ -9,7 +9,9 @@
 # Each contender gets a fresh copy of the same mailbox. Everything lives in a temporary directory
 # that is removed at the end, with the dovecot it started and the user it added.
 #
-# usage: bench/receive/run.sh [--count N] [--build DIR] [--no-peers]
+# usage: bench/receive/run.sh [--count N] [--rounds R] [--build DIR] [--no-peers]
+#   --count: messages in the mailbox (2000); --rounds: runs of the floors and the cycle (3; the
+#   peers, which take minutes, run once); --no-peers: floors and cycle only.
 # NUVIX_BENCH_WRAP prefixes the cycle's command (a profiler: "perf record -g -o /tmp/cycle.data").
 # Needs root (a dovecot instance and an unprivileged user for the peers); installs the Debian
 # packages it needs when they are missing.
@@ -20,13 +22,15 @@ SHARED=${NUVIX_BENCH_SHARED:-$(cd "$ROOT/.." && pwd)/shared/bench}
 COUNT=2000
 BUILD=$ROOT/build-rel
 PEERS=1
+ROUNDS=3
 CYCLE_WRAP=${NUVIX_BENCH_WRAP:-}
 while [ $# -gt 0 ]; do
   case $1 in
     --count) COUNT=$2; shift 2 ;;
     --build) BUILD=$2; shift 2 ;;
+    --rounds) ROUNDS=$2; shift 2 ;;
     --no-peers) PEERS=0; shift ;;
-    *) echo "usage: $0 [--count N] [--build DIR] [--no-peers]" >&2; exit 64 ;;
+    *) echo "usage: $0 [--count N] [--rounds R] [--build DIR] [--no-peers]" >&2; exit 64 ;;
   esac
 done
 BIN=$BUILD/bin/bench_receive
@@ -142,22 +146,26 @@ expect() {  # name got wanted
   [ "$2" -eq "$3" ] || { echo "run.sh: $1 handled $2 of $3 messages" >&2; tail -5 "$T/dovecot/log/dovecot.log" >&2; exit 1; }
 }
 
-# 3. The contenders.
-echo "run.sh: protocol floor"
-reset
+# 3. The contenders. The floors and the cycle run ROUNDS times, interleaved, so a busy machine
+# weighs on them alike; the medians are compared.
 for i in $(seq "$COUNT"); do echo "url = \"pop3://127.0.0.1:$PORT/$i\""; echo "output = /dev/null"; done > "$T/curl.cfg"
-t0=$(now); curl -sS --fail -u alice:secret -K "$T/curl.cfg"; t1=$(now)
-PROTO=$(echo "$t1 - $t0" | bc -l)
+PROTO=; STOREF=; CYCLE=; PEAK=; PEAK0=
+for round in $(seq "$ROUNDS"); do
+  echo "run.sh: round $round of $ROUNDS: protocol floor, store floor, cycle"
+  reset
+  t0=$(now); curl -sS --fail -u alice:secret -K "$T/curl.cfg"; t1=$(now)
+  PROTO+=$(echo "$t1 - $t0" | bc -l),
 
-echo "run.sh: store floor"
-read -r _ STOREF n < <("$BIN" store-floor "$T/pristine/Maildir")
-expect "the store floor" "$n" "$COUNT"
+  read -r _ s n < <("$BIN" store-floor "$T/pristine/Maildir")
+  expect "the store floor" "$n" "$COUNT"
+  STOREF+=$s,
 
-echo "run.sh: cycle"
-reset
-read -r _ CYCLE n PEAK PEAK0 < <($CYCLE_WRAP "$BIN" cycle 127.0.0.1 "$PORT" alice secret)
-expect "the cycle" "$n" "$COUNT"
-expect "the cycle (left on the server)" "$(left)" 0
+  reset
+  read -r _ s n p p0 < <($CYCLE_WRAP "$BIN" cycle 127.0.0.1 "$PORT" alice secret)
+  expect "the cycle" "$n" "$COUNT"
+  expect "the cycle (left on the server)" "$(left)" 0
+  CYCLE+=$s,; PEAK+=$p,; PEAK0+=$p0,
+done
 
 FETCH=-; GETM=-
 if [ $PEERS -eq 1 ]; then
@@ -178,18 +186,28 @@ fi
 
 # 4. The report.
 python3 - "$COUNT" "$BYTES" "$PROTO" "$STOREF" "$CYCLE" "$PEAK" "$PEAK0" "$FETCH" "$GETM" <<'EOF2'
-import sys
+import statistics, sys
 count, size = int(sys.argv[1]), int(sys.argv[2])
-proto, store, cycle, peak, peak0 = (float(x) for x in sys.argv[3:8])
+def runs(arg): return [float(x) for x in arg.split(",") if x]
+proto, store, cycle, peak, peak0 = (runs(a) for a in sys.argv[3:8])
 peers = [("fetchmail", sys.argv[8]), ("getmail6", sys.argv[9])]
-floors = proto + store
-print(f"\n{count} messages, {size / 1e6:.1f} MB, POP3 over loopback (dovecot)")
-print(f"  protocol floor (curl, one connection)   {proto:8.2f} s")
-print(f"  store floor (blob rows, WAL, FULL)      {store:8.2f} s")
-print(f"  floors added                            {floors:8.2f} s")
-print(f"  cycle (10 active rules, deleting)       {cycle:8.2f} s   {cycle / floors:.2f}x the floors added (goal: 2x or less)")
+def line(label, values, extra=""):
+    med = statistics.median(values)
+    spread = f"({min(values):.2f}-{max(values):.2f})" if len(values) > 1 else ""
+    print(f"  {label:<38}  {med:8.2f} s  {spread:<13}  {extra}")
+    return med
+print(f"\n{count} messages, {size / 1e6:.1f} MB, POP3 over loopback (dovecot); medians of {len(cycle)} rounds")
+p = line("protocol floor (curl, one connection)", proto)
+s = line("store floor (blob rows, WAL, FULL)", store)
+floors = p + s
+print(f"  {'floors added':<38}  {floors:8.2f} s")
+c = statistics.median(cycle)
+line("cycle (10 active rules, deleting)", cycle, f"{c / floors:.2f}x the floors added (goal: 2x or less)")
+ratios = [cy / (pr + st) for pr, st, cy in zip(proto, store, cycle)]
+print(f"  {'cycle / floors, each round':<38}  " + "  ".join(f"{r:.2f}x" for r in ratios))
 for name, t in peers:
     if t != "-":
-        print(f"  {name:<38}  {float(t):8.2f} s   {float(t) / cycle:.1f}x the cycle's time")
-print(f"  cycle peak memory (ru_maxrss)           {peak / 1024:8.1f} MB   ({peak0 / 1024:.1f} MB before the cycle began)")
+        line(name + " (one run)", [float(t)], f"{float(t) / c:.1f}x the cycle's time")
+print(f"  {'cycle peak memory (ru_maxrss)':<38}  {max(peak) / 1024:8.1f} MB  "
+      f"({max(peak0) / 1024:.1f} MB before the cycle began)")
 EOF2
