@@ -1,0 +1,213 @@
+#!/bin/bash
+# Times one receive cycle of the tray program against dovecot on loopback, in the same run as
+# its floors and peers, and prints the times, the ratios and the cycle's peak memory:
+#   protocol floor  curl downloading every message on one connection
+#   store floor     the same messages as one blob row each, one transaction each, WAL, synchronous=FULL
+#   cycle           bench_receive: every message fetched, stored with ten active rules, deleted
+#   fetchmail       delivering through mini_maildir_mda into a durable Maildir (deleting)
+#   getmail6        into a Maildir (deleting)
+# Each contender gets a fresh copy of the same mailbox. Everything lives in a temporary directory
+# that is removed at the end, with the dovecot it started and the user it added.
+#
+# usage: bench/receive/run.sh [--count N] [--rounds R] [--build DIR] [--no-peers]
+#   --count: messages in the mailbox (2000); --rounds: runs of the floors and the cycle (3; the
+#   peers, which take minutes, run once); --no-peers: floors and cycle only.
+# NUVIX_BENCH_WRAP prefixes the cycle's command (a profiler: "perf record -g -o /tmp/cycle.data").
+# Needs root (a dovecot instance and an unprivileged user for the peers); installs the Debian
+# packages it needs when they are missing.
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+SHARED=${NUVIX_BENCH_SHARED:-$(cd "$ROOT/.." && pwd)/shared/bench}
+COUNT=2000
+BUILD=$ROOT/build-rel
+PEERS=1
+ROUNDS=3
+CYCLE_WRAP=${NUVIX_BENCH_WRAP:-}
+while [ $# -gt 0 ]; do
+  case $1 in
+    --count) COUNT=$2; shift 2 ;;
+    --build) BUILD=$2; shift 2 ;;
+    --rounds) ROUNDS=$2; shift 2 ;;
+    --no-peers) PEERS=0; shift ;;
+    *) echo "usage: $0 [--count N] [--rounds R] [--build DIR] [--no-peers]" >&2; exit 64 ;;
+  esac
+done
+BIN=$BUILD/bin/bench_receive
+[ -x "$BIN" ] || { echo "run.sh: $BIN is missing; build it with: scripts/setup build-rel && cmake --build build-rel" >&2; exit 1; }
+[ -f "$SHARED/gen_corpus.py" ] || { echo "run.sh: no gen_corpus.py in $SHARED (set NUVIX_BENCH_SHARED)" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || { echo "run.sh: run as root (dovecot and the peers' user)" >&2; exit 1; }
+
+# 1. Packages, only those missing.
+missing=()
+for p in dovecot-pop3d dovecot-lmtpd fetchmail getmail6 procmail curl gcc; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "run.sh: installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# 2. The temporary world, removed on any exit.
+T=$(mktemp -d -t nuvixrecv.XXXXXX); chmod 755 "$T"
+PEER=nuvixbench
+ADDED_USER=0
+cleanup() {
+  if [ -s "$T/dovecot/run/master.pid" ]; then
+    kill "$(cat "$T/dovecot/run/master.pid")" 2>/dev/null || true
+    for _ in $(seq 50); do [ -e "$T/dovecot/run/master.pid" ] || break; sleep 0.1; done
+  fi
+  [ $ADDED_USER -eq 1 ] && userdel "$PEER" 2>/dev/null || true
+  rm -rf "$T"
+}
+trap cleanup EXIT
+if ! id "$PEER" >/dev/null 2>&1; then
+  useradd -r -M -d "$T/home/$PEER" -s /usr/sbin/nologin "$PEER"; ADDED_USER=1
+fi
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+DU=$(id -u dovecot); DG=$(id -g dovecot)
+mkdir -p "$T"/dovecot/{run,state,log} "$T"/home/{alice,$PEER} "$T"/{fm,gm,pristine} "$T"/dest/Maildir/{new,cur,tmp}
+chmod 755 "$T/home" "$T"/home/* "$T/dovecot"
+
+echo "run.sh: making $COUNT messages"
+python3 "$SHARED/gen_corpus.py" corpus --out "$T/pristine/Maildir" --count "$COUNT" >/dev/null
+chmod -R go+rX "$T/pristine"
+BYTES=$(du -sb "$T/pristine/Maildir/new" | cut -f1)
+cc -O2 -o "$T/mini_maildir_mda" "$SHARED/mini_maildir_mda.c"
+
+cat > "$T/dovecot/users" <<EOF2
+alice:{PLAIN}secret:$DU:$DG::$T/home/alice
+EOF2
+cat > "$T/dovecot/dovecot.conf" <<EOF2
+protocols = pop3
+listen = 127.0.0.1
+base_dir = $T/dovecot/run
+state_dir = $T/dovecot/state
+log_path = $T/dovecot/log/dovecot.log
+info_log_path = $T/dovecot/log/dovecot.log
+ssl = no
+disable_plaintext_auth = no
+auth_mechanisms = plain login cram-md5
+auth_username_format = %Ln
+mail_location = maildir:~/Maildir
+default_internal_user = dovecot
+default_internal_group = dovecot
+default_login_user = dovenull
+first_valid_uid = 1
+passdb {
+  driver = passwd-file
+  args = $T/dovecot/users
+}
+userdb {
+  driver = passwd-file
+  args = $T/dovecot/users
+}
+service pop3-login {
+  chroot =
+  inet_listener pop3 {
+    port = $PORT
+  }
+}
+service anvil {
+  chroot =
+}
+service stats {
+  unix_listener stats-writer {
+    mode = 0666
+  }
+}
+EOF2
+
+cat > "$T/fm/fetchmailrc" <<EOF2
+set no syslog
+poll 127.0.0.1 service $PORT protocol pop3 auth password no dns
+  user alice there with password secret is $PEER here sslproto ""
+  mda "$T/mini_maildir_mda $T/dest/Maildir"
+EOF2
+chmod 600 "$T/fm/fetchmailrc"
+printf '[retriever]\ntype = SimplePOP3Retriever\nserver = 127.0.0.1\nport = %s\nusername = alice\npassword = secret\n\n[destination]\ntype = Maildir\npath = %s/dest/Maildir/\n\n[options]\nverbose = 0\nread_all = true\ndelete = true\nmessage_log_syslog = false\n' "$PORT" "$T" > "$T/gm/getmailrc"
+chown -R "$PEER:$PEER" "$T/fm" "$T/gm" "$T/dest" "$T/home/$PEER"
+
+dovecot -c "$T/dovecot/dovecot.conf"
+for _ in $(seq 50); do [ -s "$T/dovecot/run/master.pid" ] && break; sleep 0.1; done
+
+# A fresh copy of the mailbox for each contender, and an empty destination Maildir.
+reset() {
+  rm -rf "$T/home/alice/Maildir" "$T"/dest/Maildir/new/* "$T"/dest/Maildir/tmp/*
+  cp -a "$T/pristine/Maildir" "$T/home/alice/Maildir"
+  chown -R dovecot:dovecot "$T/home/alice"
+  sync
+}
+now() { date +%s.%N; }
+left() { find "$T/home/alice/Maildir/new" "$T/home/alice/Maildir/cur" -type f | wc -l; }
+delivered() { find "$T/dest/Maildir/new" -type f | wc -l; }
+expect() {  # name got wanted
+  [ "$2" -eq "$3" ] || { echo "run.sh: $1 handled $2 of $3 messages" >&2; tail -5 "$T/dovecot/log/dovecot.log" >&2; exit 1; }
+}
+
+# 3. The contenders. The floors and the cycle run ROUNDS times, interleaved, so a busy machine
+# weighs on them alike; the medians are compared.
+for i in $(seq "$COUNT"); do echo "url = \"pop3://127.0.0.1:$PORT/$i\""; echo "output = /dev/null"; done > "$T/curl.cfg"
+PROTO=; STOREF=; CYCLE=; PEAK=; PEAK0=
+for round in $(seq "$ROUNDS"); do
+  echo "run.sh: round $round of $ROUNDS: protocol floor, store floor, cycle"
+  reset
+  t0=$(now); curl -sS --fail -u alice:secret -K "$T/curl.cfg"; t1=$(now)
+  PROTO+=$(echo "$t1 - $t0" | bc -l),
+
+  read -r _ s n < <("$BIN" store-floor "$T/pristine/Maildir")
+  expect "the store floor" "$n" "$COUNT"
+  STOREF+=$s,
+
+  reset
+  read -r _ s n p p0 < <($CYCLE_WRAP "$BIN" cycle 127.0.0.1 "$PORT" alice secret)
+  expect "the cycle" "$n" "$COUNT"
+  expect "the cycle (left on the server)" "$(left)" 0
+  CYCLE+=$s,; PEAK+=$p,; PEAK0+=$p0,
+done
+
+FETCH=-; GETM=-
+if [ $PEERS -eq 1 ]; then
+  echo "run.sh: fetchmail"
+  reset
+  t0=$(now)
+  runuser -u "$PEER" -- env HOME="$T/home/$PEER" fetchmail -s -f "$T/fm/fetchmailrc" || [ $? -eq 1 ]
+  t1=$(now); FETCH=$(echo "$t1 - $t0" | bc -l)
+  expect "fetchmail" "$(delivered)" "$COUNT"
+
+  echo "run.sh: getmail6"
+  reset
+  t0=$(now)
+  runuser -u "$PEER" -- env HOME="$T/home/$PEER" getmail --getmaildir "$T/gm" --rcfile getmailrc >/dev/null
+  t1=$(now); GETM=$(echo "$t1 - $t0" | bc -l)
+  expect "getmail6" "$(delivered)" "$COUNT"
+fi
+
+# 4. The report.
+python3 - "$COUNT" "$BYTES" "$PROTO" "$STOREF" "$CYCLE" "$PEAK" "$PEAK0" "$FETCH" "$GETM" <<'EOF2'
+import statistics, sys
+count, size = int(sys.argv[1]), int(sys.argv[2])
+def runs(arg): return [float(x) for x in arg.split(",") if x]
+proto, store, cycle, peak, peak0 = (runs(a) for a in sys.argv[3:8])
+peers = [("fetchmail", sys.argv[8]), ("getmail6", sys.argv[9])]
+def line(label, values, extra=""):
+    med = statistics.median(values)
+    spread = f"({min(values):.2f}-{max(values):.2f})" if len(values) > 1 else ""
+    print(f"  {label:<38}  {med:8.2f} s  {spread:<13}  {extra}")
+    return med
+print(f"\n{count} messages, {size / 1e6:.1f} MB, POP3 over loopback (dovecot); medians of {len(cycle)} rounds")
+p = line("protocol floor (curl, one connection)", proto)
+s = line("store floor (blob rows, WAL, FULL)", store)
+floors = p + s
+print(f"  {'floors added':<38}  {floors:8.2f} s")
+c = statistics.median(cycle)
+line("cycle (10 active rules, deleting)", cycle, f"{c / floors:.2f}x the floors added (goal: 2x or less)")
+ratios = [cy / (pr + st) for pr, st, cy in zip(proto, store, cycle)]
+print(f"  {'cycle / floors, each round':<38}  " + "  ".join(f"{r:.2f}x" for r in ratios))
+for name, t in peers:
+    if t != "-":
+        line(name + " (one run)", [float(t)], f"{float(t) / c:.1f}x the cycle's time")
+print(f"  {'cycle peak memory (ru_maxrss)':<38}  {max(peak) / 1024:8.1f} MB  "
+      f"({max(peak0) / 1024:.1f} MB before the cycle began)")
+EOF2
