@@ -130,6 +130,9 @@ TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, c
             throw;
         result.ruleError = e.text();
     }
+    // A delete rule removed the message for good: its attachment rows go with it.
+    m_statements.exec(*db, QStringLiteral("delete from Attachements where UID=? and not exists (select 1 from Mail where UID=?)"),
+                      {uid, uid});
     m_statements.exec(*db, QStringLiteral("update mail set ID_FOLDER=? where ID_FOLDER=?"), {inbox, StagingFolderId});
     if (!uidl.isNull())
         insertUidl(m_statements, *db, userName, uidl);

@@ -42,6 +42,7 @@ TEST(StorePlans, StoringPathUsesIndexes) {
     rule.SenderUnknown = true;
     statements.push_back({rule.BuildStatement(-1), 0});
     statements.push_back({"update mail set ID_FOLDER=? where ID_FOLDER=?", 2});
+    statements.push_back({"delete from Attachements where UID=? and not exists (select 1 from Mail where UID=?)", 2});
     statements.push_back({"update mail set ID_FOLDER=? where ID=?", 2});
     statements.push_back({"select 1 from UID where UserName=? and UIDL=? limit 1", 2});
     statements.push_back({"select UIDL from UID where UserName=?", 1});

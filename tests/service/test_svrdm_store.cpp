@@ -164,9 +164,10 @@ TEST(StoreIncoming, RulesOfEveryActionRunOnTheStagingFolder) {
     EXPECT_EQ(env.scalar("select count(*) from Mail where Subject='cheap spam'").toInt(), 0);
     EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=-1").toInt(), 0);
     EXPECT_EQ(env.scalar("select ID_Folder from Mail where Subject='leftover'").toInt(), inboxId(env));
-    // The deleted message's UIDL is recorded (it was received) and its attachment row stays.
+    // The deleted message's UIDL is recorded (it was received); its attachment row went with it,
+    // while the copy shares the original's row.
     EXPECT_EQ(env.scalar("select count(*) from UID where UIDL='cheap spam'").toInt(), 1);
-    EXPECT_EQ(env.scalar("select count(*) from Attachements").toInt(), 3);
+    EXPECT_EQ(env.scalar("select count(*) from Attachements").toInt(), 2);
 }
 
 TEST(StoreIncoming, FailingRuleIsReportedAndMessageReachesInbox) {
