@@ -15,14 +15,6 @@
 
 namespace {
 
-// The first column of the first row, or nullopt when the select gives no row or no store.
-std::optional<QVariant> firstValue(const QString& sql, const QVariantList& values) {
-    std::optional<QSqlQuery> q = OpenSql(sql, values);
-    if (!q || !q->next())
-        return std::nullopt;
-    return q->value(0);
-}
-
 int idOrDefault(const std::optional<QVariant>& v, int notFound) {
     return v && !v->isNull() ? v->toInt() : notFound;
 }
@@ -116,6 +108,13 @@ qint64 TMailTable::Post() {
     return q.lastInsertId().toLongLong();
 }
 
+std::optional<QVariant> SelectFirstValue(const QString& sql, const QVariantList& values) {
+    std::optional<QSqlQuery> q = OpenSql(sql, values);
+    if (!q || !q->next())
+        return std::nullopt;
+    return q->value(0);
+}
+
 std::optional<TMailTable> NewNamedMailTable(const QString& tableName) {
     std::optional<QSqlDatabase> db = MailDatabase();
     if (!db)
@@ -128,15 +127,15 @@ QString BoolToText(bool value) { return value ? QStringLiteral("true") : QString
 QString MakeTempFileName(const QString& extension) { return NewGuidString() + extension; }
 
 int GetInboxFolderId() {
-    return idOrDefault(firstValue(QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(folInBox)}), -1);
+    return idOrDefault(SelectFirstValue(QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(folInBox)}), -1);
 }
 
 int GetDeletedFolderId() {
-    return idOrDefault(firstValue(QStringLiteral("select ID from folder where FOLDER_TYPE=? order by ID"), {int(folDeleted)}), -100);
+    return idOrDefault(SelectFirstValue(QStringLiteral("select ID from folder where FOLDER_TYPE=? order by ID"), {int(folDeleted)}), -100);
 }
 
 int GetMailFolderId(int mailId) {
-    return idOrDefault(firstValue(QStringLiteral("select ID_FOLDER from mail where ID=?"), {mailId}), -100);
+    return idOrDefault(SelectFirstValue(QStringLiteral("select ID_FOLDER from mail where ID=?"), {mailId}), -100);
 }
 
 bool MoveMailToFolder(int mailId, int folderId) {
@@ -177,7 +176,7 @@ bool DeleteMail(int mailId) {
 }
 
 QString ExportMailToFile(int mailId, const QString& directory) {
-    std::optional<QVariant> blob = firstValue(QStringLiteral("select Mail from Mail where ID=?"), {mailId});
+    std::optional<QVariant> blob = SelectFirstValue(QStringLiteral("select Mail from Mail where ID=?"), {mailId});
     if (!blob)
         return QString();
     QString dir = directory;
@@ -193,9 +192,9 @@ QString ExportMailToFile(int mailId, const QString& directory) {
 }
 
 int CountUnreadMails(int folderId) {
-    return idOrDefault(firstValue(QStringLiteral("select count(*) nr from mail where ReadDate is NULL and ID_FOLDER=?"), {folderId}), 0);
+    return idOrDefault(SelectFirstValue(QStringLiteral("select count(*) nr from mail where ReadDate is NULL and ID_FOLDER=?"), {folderId}), 0);
 }
 
 int CountMails(int folderId) {
-    return idOrDefault(firstValue(QStringLiteral("select count(*) nr from mail where ID_FOLDER=?"), {folderId}), 0);
+    return idOrDefault(SelectFirstValue(QStringLiteral("select count(*) nr from mail where ID_FOLDER=?"), {folderId}), 0);
 }

@@ -36,6 +36,8 @@ std::optional<QSqlQuery> NewMailQuery();
 bool ExecSql(const QString& sql, const QVariantList& values = {});
 // Prepares, binds and runs a select; nullopt when there is no store.
 std::optional<QSqlQuery> OpenSql(const QString& sql, const QVariantList& values = {});
+// The first column of the first row; nullopt when the select gives no row or there is no store.
+std::optional<QVariant> SelectFirstValue(const QString& sql, const QVariantList& values = {});
 
 // Appending rows, the way a table object did: set columns by name, then Post().
 class TMailTable {

@@ -10,16 +10,9 @@
 
 namespace {
 
-std::optional<QVariant> firstValue(const QString& sql, const QVariantList& values = {}) {
-    std::optional<QSqlQuery> q = OpenSql(sql, values);
-    if (!q || !q->next())
-        return std::nullopt;
-    return q->value(0);
-}
-
 int firstFolderOfType(TFolderType type) {
     const std::optional<QVariant> id =
-        firstValue(QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(type)});
+        SelectFirstValue(QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(type)});
     return id && !id->isNull() ? id->toInt() : -1;
 }
 
@@ -30,13 +23,13 @@ int number(const QSqlQuery& q, const char* column) { return q.value(QLatin1Strin
 }  // namespace
 
 bool TServerDataModule::GetAutoSendReceive() const {
-    const std::optional<QVariant> v = firstValue(QStringLiteral("select SendAndReceive from Global order by ID"));
+    const std::optional<QVariant> v = SelectFirstValue(QStringLiteral("select SendAndReceive from Global order by ID"));
     return v && v->toInt() != 0;
 }
 
 int TServerDataModule::GetSendReceiveInterval() const {
     constexpr int oneHour = 3600000;
-    const std::optional<QVariant> v = firstValue(QStringLiteral("select SendAndReceiveTime from Global order by ID"));
+    const std::optional<QVariant> v = SelectFirstValue(QStringLiteral("select SendAndReceiveTime from Global order by ID"));
     if (!v)
         return oneHour;
     // A NULL interval means no automatic cycle (0, which the tray program never runs as a timer).
@@ -92,13 +85,13 @@ int TServerDataModule::GetOutboxFolderId() const { return firstFolderOfType(folO
 int TServerDataModule::GetSentFolderId() const { return firstFolderOfType(folSent); }
 
 int TServerDataModule::GetUnreadCount() const {
-    const std::optional<QVariant> n = firstValue(QStringLiteral("select count(*) n from mail where ReadDate is NULL"));
+    const std::optional<QVariant> n = SelectFirstValue(QStringLiteral("select count(*) n from mail where ReadDate is NULL"));
     return n ? n->toInt() : 0;
 }
 
 bool TServerDataModule::IsUidlKnown(const QString& userName, const QString& uidl) const {
     // Exact match: UIDLs may hold "%", "_" and quotes.
-    return firstValue(QStringLiteral("select 1 from UID where UserName=? and UIDL=? limit 1"), {userName, uidl})
+    return SelectFirstValue(QStringLiteral("select 1 from UID where UserName=? and UIDL=? limit 1"), {userName, uidl})
         .has_value();
 }
 
