@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/NuvixError.h"
-#include "files/AtomicFile.h"
+#include "StrMan.h"
 #include "uRegUtils.h"
 
 #include <QTextStream>
@@ -13,7 +13,7 @@ bool writeNotifyFile(const QString& dir, const QByteArray& text) {
     if (dir.isEmpty())
         return false;
     try {
-        AtomicFile::write(dir + NotifyFileName, text);
+        StringManager.WriteTextFile(dir + NotifyFileName, text);
         return true;
     } catch (const FileError& e) {
         // A missed notification only delays a refresh; the change itself is already stored.
