@@ -119,10 +119,10 @@ QString TMailFilter::BuildWhereForFolder(int folderId) const {
     return where + QStringLiteral(" and ID_Folder=") + QString::number(folderId);
 }
 
-QString TMailFilter::BuildWhere() const {
+QString TMailFilter::BuildWhere(QVariantList* bound) const {
     QString where;
-    for (const QString& condition :
-         {BodyCondition(), CCCondition(), FromCondition(), SubjectCondition(), ToCondition()})
+    for (const QString& condition : {BodyCondition(bound), CCCondition(bound), FromCondition(bound),
+                                     SubjectCondition(bound), ToCondition(bound)})
         if (!condition.isEmpty())
             where += condition + QStringLiteral(" and ");
     return StripTrailingAnd(where);
@@ -157,48 +157,62 @@ QString TMailFilter::StripTrailingAnd(const QString& text) {
     return text;
 }
 
-QString TMailFilter::LikeCondition(const QString& value, const QString& delimiter, const QString& column,
-                                   const QString& joiner, bool wildcards) {
+QStringList TMailFilter::LikePatterns(const QString& value, const QString& delimiter, bool wildcards) {
     const QString w = wildcards ? QStringLiteral("%") : QString();
     QStringList values;
     StringManager.Parse(delimiter, StringManager.ReplaceChar(u'*', u'%', false, value), true, true, &values);
     // A value left empty by the trim (as in "a; ;b") would match nearly every message.
     values.removeIf([](const QString& v) { return v.isEmpty(); });
-    if (values.isEmpty())
+    for (QString& v : values)
+        v = w + CaseMap::upper(v) + w;
+    return values;
+}
+
+QString TMailFilter::LikeCondition(const QString& value, const QString& delimiter, const QString& column,
+                                   const QString& joiner, bool wildcards, QVariantList* bound) {
+    const QStringList patterns = LikePatterns(value, delimiter, wildcards);
+    if (patterns.isEmpty())
         return {};
     QString result = QStringLiteral(" (");
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        result += QStringLiteral("Upper(%1) like ").arg(column) + sqlLiteral(w + CaseMap::upper(values[i]) + w);
-        result += i + 1 < values.size() ? QStringLiteral(" ") + joiner + QStringLiteral(" ") : QStringLiteral(" ) ");
+    for (qsizetype i = 0; i < patterns.size(); ++i) {
+        result += QStringLiteral("Upper(%1) like ").arg(column);
+        if (bound) {
+            result += u'?';
+            QString pattern = patterns[i];
+            bound->append(pattern.remove(QChar(u'\0')));
+        } else {
+            result += sqlLiteral(patterns[i]);
+        }
+        result += i + 1 < patterns.size() ? QStringLiteral(" ") + joiner + QStringLiteral(" ") : QStringLiteral(" ) ");
     }
     return result;
 }
 
-QString TMailFilter::BodyCondition() const {
+QString TMailFilter::BodyCondition(QVariantList* bound) const {
     // Typed bodies hold LF only; with CR LF the trim drops the CR, so both give the same values.
-    return LikeCondition(Body, QStringLiteral("\n"), QStringLiteral("FilterMsg"), QStringLiteral("or"), true);
+    return LikeCondition(Body, QStringLiteral("\n"), QStringLiteral("FilterMsg"), QStringLiteral("or"), true, bound);
 }
 
-QString TMailFilter::CCCondition() const {
-    return LikeCondition(CC, QStringLiteral(";"), QStringLiteral("CC"), QStringLiteral("or"), true);
+QString TMailFilter::CCCondition(QVariantList* bound) const {
+    return LikeCondition(CC, QStringLiteral(";"), QStringLiteral("CC"), QStringLiteral("or"), true, bound);
 }
 
-QString TMailFilter::FromCondition() const {
+QString TMailFilter::FromCondition(QVariantList* bound) const {
     if (SenderKnown)
         return QStringLiteral("(Upper(FromAddress) in (select Upper(email) from contacts))");
     // "not in" over a list holding NULL is never true: leave contacts without an address out.
     if (SenderUnknown)
         return QStringLiteral(
             "(Upper(FromAddress) not in (select Upper(email) from contacts where email is not NULL))");
-    return LikeCondition(From, QStringLiteral(";"), QStringLiteral("FromAddress"), QStringLiteral("or"), true);
+    return LikeCondition(From, QStringLiteral(";"), QStringLiteral("FromAddress"), QStringLiteral("or"), true, bound);
 }
 
-QString TMailFilter::SubjectCondition() const {
-    return LikeCondition(Subject, QStringLiteral(";"), QStringLiteral("Subject"), QStringLiteral("or"), false);
+QString TMailFilter::SubjectCondition(QVariantList* bound) const {
+    return LikeCondition(Subject, QStringLiteral(";"), QStringLiteral("Subject"), QStringLiteral("or"), false, bound);
 }
 
-QString TMailFilter::ToCondition() const {
-    return LikeCondition(To, QStringLiteral(";"), QStringLiteral("Recipients"), QStringLiteral("or"), true);
+QString TMailFilter::ToCondition(QVariantList* bound) const {
+    return LikeCondition(To, QStringLiteral(";"), QStringLiteral("Recipients"), QStringLiteral("or"), true, bound);
 }
 
 void TMailFilter::Apply(int folderId) const {

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,19 +46,22 @@ public:
     // has an action outside 0 to 3.
     QString BuildStatement(int folderId) const;
     QString BuildWhereForFolder(int folderId) const;
-    // The conjunction of the conditions without folder restriction (the search extends it).
-    QString BuildWhere() const;
+    // The conjunction of the conditions without folder restriction (the search extends it). With
+    // `bound`, each value is a "?" placeholder and its text is appended to `bound` in order.
+    QString BuildWhere(QVariantList* bound = nullptr) const;
     QString ActionPrefix() const;
     static QString StripTrailingAnd(const QString& text);
     // One condition from one condition text: each non-empty value becomes an alternative
     // "Upper(column) like '<VALUE>'", the alternatives joined by the joiner.
     static QString LikeCondition(const QString& value, const QString& delimiter, const QString& column,
-                                 const QString& joiner, bool wildcards);
-    QString BodyCondition() const;
-    QString CCCondition() const;
-    QString FromCondition() const;
-    QString SubjectCondition() const;
-    QString ToCondition() const;
+                                 const QString& joiner, bool wildcards, QVariantList* bound = nullptr);
+    // The patterns a condition text gives ("%VALUE%" for wildcard conditions), in order.
+    static QStringList LikePatterns(const QString& value, const QString& delimiter, bool wildcards);
+    QString BodyCondition(QVariantList* bound = nullptr) const;
+    QString CCCondition(QVariantList* bound = nullptr) const;
+    QString FromCondition(QVariantList* bound = nullptr) const;
+    QString SubjectCondition(QVariantList* bound = nullptr) const;
+    QString ToCondition(QVariantList* bound = nullptr) const;
 
     // Runs the rule's statement on the folder (on this thread's store connection, so inside a
     // store transaction it takes part in it). Engine errors raise StoreError.

@@ -21,6 +21,8 @@ public:
 
     void AddStandardColumns();
     void AddFolderColumn();
+    // A column of the owner's own design (a form that lays out its own set uses the same tags).
+    void AddColumn(const TMailColumn& column, int width);
     void ClearColumns();
     int ColumnCount() const { return m_model->columnCount(); }
 
@@ -67,7 +69,6 @@ public slots:
     void HeaderClick(int column);
 
 private:
-    void AddColumn(const TMailColumn& column, int width);
     int IconColumnWidth() const;
     void LoadFolder(int folderId);
     void LoadRows(const QString& sql, const QVariantList& values);

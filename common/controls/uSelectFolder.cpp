@@ -19,17 +19,7 @@ void ExpandAll(QTreeWidgetItem* node) {
 TSelectFolder::TSelectFolder(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::SelectFolder>()), m_images(FolderTypeImages()) {
     ui->setupUi(this);
-    TDBTreeView* tree = ui->DBTreeView1;
-    tree->ParentFieldName = QStringLiteral("ID_PARENT");
-    tree->IDFieldName = QStringLiteral("ID");
-    tree->CaptionFieldName = QStringLiteral("NAME");
-    tree->ImageIndexFieldName = QStringLiteral("FOLDER_TYPE");
-    tree->SelectedIndexFieldName = QStringLiteral("FOLDER_TYPE");
-    tree->DefaultImageIndex = 0;
-    tree->DefaultSelectedIndex = 1;
-    tree->SetImages(m_images);
-    // Folder names are not renamed here: no in-place editor opens (F2, a click on a caption).
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetUpMailFolderTree(ui->DBTreeView1, m_images);
     connect(ui->Button1, &QPushButton::clicked, this, &TSelectFolder::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TSelectFolder::Button2Click);
 }
@@ -38,23 +28,44 @@ TSelectFolder::~TSelectFolder() = default;
 
 TDBTreeView* TSelectFolder::DBTreeView1() const { return ui->DBTreeView1; }
 
-void TSelectFolder::LoadFolders() {
-    TDBTreeView* tree = ui->DBTreeView1;
-    // Read every folder row and finish the query: nothing stays open while the picker is shown.
+void SetUpMailFolderTree(TDBTreeView* tree, const QList<QIcon>& images) {
+    tree->ParentFieldName = QStringLiteral("ID_PARENT");
+    tree->IDFieldName = QStringLiteral("ID");
+    tree->CaptionFieldName = QStringLiteral("NAME");
+    tree->ImageIndexFieldName = QStringLiteral("FOLDER_TYPE");
+    tree->SelectedIndexFieldName = QStringLiteral("FOLDER_TYPE");
+    tree->DefaultImageIndex = 0;
+    tree->DefaultSelectedIndex = 1;
+    tree->SetImages(images);
+    // Folder names are not renamed here: no in-place editor opens (F2, a click on a caption).
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+std::optional<TDBTreeView::TDataRows> ReadMailFolderRows() {
+    // Read every folder row and finish the query: nothing stays open while the tree is shown.
     std::optional<QSqlQuery> query = OpenSql(QStringLiteral(
         "select * from Folder where (FOLDER_TYPE > 0 and FOLDER_TYPE < 6) or (FOLDER_TYPE = 9) order by ID"));
-    if (!query) {
-        tree->SetDataSet(std::nullopt);
-        tree->ClearNodes();  // no store: an empty tree
-        return;
-    }
+    if (!query)
+        return std::nullopt;
     TDBTreeView::TDataRows rows;
     while (query->next())
         rows.append(query->record());
     query->finish();
+    return rows;
+}
+
+void LoadMailFolderTree(TDBTreeView* tree) {
+    std::optional<TDBTreeView::TDataRows> rows = ReadMailFolderRows();
+    if (!rows) {
+        tree->SetDataSet(std::nullopt);
+        tree->ClearNodes();  // no store: an empty tree
+        return;
+    }
     tree->SetDataSet(std::move(rows));
     tree->Reload();
 }
+
+void TSelectFolder::LoadFolders() { LoadMailFolderTree(ui->DBTreeView1); }
 
 QTreeWidgetItem* TSelectFolder::SelectedNode() const {
     const QList<QTreeWidgetItem*> selected = ui->DBTreeView1->selectedItems();

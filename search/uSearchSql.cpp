@@ -1,0 +1,55 @@
+#include "uSearchSql.h"
+
+#include "core/Clock.h"
+#include "store/DayNumbers.h"
+#include "store/MailStore.h"
+#include "uDataUtilities.h"
+#include "uFilterUser.h"
+
+namespace {
+
+const QString SearchSelect = QStringLiteral(
+    "select ma.ID, ma.\"From\", ma.Subject, ma.ReceiveDate, ma.CreateDate, ma.DeleteDate, ma.HasHTML, "
+    "ma.Attachements, ma.ReadDate, ma.ReturnReceipt, ma.Priority, ma.ID_Folder, ma.Color, fo.NAME FolderName "
+    "from Mail ma, Folder fo where ma.ID_Folder=fo.ID ");
+
+}  // namespace
+
+TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria) {
+    TSearchStatement statement{SearchSelect, {}};
+    if (criteria.FolderId) {
+        statement.sql += QStringLiteral(" and fo.ID=? ");
+        statement.values.append(*criteria.FolderId);
+    }
+    TMailFilter filter;
+    filter.Subject = criteria.Subject;
+    filter.To = criteria.To;
+    filter.CC = criteria.CC;
+    filter.From = criteria.From;
+    filter.Body = criteria.Body;
+    const QString where = filter.BuildWhere(&statement.values);
+    if (!where.isEmpty())
+        statement.sql += QStringLiteral(" and ") + where;
+    return statement;
+}
+
+QList<qint32> SetMailsRead(const QList<qint32>& ids, bool read) {
+    QList<qint32> written;
+    if (ids.isEmpty())
+        return written;
+    const std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return written;
+    const QVariant readDate = read ? QVariant(DateTimeToDays(Clock::now())) : QVariant();
+    MailStore::Transaction transaction(*db);
+    QSqlQuery update = MailStore::prepare(*db, QStringLiteral("update Mail set ReadDate=? where ID=?"));
+    for (const qint32 id : ids) {
+        update.bindValue(0, readDate);
+        update.bindValue(1, id);
+        MailStore::exec(update);
+        if (update.numRowsAffected() > 0)
+            written.append(id);
+    }
+    transaction.commit();
+    return written;
+}

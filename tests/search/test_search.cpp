@@ -1,0 +1,302 @@
+// The search window on the real store: the criteria table, the folder scope, and the commands on
+// the found messages (open, delete, move, mark).
+#include "ModalDialogs.h"
+#include "QtPrinters.h"
+#include "ScriptedMessageBox.h"
+#include "TempRoot.h"
+#include "cMailListView.h"
+#include "settings/Registry.h"
+#include "store/MailStore.h"
+#include "uSelectFolder.h"
+#include "uTrovik.h"
+#include "ui_uTrovik.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Inbox = 2, Outbox = 3, Deleted = 5;
+
+struct TMail {
+    QString subject;
+    int folder = Inbox;
+    QString from = {};
+    QString to = {};
+    QString cc = {};
+    QString body = {};
+    bool read = true;
+};
+
+struct SearchTest : ::testing::Test {
+    TempRoot env;
+    ScriptedMessageBox boxes;
+    std::unique_ptr<TFTrovik> form;
+    Ui::FTrovik* f = nullptr;
+
+    int Add(const TMail& m) const {
+        return int(env.exec("insert into Mail (UID, Subject, ID_Folder, FromAddress, \"From\", Recipients, CC, FilterMsg, "
+                            "ReadDate, Mail) values (?, ?, ?, ?, ?, ?, ?, ?, ?, x'00')",
+                            {QStringLiteral("{%1}").arg(m.subject), m.subject, m.folder, m.from, m.from, m.to, m.cc, m.body,
+                             m.read ? QVariant(45000.0) : QVariant()}));
+    }
+    void Open() {
+        form = std::make_unique<TFTrovik>();
+        f = form->Form();
+    }
+    // The subjects listed, in the list's order.
+    QStringList Found() const {
+        QStringList subjects;
+        for (int row = 0; row < f->MailListView->Model()->rowCount(); ++row)
+            subjects << f->MailListView->Node(row).Subject;
+        subjects.sort();
+        return subjects;
+    }
+    QStringList Search(const QString& subject, const QString& from = {}, const QString& to = {}, const QString& cc = {},
+                       const QString& body = {}) {
+        f->EditSubject->setText(subject);
+        f->EditFrom->setText(from);
+        f->EditTo->setText(to);
+        f->EditCC->setText(cc);
+        f->MemoBody->setPlainText(body);
+        f->ButtonSearch->click();
+        return Found();
+    }
+    int Row(const QString& subject) const {
+        for (int row = 0; row < f->MailListView->Model()->rowCount(); ++row)
+            if (f->MailListView->Node(row).Subject == subject)
+                return row;
+        return -1;
+    }
+    void Select(const QStringList& subjects) {
+        QItemSelectionModel* s = f->MailListView->selectionModel();
+        s->clearSelection();
+        for (const QString& subject : subjects) {
+            const QModelIndex index = f->MailListView->Model()->index(Row(subject), 0);
+            s->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    QString NotifyFile() const { return env.shlBox() + "nuvix.not"; }
+    QVariant Column(int id, const char* column) const {
+        return env.scalar(QStringLiteral("select %1 from Mail where ID=?").arg(QLatin1String(column)), {id});
+    }
+};
+
+TEST_F(SearchTest, CriteriaWorkLikeRuleConditions) {
+    Add({.subject = "Invoice", .from = "ann@x.org", .to = "me@here.org", .body = "Pay now\r\nthanks"});
+    Add({.subject = "invoice 7", .from = "bob@y.org", .to = "you@there.org;me@here.org", .cc = "boss@x.org"});
+    Add({.subject = "O'Neil's report", .from = "o@x.org", .body = "Grüße aus München"});
+    Add({.subject = "ÜBER alles", .from = "ü@x.org", .body = "50% off"});
+    Add({.subject = "staged invoice", .folder = -1});  // newly received, in no folder: never found
+    Open();
+    const QStringList all = {"Invoice", "O'Neil's report", "invoice 7", "ÜBER alles"};
+    const struct {
+        QString subject, from, to, cc, body;
+        QStringList found;
+    } cases[] = {
+        {"", "", "", "", "", all},
+        {"invoice", "", "", "", "", {"Invoice"}},                       // the subject matches whole, any case
+        {"invoice*", "", "", "", "", {"Invoice", "invoice 7"}},         // "*" is any run of characters
+        {"report;invoice", "", "", "", "", {"Invoice"}},                // ";" separates alternatives
+        {"O'Neil's report", "", "", "", "", {"O'Neil's report"}},       // a quote is just text
+        {"über*", "", "", "", "", {"ÜBER alles"}},                      // case ignored beyond ASCII
+        {"", "X.ORG", "", "", "", {"Invoice", "O'Neil's report", "ÜBER alles"}},
+        {"", "", "me@", "", "", {"Invoice", "invoice 7"}},
+        {"", "", "", "boss", "", {"invoice 7"}},
+        {"", "", "", "", "MÜNCHEN", {"O'Neil's report"}},
+        {"", "", "", "", "nothing here\nPAY", {"Invoice"}},              // each body line is an alternative
+        {"", "", "", "", "50%", {"ÜBER alles"}},
+        {"invoice*", "bob", "", "", "", {"invoice 7"}},                 // criteria together narrow
+        {"') or 1=1 --", "", "", "", "", {}},
+        {"'", "", "", "", "", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Search(c.subject, c.from, c.to, c.cc, c.body), c.found)
+            << c.subject.toStdString() << "|" << c.from.toStdString() << "|" << c.body.toStdString();
+    // Every found row carries its folder's name.
+    Search("");
+    EXPECT_EQ(f->MailListView->Node(Row("Invoice")).FolderName, "InBox");
+}
+
+TEST_F(SearchTest, FolderScope) {
+    Add({.subject = "in"});
+    Add({.subject = "out", .folder = Outbox});
+    Open();
+    EXPECT_FALSE(f->DBTreeView->isEnabled());
+    f->RadioButtonOneFolder->setChecked(true);
+    EXPECT_TRUE(f->DBTreeView->isEnabled());
+    EXPECT_EQ(Search(""), QStringList({"in", "out"}));  // no folder chosen: every folder
+    f->DBTreeView->FindNodeById(Outbox)->setSelected(true);
+    EXPECT_EQ(Search(""), QStringList({"out"}));
+    f->RadioButtonAllFolders->setChecked(true);
+    EXPECT_FALSE(f->DBTreeView->isEnabled());
+    EXPECT_EQ(Search(""), QStringList({"in", "out"}));
+}
+
+TEST_F(SearchTest, MarkingWritesOnlyChangesAndNotifies) {
+    const int a = Add({.subject = "a", .read = false});
+    Add({.subject = "b", .read = false});
+    Add({.subject = "c", .read = false});
+    Open();
+    Search("");
+    Select({"a", "b", "c"});
+    f->MarkAsReadAction->trigger();
+    for (const char* s : {"a", "b", "c"})
+        EXPECT_TRUE(f->MailListView->Node(Row(s)).Read) << s;
+    EXPECT_EQ(env.scalar("select count(*) from Mail where ReadDate is NULL").toInt(), 0);
+    ASSERT_TRUE(QFile::exists(NotifyFile()));
+
+    QFile::remove(NotifyFile());
+    f->MarkAsReadAction->trigger();  // nothing to write: no notification
+    EXPECT_FALSE(QFile::exists(NotifyFile()));
+
+    Select({"a"});
+    f->MarkAsUnreadAction->trigger();
+    EXPECT_TRUE(Column(a, "ReadDate").isNull());
+    EXPECT_FALSE(f->MailListView->Node(Row("a")).Read);
+    EXPECT_TRUE(QFile::exists(NotifyFile()));
+    QFile::remove(NotifyFile());
+    f->MarkAsUnreadAction->trigger();  // unread always notifies
+    EXPECT_TRUE(QFile::exists(NotifyFile()));
+
+    f->MarkAsReadAction->trigger();  // without a new search
+    EXPECT_FALSE(Column(a, "ReadDate").isNull());
+    EXPECT_TRUE(f->MailListView->Node(Row("a")).Read);
+
+    // A mail deleted meanwhile by another program is not written and not shown as read.
+    Select({"b"});
+    f->MarkAsUnreadAction->trigger();
+    env.exec("delete from Mail where Subject='b'");
+    QFile::remove(NotifyFile());
+    f->MarkAsReadAction->trigger();
+    EXPECT_FALSE(f->MailListView->Node(Row("b")).Read);
+    EXPECT_FALSE(QFile::exists(NotifyFile()));
+}
+
+TEST_F(SearchTest, DeleteTakesTheCurrentMailOnlyAndSearchesAgain) {
+    const int a = Add({.subject = "a1"});
+    const int b = Add({.subject = "a2"});
+    const int gone = Add({.subject = "a3", .folder = Deleted});
+    Open();
+    Search("a*");
+    Select({"a1", "a2"});  // a2 is current
+    boxes.answer(MsgResult::No);
+    f->DeleteAction->trigger();
+    EXPECT_EQ(boxes.lastText(), "Do you want to delete selected mail?");
+    EXPECT_EQ(boxes.shown().back().buttons, MsgButtons::NoOk);
+    EXPECT_EQ(Column(b, "ID_Folder").toInt(), Inbox);
+
+    boxes.answer(MsgResult::Ok);
+    f->EditSubject->setText("a2;a3");  // the changed criteria apply to the refreshed list
+    f->DeleteAction->trigger();
+    EXPECT_EQ(Column(b, "ID_Folder").toInt(), Deleted);
+    EXPECT_EQ(Column(a, "ID_Folder").toInt(), Inbox);
+    EXPECT_EQ(Found(), QStringList({"a2", "a3"}));
+    EXPECT_EQ(f->MailListView->Node(Row("a2")).FolderName, "Deleted");
+    EXPECT_FALSE(form->CurrentMail().has_value());
+    EXPECT_TRUE(QFile::exists(NotifyFile()));
+
+    // In the deleted-items folder the row goes for good.
+    Select({"a3"});
+    f->DeleteAction->trigger();
+    EXPECT_FALSE(Column(gone, "ID").isValid());
+    EXPECT_EQ(Found(), QStringList({"a2"}));
+}
+
+TEST_F(SearchTest, MoveTakesTheWholeSelection) {
+    Add({.subject = "m1"});
+    Add({.subject = "m2"});
+    Add({.subject = "m3"});
+    Open();
+    Search("m*");
+    Select({"m1", "m3"});
+    AnswerNextModal<TSelectFolder>(false);
+    f->MoveToFolderAction->trigger();
+    EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=?", {Inbox}).toInt(), 3);
+
+    AnswerNextModal<TSelectFolder>(true, [](TSelectFolder* d) {
+        d->DBTreeView1()->setCurrentItem(d->DBTreeView1()->FindNodeById(Outbox));
+    });
+    f->MoveToFolderAction->trigger();
+    EXPECT_EQ(env.scalar("select group_concat(Subject) from (select Subject from Mail where ID_Folder=? order by Subject)",
+                         {Outbox}).toString(),
+              "m1,m3");
+    EXPECT_EQ(f->MailListView->Node(Row("m1")).FolderName, "OutBox");
+    EXPECT_TRUE(QFile::exists(NotifyFile()));
+}
+
+TEST_F(SearchTest, OpeningStartsTheEditorOnTheMail) {
+    const int id = Add({.subject = "x"});
+    Open();
+    form->show();
+    Search("");
+    f->MailListView->setFocus();
+    Select({"x"});
+    QTest::keyClick(f->MailListView, Qt::Key_Return);
+    EXPECT_EQ(boxes.lastText(), "Mail editor is missing");
+
+    // A stand-in editor that writes down its arguments.
+    const QString args = env.dir() + "/args.txt";
+    const QString editor = env.dir() + "/editor.sh";
+    QFile script(editor);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(args).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TRegIniFile(QStringLiteral("\\Software\\Morvane")).WriteString("Nuvix", "Editor", editor);
+    emit f->MailListView->doubleClicked(f->MailListView->Model()->index(0, 3));
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(args) && t.elapsed() < 20000)
+        QThread::msleep(20);
+    QFile written(args);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().trimmed(), QStringLiteral("/pr=%1").arg(id).toUtf8());
+}
+
+TEST_F(SearchTest, EnterSearchesUntilTheListIsClickedAndEscDoesNotClose) {
+    Add({.subject = "one"});
+    Add({.subject = "two"});
+    Open();
+    form->show();
+    f->EditSubject->setText("one");
+    QTest::keyClick(f->EditSubject, Qt::Key_Return);
+    EXPECT_EQ(Found(), QStringList({"one"}));
+
+    QTest::mouseClick(f->MailListView->viewport(), Qt::LeftButton, {},
+                      f->MailListView->visualRect(f->MailListView->Model()->index(0, 3)).center());
+    EXPECT_EQ(form->CurrentMail(), env.scalar("select ID from Mail where Subject='one'").toInt());
+    f->EditSubject->setText("two");
+    QTest::keyClick(f->EditSubject, Qt::Key_Return);
+    EXPECT_EQ(Found(), QStringList({"one"}));  // Search is no longer the default button
+    QTest::keyClick(f->MailListView, Qt::Key_Enter);
+    EXPECT_EQ(boxes.lastText(), "Mail editor is missing");  // Enter in the list opens the mail
+    f->ButtonSearch->click();
+    EXPECT_EQ(Found(), QStringList({"two"}));
+    QTest::keyClick(f->EditSubject, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(SearchTest, CaptionsFromALanguageFile) {
+    QFile file(env.dir() + "/de.ini");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Trovik]\nButtonSearch=Suchen\nGroupBoxResult=Ergebnis\n[MailListView]\nMailListView6=Ordner\n"
+               "MailListView5=Empfangen;Erstellt;Gesendet;Gel\xc3\xb6scht\n");
+    file.close();
+    TRegIniFile lang(QStringLiteral("\\Software\\Morvane\\Nuvix"));
+    lang.WriteString("Lang", "path", env.dir());
+    lang.WriteString("Lang", "langcode", "de.ini");
+    Open();
+    EXPECT_EQ(f->ButtonSearch->text(), "Suchen");
+    EXPECT_EQ(f->GroupBoxResult->title(), "Ergebnis");
+    EXPECT_EQ(f->RadioButtonAllFolders->text(), "Look in all folders");
+    const QAbstractItemModel* m = f->MailListView->model();
+    EXPECT_EQ(m->headerData(6, Qt::Horizontal).toString(), "Ordner");
+    EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), "Empfangen");  // the inbox's caption
+}
+
+}  // namespace
