@@ -9,10 +9,10 @@ function(nuvix_add_subfolders)
   endforeach()
 endfunction()
 
-# nuvix_test(NAME name SOURCES ... LIBS ... [LABELS ...] [FIXTURES ...])
+# nuvix_test(NAME name SOURCES ... LIBS ... [LABELS ...] [FIXTURES ...] [ENVIRONMENT VAR=value ...])
 # One GoogleTest executable; its cases run as separate CTest tests.
 function(nuvix_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE nuvix_testsupport GTest::gtest GTest::gmock ${T_LIBS})
   if(NOT T_TIMEOUT)
@@ -27,8 +27,15 @@ function(nuvix_test)
   if(T_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
+  if(T_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ${props})
 endfunction()
+
+# The environment of tests that run QtWebEngine: under the sanitizers its own libraries report a
+# new/delete mismatch that is not ours, so that check is off for them (and leaks, as everywhere).
+set(NUVIX_WEBENGINE_TEST_ENV "ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=0:detect_odr_violation=0")

@@ -1,0 +1,157 @@
+#pragma once
+// The HTML editing surface of the suite (message body, signature field, theme previews): one
+// widget over a web view in design mode. Only our own script touches the document; the
+// document's scripts never run, and the view never navigates away from what was loaded (links
+// clicked in browse mode open in the desktop's browser).
+//
+// Calls that change the document are queued in order: made before the document is ready, they
+// run on it once it is. Reads wait for the answer in a local event loop (user input is held back
+// meanwhile) and raise HtmlEditError when the page cannot answer. Command states are pushed by
+// the page after every change of selection or format and after every command; the getters
+// answer from the last report and displayChanged() says a new one arrived.
+#include "EditCommands.h"
+#include "core/NuvixError.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+
+class QWebEngineView;
+class QWebChannel;
+class EditBridge;
+class EditPage;
+
+class HtmlEditError : public NuvixError {
+public:
+    using NuvixError::NuvixError;
+};
+
+class HtmlEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit HtmlEditor(QWidget* parent = nullptr);
+    ~HtmlEditor() override;
+
+    // ---- documents
+    // Loads an HTML file; its relative references resolve from its directory.
+    void loadFile(const QString& path);
+    // Loads a small document from text (up to about 2 MB); relative references resolve from
+    // `baseUrl`.
+    void loadHtml(const QString& html, const QUrl& baseUrl = {});
+    // An empty document.
+    void newDocument();
+    bool isReady() const { return m_ready; }
+    // Whether a document was ever asked for (reads fail at once without one).
+    bool hasDocument() const { return m_loadId > 0; }
+    // Waits until the current document is ready; false when it failed or the wait timed out.
+    bool waitUntilReady();
+
+    // ---- modes (applied to every document as it becomes ready)
+    // Browse mode: read-only, links work (they open outside). Otherwise the document is edited.
+    void setBrowseMode(bool on);
+    bool browseMode() const { return m_browse; }
+    // Enter inserts a line break instead of a new paragraph, except inside a list.
+    void setUseBrOnCarriageReturn(bool on);
+
+    // ---- commands by number (EditCmd)
+    // Status of an editing command (EditCmd::NotSupported ... Ninched) from the last report;
+    // NotSupported until a document is ready.
+    int queryStatus(int command) const;
+    // Status of a document command (0 unsupported, 1 disabled, 3 enabled, 7 also latched).
+    int queryDocumentStatus(int command) const;
+    // Executes a command with an optional argument (Hyperlink: the URL; Image: the picture's URL;
+    // SetFontName: the family; SetFontSize: the HTML size 1-7; SetForeColor/SetBackColor:
+    // "#RRGGBB"; SetBlockFmt: one of blockFormatNames()).
+    void execCommand(int command, const QVariant& argument = {});
+    // The same, done only when the command is enabled at the moment it runs.
+    void execCommandIfEnabled(int command, const QVariant& argument = {});
+    void execDocumentCommand(int command, const QVariant& argument = {});
+    // GetFontName (family), GetFontSize (HTML size 1-7, or invalid when the selection has none),
+    // GetForeColor/GetBackColor ("#RRGGBB", "" for none), GetBlockFmt (a block format name, ""
+    // for none), GetBlockFmtNames (QStringList).
+    QVariant commandValue(int command) const;
+    // Paragraph alignment at the selection: 0 none, 1 left, 2 center, 3 right, 4 justify.
+    int alignment() const;
+    // "None", "Caret" or "Range".
+    QString selectionType() const;
+    QString selectionText() const;
+    // Zoom: 0 smallest to 4 largest; 2 is the normal size.
+    void setTextSize(int step);
+    int textSize() const { return m_textSize; }
+
+    // ---- queued edits
+    void insertHtml(const QString& html);  // at the caret, replacing the selection
+    void appendHtml(const QString& html);  // at the end of the body; works in browse mode too
+    void caretToStart();
+    void caretToEnd();
+    void selectAll();
+    void setTitle(const QString& title);
+    // An empty value removes the attribute.
+    void setBodyAttribute(const QString& name, const QString& value);
+    // A style sheet after the document's own (its text is never read as markup).
+    void addStyleSheet(const QString& css);
+    // Starts counting changes from here (queued after the edits made so far).
+    void clearDirty();
+
+    // ---- synchronous reads
+    // The whole document as HTML text (with its doctype when it has one).
+    QString documentHtml();
+    QString bodyHtml();
+    QString bodyText();
+    QString title();
+    QString bodyAttribute(const QString& name);
+    bool isDirty();
+    // Whether the document has an element with this id.
+    bool hasElement(const QString& id);
+    // Reads the state now instead of waiting for the next report.
+    void refreshState();
+
+    // ---- helpers
+    QWebEngineView* view() const { return m_view; }
+    // True while a synchronous read waits: callers refuse to close or send meanwhile.
+    bool isBusy() const { return m_waiting > 0; }
+    // HTML sizes 1-7 as points (8, 10, 12, 14, 18, 24, 36) and back.
+    static int htmlSizeToPoints(int size);
+    static int pointsToHtmlSize(int points);
+    // The block formats the SetBlockFmt command knows, in menu order.
+    static QStringList blockFormatNames();
+    // How long a read or the readiness of a document may take before it fails.
+    static void setTimeoutMs(int ms);
+
+signals:
+    void documentReady();
+    void displayChanged();
+    void dirtyChanged(bool dirty);
+    void loadFailed();
+
+private:
+    friend class EditBridge;
+    void onReady(int loadId);
+    void onState(const QVariantMap& state);
+    void beginLoad();
+    void run(const QString& script);
+    QVariant call(const QString& script);
+    QVariantList commandFlags(const QString& name) const;
+    int statusOf(const QString& name) const;
+    void forgetFinishedWaits();
+
+    QWebEngineView* m_view = nullptr;
+    EditPage* m_page = nullptr;
+    QWebChannel* m_channel = nullptr;
+    EditBridge* m_bridge = nullptr;
+    QUrl m_expectedUrl;  // the file being loaded, to recognise its failure
+    int m_loadId = 0;
+    bool m_ready = false;
+    bool m_failed = false;
+    bool m_browse = false;
+    bool m_useBr = false;
+    int m_textSize = 2;
+    int m_waiting = 0;
+    QStringList m_queue;  // scripts waiting for the document to be ready
+    QVariantMap m_state;
+    struct Wait;
+    std::vector<std::weak_ptr<Wait>> m_waits;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// Test helpers that reach into an HtmlEditor's page the way a user would: select text, place the
+// caret, type keys, and read what the program itself never needs.
+#include "HtmlEditor.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace EditorProbe {
+// Runs a script in the editing script's world, after everything queued so far, and returns its
+// value.
+QVariant eval(HtmlEditor& editor, const QString& script);
+// Selects the first occurrence of `text` in the body's text nodes; false when there is none.
+bool select(HtmlEditor& editor, const QString& text);
+// Puts the caret `offset` characters into the first text node that contains `text`.
+bool caretIn(HtmlEditor& editor, const QString& text, int offset);
+// Types into the view as keyboard input (Enter included as "\n").
+void type(HtmlEditor& editor, const QString& keys);
+// Loads the HTML and waits until the document is ready; false when it is not.
+bool load(HtmlEditor& editor, const QString& html);
+// The body's HTML after everything queued so far has run.
+QString body(HtmlEditor& editor);
+}  // namespace EditorProbe
