@@ -48,6 +48,17 @@ public:
     void Parse(const QString& delimiter, QString text, bool skipLeading, bool trim, QStringList* list) const;
     QString NormalizeBlanks(const QString& text, bool upperCase) const;
 
+    // The 1-based position of the last occurrence of `subStr` in `text`, 0 when none (or when
+    // `subStr` is empty). A start position of 0 or less searches from the end; a positive one
+    // searches backwards from there (or from the last position where `subStr` still fits).
+    int LastPos(const QString& subStr, const QString& text, int startPos) const;
+    // The part before the last `delimiter`; all of `text` when there is none.
+    QString TextBeforeLast(const QString& delimiter, const QString& text) const;
+    // The part after the last `delimiter`; empty when there is none.
+    QString TextAfterLast(const QString& delimiter, const QString& text) const;
+    // Without leading and trailing characters of code 0 to 32; upper-cased when asked.
+    QString Trim(const QString& text, bool upperCase) const;
+
     // Replaces the file whole with the bytes (through a temporary file and rename); raises
     // FileError when it cannot be written. The text form writes one byte per character (Latin-1),
     // the inverse of ReadTextFile.

@@ -78,16 +78,22 @@ int TEMLAttachement::FindAttachmentIndex(const EmailObject& email, const QString
     return -1;
 }
 
+int TEMLAttachement::IndexIn(const EmailObject& email) const {
+    if (Index >= 0 && Index < email.numAttachments())
+        return Index;
+    return FindAttachmentIndex(email, FileName);
+}
+
 void TEMLAttachement::SaveToFile(const QString& path) {
     const std::unique_ptr<EmailObject> email = LoadEmailFile(EmlPath);
-    const int index = FindAttachmentIndex(*email, FileName);
+    const int index = IndexIn(*email);
     if (index >= 0)
         AtomicFile::write(path, email->attachmentData(index));
 }
 
 void TEMLAttachement::AddToEmail(EmailObject& email) {
     const std::unique_ptr<EmailObject> source = LoadEmailFile(EmlPath);
-    const int index = FindAttachmentIndex(*source, FileName);
+    const int index = IndexIn(*source);
     if (index >= 0)
         email.addDataAttachment(FileName, source->attachmentData(index));
 }

@@ -40,10 +40,12 @@ public:
     void AddToEmail(EmailObject& email) override;
 };
 
-// An attachment inside the ".eml" file at EmlPath, found by its name.
+// An attachment inside the ".eml" file at EmlPath: the one at Index when it is set, else the
+// first one with its name (two attachments may share a name).
 class TEMLAttachement : public TMailAttachement {
 public:
     QString EmlPath;
+    int Index = -1;
 
     // Writes the found attachment's bytes to exactly `path`; the name inside the message never
     // decides where a file lands. Nothing happens when no attachment has this name.
@@ -51,6 +53,9 @@ public:
     void AddToEmail(EmailObject& email) override;
     // The first attachment whose name is the same words as `name`, ignoring case; -1 when none.
     static int FindAttachmentIndex(const EmailObject& email, const QString& name);
+
+private:
+    int IndexIn(const EmailObject& email) const;
 };
 
 // Rewinds the stream and reads all of it into `bytes`.

@@ -1,10 +1,35 @@
 #pragma once
-// The store routines of the mail data module that need no instance of it.
+// The mail data module: the editor's access to the mail store (sending accounts, themes, the
+// address-completion table, recipients, storing composed messages), plus routines that need no
+// instance of it and that other programs use too. Store code: no widgets.
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+class EmailObject;
+
+// One mood of the themes menu and the themes filed under it.
+struct TThemeMenuItem {
+    int id = 0;
+    QString name;
+};
+struct TThemeMood {
+    QString mood;
+    QList<TThemeMenuItem> themes;
+};
+
+// The account fields a sender needs.
+struct TAccountInfo {
+    QString fromText;  // "Name <address>"
+    QString footer;    // the HTML signature
+    QString address;
+    QString accountName;
+};
 
 class TMailDataModule {
 public:
+    // ---- routines that need no instance
     // The last outbox folder's ID (order by ID); 0 when there is none.
     static int GetOutboxFolderId();
     // Replaces `target` by the attachment's bytes; leaves it unchanged when there is no such row
@@ -14,4 +39,50 @@ public:
     // Writes the bytes to the path (replacing it atomically); raises FileError when it cannot.
     static bool SaveStreamToFile(const QString& path, const QByteArray& bytes);
     static QString MakeTempFileName(const QString& extension);
+
+    // ---- the editor's module
+    // Opens the store (the missing-store message shows when it is not there).
+    TMailDataModule();
+    bool IsOpen() const { return m_open; }
+
+    // The text as lines each ended by CR LF (UTF-8), replacing the file; raises FileError.
+    static void SaveTextToFile(const QString& path, const QString& text);
+    static int GetDraftFolderId();                          // 0 when none
+    static int GetAccountIdByName(const QString& name);      // 0 when none
+    // "<ID>-<AccountName> (Default)" for the default accounts, then "<ID>-<AccountName>".
+    static QStringList GetAccountList();
+    static int GetDefaultAccountId();  // -1 when none
+    // False (and `info` unchanged) when there is no such account.
+    static bool GetAccountInfo(int accountId, TAccountInfo& info);
+    // The moods in order, each with its themes; a theme whose mood matches no listed mood
+    // (ignoring case) is left out.
+    static QList<TThemeMood> BuildThemesMenu();
+    // Refills AddressComplete from Contacts: each contact with an address once by its name (when
+    // it has one) and once by its address.
+    static void RebuildAddressComplete();
+    // Adds a contact holding only this address, unless one holds it already (ignoring case).
+    static void AddContactAddress(const QString& address);
+    // "<RealName>#$#<EMail>" of the completion row named exactly `typed` (the last one wins);
+    // else "#$#" + typed, and the address becomes a contact.
+    static QString ResolveAddress(const QString& typed);
+    // Adds each ";"-separated entry as a recipient: 0 To, 1 Cc, 2 Bcc.
+    static void AddRecipientList(EmailObject& email, const QString& addresses, int kind);
+    static void AddRecipients(EmailObject& email, const QString& to, const QString& cc, const QString& bcc);
+    // The completion names in table order (for the suggestion list).
+    static QStringList AutoCompleteNames();
+
+    // Stores the message in the outbox (target 1) or the drafts folder (target 0): its
+    // attachments become Attachements rows (the stored source keeps none), all in one
+    // transaction together with the removal of `replacedDraftId` when it is not 0. The shell
+    // notification file is written after the commit. Returns the new row's ID; raises on failure.
+    static qint64 SaveComposedMail(EmailObject& email, const QString& directory, int target, int senderAccountId,
+                                   int replacedDraftId = 0);
+    static QString ExportMailToFile(int mailId, const QString& directory);
+    static void DeleteAttachmentRows(int mailId);
+    // Removes the message row, and its attachment rows when no other message shares them.
+    static void DeleteMailWithAttachments(int mailId);
+    static void MarkMailReplied(int mailId);
+
+private:
+    bool m_open = false;
 };

@@ -6,6 +6,9 @@
 QString NewGuidString();
 // WorkDir + new GUID + "/", created; empty when WorkDir names no existing directory.
 QString CreateWorkSubdirectory();
+// True when `directory` is a GUID-named directory directly below WorkDir, as the two functions
+// above make them: only such a directory may be deleted by someone who did not make it.
+bool IsWorkSubdirectory(const QString& directory);
 // Deletes the directory's content (never following symbolic links) and, when asked, itself.
 // Does nothing for an empty or relative path or a missing directory.
 void DeleteDirectoryTree(const QString& directory, bool removeItself);

@@ -86,6 +86,33 @@ TEST(StringManager, TextAroundADelimiter) {
     }
 }
 
+TEST(StringManager, SearchesFromTheEnd) {
+    struct Pos { const char* sub; const char* text; int start; int pos; };
+    const Pos positions[] = {
+        {";", "a;b;c", -1, 4}, {";", "abc", -1, 0}, {"", "abc", -1, 0}, {"abcd", "abc", -1, 0},
+        {"ab", "abab", 0, 3},  {"ab", "abab", 2, 1}, {"ab", "abab", 99, 3}, {"a", "a", -1, 1},
+        {"\xc3\xa4", "\xc3\xa4x\xc3\xa4", -1, 3},
+    };
+    for (const Pos& p : positions)
+        EXPECT_EQ(sm.LastPos(u(p.sub), u(p.text), p.start), p.pos) << p.sub << " in " << p.text << " @" << p.start;
+
+    struct Around { const char* delimiter; const char* text; const char* before; const char* after; };
+    const Around around[] = {
+        {";", "a; b; c", "a; b", " c"}, {";", "abc", "abc", ""}, {";", ";x", "", "x"},
+        {";", "abc;", "abc", ""},       {"; ", "x; y", "x", "y"}, {"", "abc", "abc", ""},
+    };
+    for (const Around& a : around) {
+        EXPECT_EQ(sm.TextBeforeLast(u(a.delimiter), u(a.text)), u(a.before)) << a.text;
+        EXPECT_EQ(sm.TextAfterLast(u(a.delimiter), u(a.text)), u(a.after)) << a.text;
+    }
+
+    EXPECT_EQ(sm.Trim(u(" \t\r\n "), false), QString());
+    EXPECT_EQ(sm.Trim(u(" a b "), false), u("a b"));
+    EXPECT_EQ(sm.Trim(u(" abc "), true), u("ABC"));
+    EXPECT_EQ(sm.Trim(u("\x01\xc2\xa0x\xc2\xa0\x1f"), false), u("\xc2\xa0x\xc2\xa0"));  // above 127 is no blank
+    EXPECT_EQ(sm.Trim(u(" stra\xc3\x9f\xc3\xa9 "), true), u("STRA\xc3\x9f\xc3\x89"));  // one code point each
+}
+
 TEST(StringManager, PrefixesCharactersAndCase) {
     EXPECT_TRUE(sm.StartsWith("", "abc", false));
     EXPECT_TRUE(sm.StartsWith("", "", false));

@@ -1,0 +1,305 @@
+// The mail data module's operations for composing: accounts, themes, address completion and
+// storing a composed message. Every value is bound; each operation makes its own query.
+#include "uMailDM.h"
+
+#include "EmailObject.h"
+#include "StrMan.h"
+#include "core/Clock.h"
+#include "core/NuvixError.h"
+#include "store/DayNumbers.h"
+#include "store/MailStore.h"
+#include "uDataUtilities.h"
+#include "uNotify.h"
+#include "uWorkDirs.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+const QString kPairSeparator = QStringLiteral("#$#");
+
+// The ID of the last row a select gives; `none` when it gives no row.
+int lastId(const QString& sql, const QVariantList& values, int none) {
+    std::optional<QSqlQuery> q = OpenSql(sql, values);
+    int id = none;
+    while (q && q->next())
+        id = q->value(0).toInt();
+    return id;
+}
+
+// A recipient column: each address followed by ";"; NULL for none.
+template <typename Address>
+QVariant addressList(int count, Address address) {
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += address(i) + QLatin1Char(';');
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// A signature kept as a blob holds a whole document in some charset: UTF-8 when it is valid,
+// else Windows-1252.
+QString footerText(const QVariant& value) {
+    if (value.isNull())
+        return QString();
+    if (value.typeId() != QMetaType::QByteArray)
+        return value.toString();
+    const QByteArray bytes = value.toByteArray();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder cp1252("windows-1252");
+    return cp1252.isValid() ? QString(cp1252(bytes)) : QString::fromLatin1(bytes);
+}
+
+// Removes a message row, and its attachment rows unless another message shares them (a copy made
+// by a rule keeps the original's UID). The caller holds the transaction.
+void deleteMailRow(const QSqlDatabase& db, int mailId) {
+    QSqlQuery old = MailStore::run(db, QStringLiteral("select UID from Mail where ID=?"), {mailId});
+    const QString uid = old.next() ? old.value(0).toString() : QString();
+    old.finish();
+    MailStore::run(db, QStringLiteral("delete from Mail where ID=?"), {mailId});
+    RemoveOrphanAttachments(uid);
+}
+
+QSqlDatabase storeOrThrow() {
+    std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        throw StoreError(QStringLiteral("There is no mail store to store the message in"));
+    return *db;
+}
+
+}  // namespace
+
+TMailDataModule::TMailDataModule() { m_open = MailDatabase().has_value(); }
+
+void TMailDataModule::SaveTextToFile(const QString& path, const QString& text) {
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QString out;
+    for (const QString& line : lines)
+        out += line + QStringLiteral("\r\n");
+    StringManager.WriteTextFile(path, out.toUtf8());
+}
+
+int TMailDataModule::GetDraftFolderId() {
+    return lastId(QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(folDraft)}, 0);
+}
+
+int TMailDataModule::GetAccountIdByName(const QString& name) {
+    return lastId(QStringLiteral("select ID from SMTP_Account where AccountName=? order by ID"), {name}, 0);
+}
+
+QStringList TMailDataModule::GetAccountList() {
+    QStringList lines;
+    for (int isDefault : {1, 0}) {
+        std::optional<QSqlQuery> q = OpenSql(
+            QStringLiteral("select ID, AccountName from SMTP_Account where \"Default\"=? order by ID"), {isDefault});
+        while (q && q->next())
+            lines << QStringLiteral("%1-%2%3").arg(q->value(0).toInt()).arg(q->value(1).toString(),
+                                                                            isDefault ? QStringLiteral(" (Default)") : QString());
+    }
+    return lines;
+}
+
+int TMailDataModule::GetDefaultAccountId() {
+    return lastId(QStringLiteral("select ID from SMTP_Account where \"Default\"=? order by ID"), {1}, -1);
+}
+
+bool TMailDataModule::GetAccountInfo(int accountId, TAccountInfo& info) {
+    std::optional<QSqlQuery> q =
+        OpenSql(QStringLiteral("select AccountName, EMail, Footer from SMTP_Account where ID=?"), {accountId});
+    if (!q || !q->next())
+        return false;
+    info.accountName = q->value(0).toString();
+    info.address = q->value(1).toString();
+    info.fromText = info.accountName + QStringLiteral(" <") + info.address + QLatin1Char('>');
+    info.footer = footerText(q->value(2));
+    return true;
+}
+
+QList<TThemeMood> TMailDataModule::BuildThemesMenu() {
+    QList<TThemeMood> moods;
+    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select distinct Mood from Themes order by Mood"));
+    while (q && q->next())
+        moods.append({q->value(0).toString(), {}});
+    q = OpenSql(QStringLiteral("select ID, Mood, Name from Themes order by ID"));
+    while (q && q->next()) {
+        const QString mood = q->value(1).toString();
+        for (TThemeMood& m : moods) {
+            if (m.mood.compare(mood, Qt::CaseInsensitive) == 0) {
+                m.themes.append({q->value(0).toInt(), q->value(2).toString()});
+                break;
+            }
+        }
+    }
+    return moods;
+}
+
+void TMailDataModule::RebuildAddressComplete() {
+    std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return;
+    // Two editors starting together must not see the table empty or doubled.
+    MailStore::Transaction t(*db);
+    const QString name = QStringLiteral("trim(coalesce(FirstName,'') || ' ' || coalesce(LastName,''))");
+    MailStore::run(*db, QStringLiteral("delete from AddressComplete"));
+    MailStore::run(*db, QStringLiteral("insert into AddressComplete (AutoCompleteName, RealName, EMail) "
+                                       "select %1, %1, EMail from Contacts where EMail is not null and %1<>'' "
+                                       "order by RecordID")
+                            .arg(name));
+    MailStore::run(*db, QStringLiteral("insert into AddressComplete (AutoCompleteName, RealName, EMail) "
+                                       "select EMail, %1, EMail from Contacts where EMail is not null "
+                                       "order by RecordID")
+                            .arg(name));
+    t.commit();
+}
+
+void TMailDataModule::AddContactAddress(const QString& address) {
+    std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return;
+    MailStore::Transaction t(*db);
+    // The completion table is refilled only when a message is composed, so the same new address
+    // typed into To and Cc, or sent twice, must not make two contacts.
+    QSqlQuery known = MailStore::run(*db, QStringLiteral("select 1 from Contacts where upper(EMail)=upper(?)"), {address});
+    if (known.next())
+        return;
+    known.finish();
+    QSqlQuery max = MailStore::run(*db, QStringLiteral("select max(ContactID) from RecordIDS"));
+    const bool hasRow = max.next() && !max.value(0).isNull();
+    const qint64 next = (hasRow ? max.value(0).toLongLong() : 0) + 1;
+    max.finish();
+    // A RecordID another program took without counting it up still must not be reused.
+    QSqlQuery taken = MailStore::run(*db, QStringLiteral("select max(RecordID) from Contacts"));
+    const qint64 id = std::max(next, (taken.next() ? taken.value(0).toLongLong() : 0) + 1);
+    taken.finish();
+    MailStore::run(*db, QStringLiteral("insert into Contacts (RecordID, ResourceID, EMail) values (?, 1, ?)"), {id, address});
+    if (hasRow)
+        MailStore::run(*db, QStringLiteral("update RecordIDS set ContactID=?"), {id});
+    else
+        MailStore::run(*db, QStringLiteral("insert into RecordIDS (ContactID) values (?)"), {id});
+    t.commit();
+}
+
+QString TMailDataModule::ResolveAddress(const QString& typed) {
+    QString pair = kPairSeparator + typed;
+    bool found = false;
+    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select coalesce(RealName,''), EMail from AddressComplete "
+                                                        "where AutoCompleteName=? order by rowid"),
+                                         {typed});
+    while (q && q->next()) {
+        const QString address = q->value(1).toString();
+        if (address.isEmpty())
+            continue;  // never resolve to an empty address
+        pair = q->value(0).toString() + kPairSeparator + address;
+        found = true;
+    }
+    if (!q)
+        return pair;
+    q.reset();
+    if (!found)
+        AddContactAddress(typed);
+    return pair;
+}
+
+void TMailDataModule::AddRecipientList(EmailObject& email, const QString& addresses, int kind) {
+    QStringList items;
+    StringManager.Parse(QStringLiteral(";"), addresses, true, true, &items);
+    for (const QString& item : items) {
+        if (item.isEmpty())
+            continue;
+        const QString pair = ResolveAddress(item);
+        const QString name = StringManager.TextBefore(kPairSeparator, pair, 1);
+        const QString address = StringManager.TextAfter(kPairSeparator, pair, 1);
+        if (kind == 0)
+            email.addTo(name, address);
+        else if (kind == 1)
+            email.addCc(name, address);
+        else
+            email.addBcc(name, address);
+    }
+}
+
+void TMailDataModule::AddRecipients(EmailObject& email, const QString& to, const QString& cc, const QString& bcc) {
+    if (!to.isEmpty())
+        AddRecipientList(email, to, 0);
+    if (!cc.isEmpty())
+        AddRecipientList(email, cc, 1);
+    if (!bcc.isEmpty())
+        AddRecipientList(email, bcc, 2);
+}
+
+QStringList TMailDataModule::AutoCompleteNames() {
+    QStringList names;
+    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select AutoCompleteName from AddressComplete order by rowid"));
+    while (q && q->next())
+        names << q->value(0).toString();
+    return names;
+}
+
+qint64 TMailDataModule::SaveComposedMail(EmailObject& email, const QString& directory, int target, int senderAccountId,
+                                         int replacedDraftId) {
+    Q_UNUSED(directory);  // the source is serialized in memory; nothing is left to clean up
+    QSqlDatabase db = storeOrThrow();
+    const QString uid = NewGuidString();
+    const int folder = target == 1 ? GetOutboxFolderId() : GetDraftFolderId();
+    const QDateTime date = email.date();
+
+    MailStore::Transaction t(db);
+    const int attachmentCount = email.numAttachments();
+    // The attachments become rows of their own, from the last to the first, and leave the message.
+    for (int i = attachmentCount - 1; i >= 0; --i) {
+        const QByteArray data = email.attachmentData(i);
+        MailStore::run(db, QStringLiteral("insert into Attachements (UID, FileName, Size, Data) values (?, ?, ?, ?)"),
+                       {uid, email.attachmentFileName(i), qint64(data.size()), data});
+        email.removeAttachment(i);
+    }
+    TMailTable mail(db, QStringLiteral("Mail"));
+    mail.Append();
+    mail.SetField(QStringLiteral("UID"), uid);
+    mail.SetField(QStringLiteral("Subject"), email.subject());
+    mail.SetField(QStringLiteral("Sender"), email.fromAddress());
+    mail.SetField(QStringLiteral("From"), email.from());
+    mail.SetField(QStringLiteral("CreateDate"), date.isValid() ? QVariant(DateTimeToDays(date)) : QVariant());
+    mail.SetField(QStringLiteral("Attachements"), attachmentCount);
+    mail.SetField(QStringLiteral("Recipients"), addressList(email.numTo(), [&](int i) { return email.toAddr(i); }));
+    mail.SetField(QStringLiteral("CC"), addressList(email.numCc(), [&](int i) { return email.ccAddr(i); }));
+    mail.SetField(QStringLiteral("BCC"), addressList(email.numBcc(), [&](int i) { return email.bccAddr(i); }));
+    mail.SetField(QStringLiteral("ID_Folder"), folder);
+    mail.SetField(QStringLiteral("FromSMTPID"), senderAccountId);
+    mail.SetField(QStringLiteral("HasHTML"), email.hasHtmlBody() == 1 ? 1 : 0);
+    mail.SetField(QStringLiteral("ReadDate"), DateTimeToDays(Clock::now()));
+    mail.SetField(QStringLiteral("Mail"), email.toMime());
+    const qint64 id = mail.Post();
+    if (replacedDraftId != 0)
+        deleteMailRow(db, replacedDraftId);
+    t.commit();
+    WriteShellNotifyFile();
+    return id;
+}
+
+QString TMailDataModule::ExportMailToFile(int mailId, const QString& directory) {
+    return ::ExportMailToFile(mailId, directory);
+}
+
+void TMailDataModule::DeleteAttachmentRows(int mailId) {
+    std::optional<QVariant> uid = SelectFirstValue(QStringLiteral("select UID from Mail where ID=?"), {mailId});
+    if (uid && !uid->toString().isEmpty())
+        ExecSql(QStringLiteral("delete from Attachements where UID=?"), {uid->toString()});
+}
+
+void TMailDataModule::DeleteMailWithAttachments(int mailId) {
+    std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return;
+    MailStore::Transaction t(*db);
+    deleteMailRow(*db, mailId);
+    t.commit();
+}
+
+void TMailDataModule::MarkMailReplied(int mailId) {
+    ExecSql(QStringLiteral("update Mail set Replyed=1 where ID=?"), {mailId});
+}
