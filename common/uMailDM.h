@@ -39,6 +39,9 @@ public:
     // Writes the bytes to the path (replacing it atomically); raises FileError when it cannot.
     static bool SaveStreamToFile(const QString& path, const QByteArray& bytes);
     static QString MakeTempFileName(const QString& extension);
+    // An account's signature (SMTP_Account.Footer, a whole HTML document kept as bytes) as text:
+    // UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+    static QString FooterText(const QVariant& value);
 
     // ---- the editor's module
     // Opens the store (the missing-store message shows when it is not there).

@@ -37,22 +37,6 @@ QVariant addressList(int count, Address address) {
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-// A signature kept as a blob holds a whole document in some charset: UTF-8 when it is valid,
-// else Windows-1252.
-QString footerText(const QVariant& value) {
-    if (value.isNull())
-        return QString();
-    if (value.typeId() != QMetaType::QByteArray)
-        return value.toString();
-    const QByteArray bytes = value.toByteArray();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1252("windows-1252");
-    return cp1252.isValid() ? QString(cp1252(bytes)) : QString::fromLatin1(bytes);
-}
-
 // Removes a message row, and its attachment rows unless another message shares them (a copy made
 // by a rule keeps the original's UID). The caller holds the transaction.
 void deleteMailRow(const QSqlDatabase& db, int mailId) {
@@ -71,6 +55,22 @@ QSqlDatabase storeOrThrow() {
 }
 
 }  // namespace
+
+// A signature kept as a blob holds a whole document in some charset: UTF-8 when it is valid,
+// else Windows-1252.
+QString TMailDataModule::FooterText(const QVariant& value) {
+    if (value.isNull())
+        return QString();
+    if (value.typeId() != QMetaType::QByteArray)
+        return value.toString();
+    const QByteArray bytes = value.toByteArray();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder cp1252("windows-1252");
+    return cp1252.isValid() ? QString(cp1252(bytes)) : QString::fromLatin1(bytes);
+}
 
 TMailDataModule::TMailDataModule() { m_open = MailDatabase().has_value(); }
 
@@ -116,7 +116,7 @@ bool TMailDataModule::GetAccountInfo(int accountId, TAccountInfo& info) {
     info.accountName = q->value(0).toString();
     info.address = q->value(1).toString();
     info.fromText = info.accountName + QStringLiteral(" <") + info.address + QLatin1Char('>');
-    info.footer = footerText(q->value(2));
+    info.footer = FooterText(q->value(2));
     return true;
 }
 

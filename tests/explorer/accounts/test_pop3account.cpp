@@ -1,6 +1,7 @@
 // Receiving accounts: the account dialog's controls and captions, and the store and keyring side
 // of adding, changing and deleting an account on the real store.
 #include "AccountPasswords.h"
+#include "AccountsTestHelpers.h"
 #include "MemoryPasswordStore.h"
 #include "Pop3AccountStore.h"
 #include "ScriptedMessageBox.h"
@@ -33,14 +34,6 @@ T* Control(const QWidget& form, const char* name) {
 }
 QLineEdit* Edit(const QWidget& form, const char* name) { return Control<QLineEdit>(form, name); }
 bool OkEnabled(const QWidget& form) { return Control<QPushButton>(form, "ButtonOK")->isEnabled(); }
-
-QString BuddyText(const QWidget& form, const char* editName) {
-    const QLineEdit* edit = Edit(form, editName);
-    for (const QLabel* label : form.findChildren<QLabel*>())
-        if (label->buddy() == edit)
-            return label->text();
-    return QStringLiteral("<no label>");
-}
 
 TPOP3Account Account(const QString& name) {
     TPOP3Account a;
@@ -128,18 +121,7 @@ TEST(InboxSettingsForm, CaptionsComeFromTheLanguageFile) {
         EXPECT_EQ(Control<QGroupBox>(form, "GroupBoxUserInfo")->title(), "User Information");
         EXPECT_EQ(Control<QGroupBox>(form, "GroupBoxServerInfo")->title(), "Server Information");
     }
-    const QString langDir = root.dir() + "/lang";
-    ASSERT_TRUE(QDir().mkpath(langDir));
-    {
-        TRegistry reg;
-        reg.OpenKey("\\Software\\Morvane\\Nuvix\\Lang", true);
-        reg.WriteString("path", langDir);
-        reg.WriteString("langcode", "de.lng");
-    }
-    QFile file(langDir + "/de.lng");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Other]\nButtonOK=Nein\n");
-    file.close();
+    ASSERT_TRUE(WriteLanguageFile(root, "[Other]\nButtonOK=Nein\n"));
     {
         TInboxSettingsForm form;  // a file without the section: the built-in defaults
         EXPECT_EQ(Control<QGroupBox>(form, "GroupBoxUserInfo")->title(), "User information");
@@ -148,9 +130,7 @@ TEST(InboxSettingsForm, CaptionsComeFromTheLanguageFile) {
         EXPECT_EQ(Control<QCheckBox>(form, "CheckBoxRemoveFromServerInDays")->text(), "Remove from server after ");
         EXPECT_EQ(Control<QPushButton>(form, "ButtonOK")->text(), "OK");
     }
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[Pop3Settings]\nLabeledEditPOP3=Posteingangsserver\nButtonCancel=Abbrechen\nLabelDays=Tag(e)\n");
-    file.close();
+    ASSERT_TRUE(WriteLanguageFile(root, "[Pop3Settings]\nLabeledEditPOP3=Posteingangsserver\nButtonCancel=Abbrechen\nLabelDays=Tag(e)\n"));
     TInboxSettingsForm form;
     EXPECT_EQ(BuddyText(form, "LabeledEditPOP3"), "Posteingangsserver");
     EXPECT_EQ(Control<QPushButton>(form, "ButtonCancel")->text(), "Abbrechen");
