@@ -1,5 +1,6 @@
 #include "uMailAttachement.h"
 
+#include "FileNames.h"
 #include "MailComponent.h"
 #include "StrMan.h"
 #include "core/NuvixError.h"
@@ -27,7 +28,19 @@ void StreamToByteArray(QIODevice& stream, QByteArray& bytes) {
     }
 }
 
+QString TMailAttachement::SaveIntoDirectory(const QString& directory) {
+    const std::optional<QByteArray> bytes = Content();
+    return bytes ? MailFileNames::saveNewFile(directory, FileName, *bytes) : QString();
+}
+
 void TDBAttachement::SaveToFile(const QString& path) { TMailDataModule::SaveAttachmentToFile(Id, path); }
+
+std::optional<QByteArray> TDBAttachement::Content() {
+    const std::optional<QVariant> data = SelectFirstValue(QStringLiteral("select data from attachements where ID=?"), {Id});
+    if (!data || data->isNull())
+        return std::nullopt;
+    return data->toByteArray();
+}
 
 void TDBAttachement::AddToEmail(EmailObject& email) {
     std::optional<QSqlQuery> row = OpenSql(QStringLiteral("select ID from Attachements where ID=?"), {Id});
@@ -71,6 +84,18 @@ void TFileAttachement::SaveToFile(const QString& path) {
 
 void TFileAttachement::AddToEmail(EmailObject& email) { email.addFileAttachment(Path); }
 
+std::optional<QByteArray> TFileAttachement::Content() {
+    if (!QFileInfo(Path).isFile())
+        return std::nullopt;
+    QFile in(Path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot read %1: %2").arg(Path, in.errorString()));
+    QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Cannot read %1: %2").arg(Path, in.errorString()));
+    return bytes;
+}
+
 int TEMLAttachement::FindAttachmentIndex(const EmailObject& email, const QString& name) {
     for (int i = 0; i < email.numAttachments(); ++i)
         if (StringManager.SameWords(email.attachmentFileName(i), name, true))
@@ -84,11 +109,17 @@ int TEMLAttachement::IndexIn(const EmailObject& email) const {
     return FindAttachmentIndex(email, FileName);
 }
 
-void TEMLAttachement::SaveToFile(const QString& path) {
+std::optional<QByteArray> TEMLAttachement::Content() {
     const std::unique_ptr<EmailObject> email = LoadEmailFile(EmlPath);
     const int index = IndexIn(*email);
-    if (index >= 0)
-        AtomicFile::write(path, email->attachmentData(index));
+    if (index < 0)
+        return std::nullopt;
+    return email->attachmentData(index);
+}
+
+void TEMLAttachement::SaveToFile(const QString& path) {
+    if (const std::optional<QByteArray> bytes = Content())
+        AtomicFile::write(path, *bytes);
 }
 
 void TEMLAttachement::AddToEmail(EmailObject& email) {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <optional>
 
 class TMailAttachement {
 public:
@@ -15,6 +16,14 @@ public:
 
     virtual void SaveToFile(const QString& path) = 0;
     virtual void AddToEmail(EmailObject& email) = 0;
+    // Saves the content as a new file in `directory` under FileName, by the rule for names a
+    // message chose (MailFileNames::saveNewFile: no existing file is replaced, no hidden file is
+    // made). The path written; empty when there is no content to save (SaveToFile would write none).
+    QString SaveIntoDirectory(const QString& directory);
+
+protected:
+    // The content; nullopt when there is none (a missing row, file or attachment).
+    virtual std::optional<QByteArray> Content() = 0;
 };
 
 // An Attachements row.
@@ -26,6 +35,9 @@ public:
     void SaveToFile(const QString& path) override;
     // Raises StoreError when the row is gone (attaching 0 bytes would lose the attachment silently).
     void AddToEmail(EmailObject& email) override;
+
+protected:
+    std::optional<QByteArray> Content() override;
 };
 
 // A file on disk.
@@ -38,6 +50,9 @@ public:
     // nothing, the file's own path leaves it alone, a failed copy raises FileError.
     void SaveToFile(const QString& path) override;
     void AddToEmail(EmailObject& email) override;
+
+protected:
+    std::optional<QByteArray> Content() override;
 };
 
 // An attachment inside the ".eml" file at EmlPath: the one at Index when it is set, else the
@@ -53,6 +68,9 @@ public:
     void AddToEmail(EmailObject& email) override;
     // The first attachment whose name is the same words as `name`, ignoring case; -1 when none.
     static int FindAttachmentIndex(const EmailObject& email, const QString& name);
+
+protected:
+    std::optional<QByteArray> Content() override;
 
 private:
     int IndexIn(const EmailObject& email) const;

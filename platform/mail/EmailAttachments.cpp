@@ -5,7 +5,6 @@
 #include "GPtr.h"
 #include "MimeText.h"
 #include "MimeTree.h"
-#include "files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,10 +34,7 @@ qint64 EmailObject::attachmentSize(int index) const { return attachmentData(inde
 QString EmailObject::saveAttachedFile(int index, const QString& directory) const {
     if (directory.isEmpty() || !QFileInfo(directory).isDir())
         throw MailError(QStringLiteral("Cannot save an attachment into \"%1\": no such directory").arg(directory));
-    const QString name = MailFileNames::safeBaseName(attachmentFileName(index));
-    const QString path = QDir(directory).filePath(name);
-    AtomicFile::write(path, attachmentData(index));
-    return path;
+    return MailFileNames::saveNewFile(directory, attachmentFileName(index), attachmentData(index));
 }
 
 void EmailObject::removeAttachment(int index) {

@@ -94,8 +94,8 @@ public:
     QString attachmentFileName(int index) const;
     qint64 attachmentSize(int index) const;  // decoded bytes
     QByteArray attachmentData(int index) const;
-    // Writes attachment `index` into `directory` under its own name made safe (and unique there);
-    // returns the path written.
+    // Writes attachment `index` as a new file in `directory` under its own name, by the rule of
+    // MailFileNames::saveNewFile (never replacing a file, never hidden); returns the path written.
     QString saveAttachedFile(int index, const QString& directory) const;
     void removeAttachment(int index);
     void addFileAttachment(const QString& path);

@@ -1,10 +1,28 @@
 #include "FileNames.h"
 
+#include "core/NuvixError.h"
+#include "files/AtomicFile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QStringList>
 
 namespace MailFileNames {
+
+namespace {
+
+// Splits "name.ext" into stem and extension (with its dot); compound ".tar.*" extensions stay whole.
+std::pair<QString, QString> stemAndExtension(const QString& name) {
+    const QFileInfo fi(name);
+    QString ext = fi.suffix();
+    const QString complete = fi.completeSuffix();
+    if (complete.startsWith(QLatin1String("tar."), Qt::CaseInsensitive) && complete.count(u'.') == 1)
+        ext = complete;
+    if (ext.isEmpty() || ext.size() >= name.size())
+        return {name, QString()};
+    return {name.left(name.size() - ext.size() - 1), QLatin1Char('.') + ext};
+}
+
+}  // namespace
 
 QString cutAtSeparators(const QString& name) {
     const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
@@ -19,12 +37,17 @@ QString safeBaseName(const QString& name, const QString& fallback) {
             continue;
         out.append(c);
     }
-    out = out.trimmed();
-    // Names made only of dots would climb out of (or stay in) the directory itself.
-    bool onlyDots = true;
-    for (QChar c : out)
-        onlyDots = onlyDots && c == QLatin1Char('.');
-    if (out.isEmpty() || onlyDots)
+    // Leading dots would hide the file (".bashrc") or name the directory itself ("..").
+    for (;;) {
+        out = out.trimmed();
+        qsizetype dots = 0;
+        while (dots < out.size() && out.at(dots) == QLatin1Char('.'))
+            ++dots;
+        if (dots == 0)
+            break;
+        out.remove(0, dots);
+    }
+    if (out.isEmpty())
         return fallback;
     // Keep names within what file systems take (255 bytes), keeping the extension.
     while (out.toUtf8().size() > 200) {
@@ -34,6 +57,27 @@ QString safeBaseName(const QString& name, const QString& fallback) {
         out = ext.isEmpty() ? stem : stem + QLatin1Char('.') + ext;
     }
     return out;
+}
+
+QString numberedName(const QString& name, int n) {
+    if (n <= 1)
+        return name;
+    const auto [stem, ext] = stemAndExtension(name);
+    return stem + QStringLiteral(" (%1)").arg(n) + ext;
+}
+
+QString saveNewFile(const QString& directory, const QString& nameFromMessage, const QByteArray& bytes) {
+    if (directory.isEmpty() || !QFileInfo(directory).isDir())
+        throw FileError(QStringLiteral("Cannot save \"%1\" into \"%2\": no such directory").arg(nameFromMessage, directory));
+    const QDir dir(directory);
+    const QString name = safeBaseName(nameFromMessage);
+    // Enough for any directory a person keeps; the bound only ends a loop on a broken file system.
+    for (int n = 1; n <= 100000; ++n) {
+        const QString path = dir.filePath(numberedName(name, n));
+        if (AtomicFile::writeNew(path, bytes))
+            return path;
+    }
+    throw FileError(QStringLiteral("Cannot save \"%1\" into \"%2\": every name is taken").arg(name, directory));
 }
 
 QString uniqueName(const QString& dir, const QString& name, QStringList* taken) {

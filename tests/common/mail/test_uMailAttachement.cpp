@@ -155,4 +155,54 @@ TEST_F(EmlAttachement, SavesToExactlyTheGivenPathAndAttaches) {
     EXPECT_THROW(broken.SaveToFile(env.dir() + "/x.txt"), MailError);
 }
 
+// "Save to..." in the folder view and the editor: each kind of attachment lands in the chosen
+// directory under its own name, beside (never over) the files there, and never as a hidden file.
+TEST_F(EmlAttachement, EveryKindSavesIntoADirectoryBesideTheFilesThere) {
+    const QString target = env.dir() + "/Downloads";
+    QDir().mkpath(target);
+    writeFile(target + "/First.txt", "mine");
+    writeFile(target + "/data.bin", "mine");
+    writeFile(target + "/.profile", "mine");
+
+    TEMLAttachement inEml;
+    inEml.FileName = "First.txt";
+    inEml.EmlPath = eml;
+    EXPECT_EQ(inEml.SaveIntoDirectory(target), target + "/First (2).txt");
+    EXPECT_EQ(readFile(target + "/First (2).txt"), "first");
+
+    const qint64 id = env.exec("insert into Attachements (UID, FileName, Size, Data) values (?,?,?,?)",
+                               {"{U}", "data.bin", 3, QByteArray("abc")});
+    TDBAttachement row;
+    row.Id = int(id);
+    row.FileName = "data.bin";
+    EXPECT_EQ(row.SaveIntoDirectory(target), target + "/data (2).bin");
+    EXPECT_EQ(readFile(target + "/data (2).bin"), "abc");
+
+    const QString src = env.dir() + "/notes.txt";
+    writeFile(src, "notes");
+    TFileAttachement file;
+    file.FileName = ".profile";
+    file.Path = src;
+    EXPECT_EQ(file.SaveIntoDirectory(target), target + "/profile");
+    EXPECT_EQ(readFile(target + "/profile"), "notes");
+
+    for (const char* name : {"First.txt", "data.bin", ".profile"})
+        EXPECT_EQ(readFile(target + "/" + name), "mine") << name;
+
+    // Nothing to save: no file at all.
+    TEMLAttachement none;
+    none.FileName = "missing.txt";
+    none.EmlPath = eml;
+    TDBAttachement gone;
+    gone.Id = 999999;
+    gone.FileName = "gone.bin";
+    TFileAttachement noFile;
+    noFile.FileName = "x.txt";
+    noFile.Path = env.dir() + "/no-such-file";
+    EXPECT_EQ(none.SaveIntoDirectory(target), QString());
+    EXPECT_EQ(gone.SaveIntoDirectory(target), QString());
+    EXPECT_EQ(noFile.SaveIntoDirectory(target), QString());
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden).size(), 6);
+}
+
 }  // namespace

@@ -138,7 +138,8 @@ TEST(MailRules, SavedAttachmentLandsInTheDirectoryUnderItsSafeName) {
         EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(target).absoluteFilePath());
         EXPECT_EQ(readAll(path), e->attachmentData(i));
     }
-    EXPECT_TRUE(QFileInfo::exists(target + "/.bashrc"));
+    EXPECT_TRUE(QFileInfo::exists(target + "/bashrc"));
+    EXPECT_FALSE(QFileInfo::exists(target + "/.bashrc"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(".bashrc")));
     EXPECT_THROW(e->saveAttachedFile(0, dir.filePath("missing")), MailError);
 }
