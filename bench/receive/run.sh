@@ -4,7 +4,7 @@
 #   protocol floor  curl downloading every message on one connection
 #   store floor     the same messages as one blob row each, one transaction each, WAL, synchronous=FULL
 #   cycle           bench_receive: every message fetched, stored with ten active rules, deleted
-#   fetchmail       delivering through mini_maildir_mda into a durable Maildir (deleting)
+#   fetchmail       delivering through maildir_deliver.c into a durable Maildir (deleting)
 #   getmail6        into a Maildir (deleting)
 # Each contender gets a fresh copy of the same mailbox. Everything lives in a temporary directory
 # that is removed at the end, with the dovecot it started and the user it added.
@@ -18,7 +18,6 @@
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
-SHARED=${NUVIX_BENCH_SHARED:-$(cd "$ROOT/.." && pwd)/shared/bench}
 COUNT=2000
 BUILD=$ROOT/build-rel
 PEERS=1
@@ -35,7 +34,6 @@ while [ $# -gt 0 ]; do
 done
 BIN=$BUILD/bin/bench_receive
 [ -x "$BIN" ] || { echo "run.sh: $BIN is missing; build it with: scripts/setup build-rel && cmake --build build-rel" >&2; exit 1; }
-[ -f "$SHARED/gen_corpus.py" ] || { echo "run.sh: no gen_corpus.py in $SHARED (set NUVIX_BENCH_SHARED)" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "run.sh: run as root (dovecot and the peers' user)" >&2; exit 1; }
 
 # 1. Packages, only those missing.
@@ -71,10 +69,10 @@ mkdir -p "$T"/dovecot/{run,state,log} "$T"/home/{alice,$PEER} "$T"/{fm,gm,pristi
 chmod 755 "$T/home" "$T"/home/* "$T/dovecot"
 
 echo "run.sh: making $COUNT messages"
-python3 "$SHARED/gen_corpus.py" corpus --out "$T/pristine/Maildir" --count "$COUNT" >/dev/null
+python3 "$ROOT/bench/corpus/gen_corpus.py" --out "$T/pristine/Maildir" --count "$COUNT" >/dev/null
 chmod -R go+rX "$T/pristine"
 BYTES=$(du -sb "$T/pristine/Maildir/new" | cut -f1)
-cc -O2 -o "$T/mini_maildir_mda" "$SHARED/mini_maildir_mda.c"
+cc -O2 -o "$T/maildir_deliver" "$HERE/maildir_deliver.c"
 
 cat > "$T/dovecot/users" <<EOF2
 alice:{PLAIN}secret:$DU:$DG::$T/home/alice
@@ -123,7 +121,7 @@ cat > "$T/fm/fetchmailrc" <<EOF2
 set no syslog
 poll 127.0.0.1 service $PORT protocol pop3 auth password no dns
   user alice there with password secret is $PEER here sslproto ""
-  mda "$T/mini_maildir_mda $T/dest/Maildir"
+  mda "$T/maildir_deliver $T/dest/Maildir"
 EOF2
 chmod 600 "$T/fm/fetchmailrc"
 printf '[retriever]\ntype = SimplePOP3Retriever\nserver = 127.0.0.1\nport = %s\nusername = alice\npassword = secret\n\n[destination]\ntype = Maildir\npath = %s/dest/Maildir/\n\n[options]\nverbose = 0\nread_all = true\ndelete = true\nmessage_log_syslog = false\n' "$PORT" "$T" > "$T/gm/getmailrc"

@@ -3,7 +3,7 @@
 // messages written as one blob row each (one transaction per message, WAL, synchronous=FULL).
 // Each case runs in its own process, so each peak memory figure is its own.
 //
-//   gen_corpus.py corpus --out CORPUS_DIR --count 2000 --seed 20240611   (../shared/bench)
+//   bench/corpus/gen_corpus.py --out CORPUS_DIR --count 2000
 //   bench_store CORPUS_DIR [--big ROWS]
 // Build it in a Release tree; the large store needs about 2 GB of temporary space.
 #include "BenchRules.h"
