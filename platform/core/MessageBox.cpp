@@ -1,6 +1,8 @@
 #include "MessageBox.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
+#include <QThread>
 #include <mutex>
 
 namespace {
@@ -43,7 +45,20 @@ void install(std::shared_ptr<IMessageBoxService> svc) {
 }
 
 MsgResult show(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& caption) {
-    return service().show(text, caption, buttons, icon);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return service().show(text, caption, buttons, icon);
+    // Widgets (and whatever a service touches) belong to the GUI thread: ask there and wait.
+    MsgResult answer = MsgResult::Ok;
+    QMetaObject::invokeMethod(
+        app, [&] { return service().show(text, caption, buttons, icon); }, Qt::BlockingQueuedConnection, &answer);
+    return answer;
+}
+
+void serveWaitingRequests() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
 }
 
 void showError(const QString& text) { show(text, MsgButtons::Ok, MsgIcon::Error, QStringLiteral("Error")); }

@@ -1,6 +1,8 @@
 #pragma once
 // Every message box of the suite goes through this service, with the fixed button sets the
 // programs use. Tests install a scripted responder; without a display the texts go to stderr.
+// Requests may come from any thread: the service is always called on the GUI thread (the
+// thread of the application object), and a worker waits for the answer.
 #include <QString>
 #include <memory>
 
@@ -24,6 +26,10 @@ void install(std::shared_ptr<IMessageBoxService> svc);
 
 MsgResult show(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
                const QString& caption = {});
+// Answers the requests that worker threads are waiting on. Called on the GUI thread by code that
+// waits for a worker without running the event loop (joining a thread), so a worker that asked
+// a question meanwhile is not left waiting for ever.
+void serveWaitingRequests();
 // The default error box: the text in a critical message box with OK.
 void showError(const QString& text);
 }  // namespace MessageBox

@@ -1,5 +1,6 @@
 #include "uCycleRunner.h"
 
+#include "core/MessageBox.h"
 #include "core/NuvixError.h"
 #include "store/MailStore.h"
 
@@ -31,7 +32,9 @@ void TCycleRunner::CancelAndWait() {
         return;
     m_cancelled = true;
     m_cycle.Cancel();
-    m_thread->wait();
+    // A worker may be waiting for an answer from the GUI thread (a message box) meanwhile.
+    while (!m_thread->wait(QDeadlineTimer(20)))
+        MessageBox::serveWaitingRequests();
     ++m_generation;
     delete m_thread;
     m_thread = nullptr;

@@ -1,11 +1,15 @@
 #include "ScriptedMessageBox.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 class ScriptedMessageBox::Service : public IMessageBoxService {
 public:
     explicit Service(MsgResult fb) : fallback(fb) {}
     MsgResult show(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override {
         std::lock_guard guard(lock);
-        shown.push_back({text, caption, buttons, icon});
+        const QCoreApplication* app = QCoreApplication::instance();
+        shown.push_back({text, caption, buttons, icon, app && QThread::currentThread() == app->thread()});
         if (answers.empty())
             return fallback;
         const MsgResult r = answers.front();

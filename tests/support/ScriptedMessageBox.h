@@ -23,6 +23,7 @@ public:
         QString caption;
         MsgButtons buttons;
         MsgIcon icon;
+        bool onGuiThread;  // asked on the thread of the application object
     };
     std::vector<Shown> shown() const;
 
