@@ -67,24 +67,26 @@ bool TakeFirstRun() { return takeFlag(QStringLiteral("FirstRun")); }
 bool TakeStartOnlineHelp() { return takeFlag(QStringLiteral("StartOnlineHelp")); }
 QString GetOnlineHelpUrl() { return readExisting(kNuvixKey, QStringLiteral("OnlineHelpURL")); }
 
-void RunOfficeParams() {
+TCommandSequence* RunOfficeParams(QObject* parent) {
     TRegistry reg;
     reg.OpenKey(kNuvixKey + QStringLiteral("\\OfficeParams"), true);
-    for (const QString& name : reg.GetValueNames()) {
-        // A value of another type raises, as any registry read of the wrong type does.
-        const QString command = reg.ReadString(name);
-        RunAndWait(command);
-    }
+    QStringList commands;
+    // A value of another type raises, as any registry read of the wrong type does.
+    for (const QString& name : reg.GetValueNames())
+        commands << reg.ReadString(name);
+    return TCommandSequence::Start(commands, parent);
 }
 
-void RunFirstRunSequence() {
-    if (TakeFirstRun())
-        RunOfficeParams();
-    if (TakeStartOnlineHelp()) {
-        const QString url = GetOnlineHelpUrl();
-        if (!url.isEmpty())
-            OpenDocument(url);
-    }
+TCommandSequence* RunFirstRunSequence(QObject* parent) {
+    TCommandSequence* sequence = TakeFirstRun() ? RunOfficeParams(parent) : nullptr;
+    const QString helpUrl = TakeStartOnlineHelp() ? GetOnlineHelpUrl() : QString();
+    if (helpUrl.isEmpty())
+        return sequence;
+    if (!sequence)
+        sequence = TCommandSequence::Start({}, parent);
+    // The help page opens once the commands have ended, as it did when they were waited for.
+    QObject::connect(sequence, &TCommandSequence::Finished, sequence, [helpUrl] { OpenDocument(helpUrl); });
+    return sequence;
 }
 
 int GetShowDefOption() {

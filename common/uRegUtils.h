@@ -3,6 +3,9 @@
 // the shared directories, the one-shot flags and the mail list's view state.
 #include <QString>
 
+class QObject;
+class TCommandSequence;
+
 // Program paths: empty when the value is missing or, except for the tray program, when no file
 // of that path exists.
 QString GetServerPath();
@@ -23,10 +26,13 @@ QString GetServerNotifyDir();
 bool TakeFirstRun();
 bool TakeStartOnlineHelp();
 QString GetOnlineHelpUrl();
-// Runs every OfficeParams command in turn, each after the previous one ended.
-void RunOfficeParams();
-// The first-run sequence of the tray program and the folder browser.
-void RunFirstRunSequence();
+// Starts every OfficeParams command in turn, each after the previous one ended, without blocking
+// the event loop (TCommandSequence).
+TCommandSequence* RunOfficeParams(QObject* parent = nullptr);
+// The first-run sequence of the tray program and the folder browser: the OfficeParams commands
+// when FirstRun is set, then the help page when StartOnlineHelp is set (each flag taken once).
+// Returns at once; the sequence (nullptr when there is nothing to do) emits Finished at its end.
+TCommandSequence* RunFirstRunSequence(QObject* parent = nullptr);
 
 // Whether the editor asks to become the default mail client (1 = ask, the default when unset).
 int GetShowDefOption();

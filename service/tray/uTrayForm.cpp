@@ -125,7 +125,8 @@ void TMailServerForm::FormCreate() {
         SetTimerEnabled(m_cycle->AutoSendReceive());
     });
     ShowPopup(QStringLiteral("Strat Nuvix..."), Qt::AlignHCenter);
-    showingErrors([] { RunFirstRunSequence(); });
+    // The commands run one after another while the tray goes on.
+    showingErrors([this] { RunFirstRunSequence(this); });
 }
 
 void TMailServerForm::FormDestroy() {

@@ -8,6 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -69,17 +73,31 @@ TEST(NotifyFiles, WrittenWholeWithoutLineEnd) {
     EXPECT_TRUE(QFile::exists(env.shlBox() + "nuvix.not"));
 }
 
-TEST(OneShotFlags, FirstRunRunsEachCommandOnceInTurn) {
+TEST(OneShotFlags, FirstRunRunsEachCommandOnceInTurnWhileTheEventLoopGoesOn) {
     TempRoot env;
     const QString log = env.dir() + "/log";
-    setValue(kNuvix + "\\OfficeParams", "b", QString("/bin/sh -c \"sleep 0.2; echo first >> '%1'\"").arg(log));
+    const QString go = env.dir() + "/go";
+    // The first command waits (at most 10 s) for the test to let it go; the event loop must run
+    // meanwhile, and the second command must wait for the first.
+    setValue(kNuvix + "\\OfficeParams", "b",
+             QString("/bin/sh -c \"for i in $(seq 200); do [ -e '%1' ] && break; sleep 0.05; done; echo first >> '%2'\"")
+                 .arg(go, log));
     setValue(kNuvix + "\\OfficeParams", "a", QString("/bin/sh -c \"echo second >> '%1'\"").arg(log));
     setValue(kNuvix, "FirstRun", 1);
-    RunFirstRunSequence();
-    RunFirstRunSequence();  // the next start runs none
+    QPointer<TCommandSequence> sequence = RunFirstRunSequence();
+    ASSERT_TRUE(sequence);
+    EXPECT_EQ(RunFirstRunSequence(), nullptr);  // the next start runs none
+    QSignalSpy finished(sequence.data(), &TCommandSequence::Finished);
+    bool timerRan = false;
+    QTimer::singleShot(50, [&] { timerRan = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan; }, 5000));
+    EXPECT_FALSE(QFile::exists(log));  // nothing ran past the waiting command
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(finished.wait(20000));
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "first\nsecond\n");  // registry order, each after the previous ended
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sequence.isNull(); }, 5000));  // it cleans up after itself
     TRegistry reg;
     reg.OpenKey(kNuvix, false);
     EXPECT_EQ(reg.ReadInteger("FirstRun"), 0);
@@ -90,11 +108,16 @@ TEST(OneShotFlags, FirstRunRunsEachCommandOnceInTurn) {
     EXPECT_FALSE(TakeStartOnlineHelp());  // absent counts as 0
 }
 
-TEST(OneShotFlags, RunAndWaitExitCodes) {
-    EXPECT_EQ(RunAndWait("/bin/sh -c \"exit 3\""), 3);
-    EXPECT_EQ(RunAndWait("/nonexistent/program"), -1);
-    EXPECT_EQ(RunAndWait("/bin/sh -c \"kill -9 $$\""), -1);
-    EXPECT_EQ(RunAndWait(""), -1);
+TEST(OneShotFlags, CommandSequenceReportsEachExitCode) {
+    QPointer<TCommandSequence> s = TCommandSequence::Start(
+        {"/bin/sh -c \"exit 3\"", "/nonexistent/program", "/bin/sh -c \"kill -9 $$\"", "", "/bin/true"});
+    QSignalSpy each(s.data(), &TCommandSequence::CommandFinished);
+    QSignalSpy finished(s.data(), &TCommandSequence::Finished);
+    ASSERT_TRUE(finished.wait(20000));
+    QList<int> codes;
+    for (const auto& args : each)
+        codes << args.at(1).toInt();
+    EXPECT_EQ(codes, QList<int>({3, -1, -1, -1, 0}));
 }
 
 TEST(ViewSettings, SortColumnsHeightAndWrongTypes) {
