@@ -126,13 +126,13 @@ QString BoolToText(bool value) { return value ? QStringLiteral("true") : QString
 
 QString MakeTempFileName(const QString& extension) { return NewGuidString() + extension; }
 
-int GetInboxFolderId() {
-    return idOrDefault(SelectFirstValue(QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(folInBox)}), -1);
+int GetFolderIdOfType(TFolderType type, int none) {
+    return idOrDefault(SelectFirstValue(QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(type)}), none);
 }
 
-int GetDeletedFolderId() {
-    return idOrDefault(SelectFirstValue(QStringLiteral("select ID from folder where FOLDER_TYPE=? order by ID"), {int(folDeleted)}), -100);
-}
+int GetInboxFolderId() { return GetFolderIdOfType(folInBox, -1); }
+
+int GetDeletedFolderId() { return GetFolderIdOfType(folDeleted, -100); }
 
 int GetMailFolderId(int mailId) {
     return idOrDefault(SelectFirstValue(QStringLiteral("select ID_FOLDER from mail where ID=?"), {mailId}), -100);

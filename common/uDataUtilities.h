@@ -61,6 +61,10 @@ QString BoolToText(bool value);
 // A new GUID followed directly by the extension (".eml").
 QString MakeTempFileName(const QString& extension);
 
+// The first folder of the type (the lowest ID): every lookup of a system folder goes through it,
+// so the folder the editor and the receipts store into is the one the cycle sends from. `none`
+// when the store holds no such folder (or there is no store); each caller keeps its own answer.
+int GetFolderIdOfType(TFolderType type, int none);
 int GetInboxFolderId();            // -1 when none
 int GetDeletedFolderId();          // -100 when none
 int GetMailFolderId(int mailId);   // -100 when no such message

@@ -3,13 +3,7 @@
 #include "files/AtomicFile.h"
 #include "uDataUtilities.h"
 
-int TMailDataModule::GetOutboxFolderId() {
-    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(folOutBox)});
-    int id = 0;
-    while (q && q->next())
-        id = q->value(0).toInt();
-    return id;
-}
+int TMailDataModule::GetOutboxFolderId() { return GetFolderIdOfType(folOutBox, 0); }
 
 void TMailDataModule::LoadAttachmentData(int attachmentId, QByteArray& target) {
     std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select data from attachements where ID=?"), {attachmentId});

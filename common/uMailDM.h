@@ -30,7 +30,7 @@ struct TAccountInfo {
 class TMailDataModule {
 public:
     // ---- routines that need no instance
-    // The last outbox folder's ID (order by ID); 0 when there is none.
+    // The first outbox folder's ID, the one the cycle sends from; 0 when there is none.
     static int GetOutboxFolderId();
     // Replaces `target` by the attachment's bytes; leaves it unchanged when there is no such row
     // or its Data is NULL.

@@ -10,12 +10,6 @@
 
 namespace {
 
-int firstFolderOfType(TFolderType type) {
-    const std::optional<QVariant> id =
-        SelectFirstValue(QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(type)});
-    return id && !id->isNull() ? id->toInt() : -1;
-}
-
 bool flag(const QSqlQuery& q, const char* column) { return q.value(QLatin1String(column)).toInt() != 0; }
 QString text(const QSqlQuery& q, const char* column) { return q.value(QLatin1String(column)).toString(); }
 int number(const QSqlQuery& q, const char* column) { return q.value(QLatin1String(column)).toInt(); }
@@ -80,9 +74,9 @@ TSMTP_Account TServerDataModule::LoadDefaultSmtpAccount() const {
     return a;
 }
 
-int TServerDataModule::GetInboxFolderId() const { return firstFolderOfType(folInBox); }
-int TServerDataModule::GetOutboxFolderId() const { return firstFolderOfType(folOutBox); }
-int TServerDataModule::GetSentFolderId() const { return firstFolderOfType(folSent); }
+int TServerDataModule::GetInboxFolderId() const { return GetFolderIdOfType(folInBox, -1); }
+int TServerDataModule::GetOutboxFolderId() const { return GetFolderIdOfType(folOutBox, -1); }
+int TServerDataModule::GetSentFolderId() const { return GetFolderIdOfType(folSent, -1); }
 
 int TServerDataModule::GetUnreadCount() const {
     const std::optional<QVariant> n = SelectFirstValue(QStringLiteral("select count(*) n from mail where ReadDate is NULL"));

@@ -63,12 +63,6 @@ qint64 insertMail(StatementCache& cache, const QSqlDatabase& db, int folderId, c
          record.source.isNull() ? QByteArray("") : record.source, nonNull(record.filterMsg)});
 }
 
-int firstFolderOfType(StatementCache& cache, const QSqlDatabase& db, TFolderType type) {
-    const QVariant id =
-        cache.firstValue(db, QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(type)});
-    return id.isValid() && !id.isNull() ? id.toInt() : -1;
-}
-
 void insertUidl(StatementCache& cache, const QSqlDatabase& db, const QString& userName, const QString& uidl) {
     cache.exec(db, QStringLiteral("insert into UID (UIDL, UserName) values (?,?)"), {uidl, nonNull(userName)});
 }
@@ -115,7 +109,7 @@ TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, c
     // Immediate: the inbox is read before the writes, and a deferred read lock could not be
     // upgraded once another process has written.
     MailStore::Transaction transaction(*db);
-    const int inbox = firstFolderOfType(m_statements, *db, folInBox);
+    const int inbox = GetInboxFolderId();  // on this thread's connection: inside the transaction
     if (inbox == -1)
         return result;
     const QString uid = NewGuidString();

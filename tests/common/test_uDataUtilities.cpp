@@ -44,7 +44,9 @@ TEST(FolderLookups, FoundAndNotFoundValues) {
     EXPECT_EQ(GetInboxFolderId(), inbox);
     EXPECT_EQ(TMailDataModule::GetOutboxFolderId(), outbox);
     const qint64 second = env.exec("insert into Folder (ID_PARENT, NAME, FOLDER_TYPE) values (1, 'OutBox2', 2)");
-    EXPECT_EQ(TMailDataModule::GetOutboxFolderId(), second);  // the last one read
+    // Two outboxes: every caller names the first, the one the cycle sends from.
+    EXPECT_EQ(TMailDataModule::GetOutboxFolderId(), outbox);
+    EXPECT_LT(outbox, second);
     const qint64 mail = addMail(env, inbox, "u1");
     EXPECT_EQ(GetMailFolderId(int(mail)), inbox);
     EXPECT_EQ(GetMailFolderId(99999), -100);

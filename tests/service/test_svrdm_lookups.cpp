@@ -1,6 +1,9 @@
 // The cycle's settings, accounts, folder lookups, UIDL records and the outbox.
+#include "MailComponent.h"
 #include "QtPrinters.h"
 #include "TempRoot.h"
+#include "uMailDM.h"
+#include "uReturnReceipt.h"
 #include "uSvrDM.h"
 
 #include <QFile>
@@ -126,4 +129,18 @@ TEST(ServerLookups, OutboxRowsAndMoveToSent) {
     env.exec("delete from Folder where FOLDER_TYPE=5");
     dm.MoveMailToSent(int(second));
     EXPECT_EQ(env.scalar("select ID_Folder from Mail where ID=?", {second}).toInt(), outbox);
+}
+
+// With two outbox folders a receipt is queued where the cycle sends from: the first by ID.
+TEST(ServerLookups, AReceiptWaitsInTheOutboxTheCycleSends) {
+    MailComponentInit();
+    TempRoot env;
+    TServerDataModule dm;
+    env.exec("insert into Folder (ID_PARENT, NAME, FOLDER_TYPE) values (1, 'OutBox (old)', 2)");
+    ASSERT_EQ(env.scalar("select count(*) from Folder where FOLDER_TYPE=2").toInt(), 2);
+    ASSERT_TRUE(CreateReturnReceipt("a@example.org", "Quarterly", "me"));
+    const std::vector<TOutboxRow> rows = dm.LoadOutboxRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(EmailObject::fromBytes(rows[0].source)->subject(), "Return Receipt (displayed) - Quarterly");
+    EXPECT_EQ(TMailDataModule::GetOutboxFolderId(), dm.GetOutboxFolderId());
 }
