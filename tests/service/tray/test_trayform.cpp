@@ -3,6 +3,7 @@
 #include "FakeCycle.h"
 #include "ScriptedMessageBox.h"
 #include "TempRoot.h"
+#include "uDataUtilities.h"
 #include "uDefaultClient.h"
 #include "uNotify.h"
 #include "uSideBarMenu.h"
@@ -301,7 +302,7 @@ TEST_F(TrayForm, StartUpAsksForAutostartUntilItIsOn) {
         EXPECT_EQ(shown.at(0).at(0).toString(), QStringLiteral("Strat Nuvix..."));
     }
     ASSERT_EQ(box.count(), 1);
-    EXPECT_EQ(box.shown()[0].text, QStringLiteral("Do you like Nuvix to start when Windows starts?"));
+    EXPECT_EQ(box.shown()[0].text, QStringLiteral("Do you like Nuvix to start when you log in?"));
     EXPECT_EQ(box.shown()[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(box.shown()[0].icon, MsgIcon::Information);
     EXPECT_FALSE(IsServerAutostart());
@@ -314,21 +315,53 @@ TEST_F(TrayForm, StartUpAsksForAutostartUntilItIsOn) {
     EXPECT_EQ(box.count(), 2);
 }
 
-TEST_F(TrayForm, FirstStartRunsTheInstallersCommandsOnce) {
+TEST_F(TrayForm, FirstStartRunsTheInstallersCommandsOnceWithoutFreezing) {
     TRegistry reg;
     reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix"), true);
     reg.WriteInteger(QStringLiteral("FirstRun"), 1);
     reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\OfficeParams"), true);
     const QString marker = root.dir() + QStringLiteral("/ran");
+    const QString go = root.dir() + QStringLiteral("/go");
     const QString script = root.dir() + QStringLiteral("/first-run.sh");
-    AtomicFile::write(script, QStringLiteral("#!/bin/sh\necho x >> '%1'\n").arg(marker).toUtf8());
+    // The first command takes as long as the test wants (at most 10 s).
+    AtomicFile::write(script, QStringLiteral("#!/bin/sh\nfor i in $(seq 200); do [ -e '%1' ] && break; sleep 0.05; done\n"
+                                             "echo $1 >> '%2'\n").arg(go, marker).toUtf8());
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    reg.WriteString(QStringLiteral("1"), script);
+    reg.WriteString(QStringLiteral("1"), script + QStringLiteral(" one"));
+    reg.WriteString(QStringLiteral("2"), script + QStringLiteral(" two"));
     Start();
-    TMailServerForm(cycle).FormCreate();
+    // The tray answers while the command runs: a cycle asked for now runs to its end.
+    Cycle();
+    EXPECT_FALSE(QFile::exists(marker));
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(marker).size() == 8; }));
+    TMailServerForm(cycle).FormCreate();  // the next start runs none
+    QCoreApplication::processEvents();
     QFile f(marker);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("x\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("one\ntwo\n"));
+}
+
+TEST_F(TrayForm, AStoreGoneMidCycleIsReportedOnTheGuiThreadAndCloseStillJoins) {
+    TRegistry reg;
+    reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\DB"), true);
+    const QString gone = root.dir() + QStringLiteral("/gone");
+    reg.WriteString(QStringLiteral("path"), gone);
+    cycle->whileReceiving = [](FakeCycle&) { GetDatabasePath(); };
+    Start();
+    Cycle();
+    ASSERT_EQ(box.count(), 1);
+    EXPECT_EQ(box.shown()[0].text, QStringLiteral("Database \"%1\" is missing!").arg(gone));
+    EXPECT_TRUE(box.shown()[0].onGuiThread);
+
+    // Close joins the worker while it waits for the GUI thread's answer.
+    cycle->Hold(CycleStep::Receive);
+    form->SendReceiveActionExecute();
+    ASSERT_TRUE(waitUntil([&] { return cycle->heldIn == int(CycleStep::Receive); }));
+    form->CloseActionExecute();  // releases the gate, then joins
+    EXPECT_EQ(cycle->running, 0);
+    EXPECT_EQ(box.count(), 2);
+    EXPECT_TRUE(box.shown()[1].onGuiThread);
 }
 
 TEST_F(TrayForm, CloseDuringACycleCancelsAndJoinsIt) {
