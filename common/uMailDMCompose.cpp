@@ -84,9 +84,7 @@ void TMailDataModule::SaveTextToFile(const QString& path, const QString& text) {
     StringManager.WriteTextFile(path, out.toUtf8());
 }
 
-int TMailDataModule::GetDraftFolderId() {
-    return lastId(QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(folDraft)}, 0);
-}
+int TMailDataModule::GetDraftFolderId() { return GetFolderIdOfType(folDraft, 0); }
 
 int TMailDataModule::GetAccountIdByName(const QString& name) {
     return lastId(QStringLiteral("select ID from SMTP_Account where AccountName=? order by ID"), {name}, 0);

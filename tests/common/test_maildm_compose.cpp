@@ -68,7 +68,11 @@ TEST(MailDataModule, SendingAccounts) {
     EXPECT_FALSE(TMailDataModule::GetAccountInfo(9999, info));
     EXPECT_EQ(info.accountName, QStringLiteral("Club"));  // unchanged
 
-    EXPECT_GT(TMailDataModule::GetDraftFolderId(), 0);
+    const int drafts = TMailDataModule::GetDraftFolderId();
+    EXPECT_GT(drafts, 0);
+    // A second drafts folder changes nothing: every lookup names the first by ID.
+    env.exec(QStringLiteral("insert into Folder (ID_PARENT, NAME, FOLDER_TYPE) values (1, 'Draft2', 3)"));
+    EXPECT_EQ(TMailDataModule::GetDraftFolderId(), drafts);
     env.exec(QStringLiteral("delete from Folder where FOLDER_TYPE=3"));
     EXPECT_EQ(TMailDataModule::GetDraftFolderId(), 0);
 }
