@@ -158,6 +158,17 @@ int schemaVersion(const QSqlDatabase& db) {
     return q.value(0).toInt();
 }
 
+namespace {
+int userVersion(sqlite3* h) {
+    int version = 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+}  // namespace
+
 bool createOrUpgrade(const QString& storeDir) {
     if (!QDir().mkpath(storeDir))
         throw StoreError(QStringLiteral("Cannot create the store directory \"%1\"").arg(storeDir));
@@ -182,28 +193,31 @@ bool createOrUpgrade(const QString& storeDir) {
     if (sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("Cannot set up the mail store"));
 
-    int version = 0;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        version = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
+    const int version = userVersion(h);
 
-    bool created = false;
-    if (version == 0) {
-        QFile script(QStringLiteral(":/nuvix/store/schema.sql"));
-        if (!script.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("The schema script is missing for"));
-        const QByteArray sql = script.readAll();
-        if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK ||
-            sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(QStringLiteral("Cannot create the mail store"));
-        created = true;
-    } else if (version > SchemaVersion) {
+    if (version > SchemaVersion) {
         sqlite3_close(h);
         throw StoreError(QStringLiteral("The mail store \"%1\" was made by a newer version (%2)").arg(file).arg(version));
     }
-    // Later schema versions add their upgrade steps here, each in its own transaction.
+    // The schema script makes version 1; each upgrade script the next version. Each runs in its
+    // own transaction and sets user_version itself, so a store stopped half-way resumes there.
+    const bool created = version == 0;
+    for (int step = version + 1; step <= SchemaVersion; ++step) {
+        QFile script(step == 1 ? QStringLiteral(":/nuvix/store/schema.sql")
+                               : QStringLiteral(":/nuvix/store/upgrade-%1.sql").arg(step));
+        if (!script.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("The schema script %1 is missing for").arg(step));
+        const QByteArray sql = script.readAll();
+        if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(QStringLiteral("Cannot upgrade the mail store"));
+        if (userVersion(h) >= step) {  // another setup run took this step meanwhile
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            continue;
+        }
+        if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(created ? QStringLiteral("Cannot create the mail store") : QStringLiteral("Cannot upgrade the mail store"));
+    }
     sqlite3_close(h);
     return created;
 }

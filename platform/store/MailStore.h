@@ -9,7 +9,7 @@
 
 namespace MailStore {
 
-inline constexpr int SchemaVersion = 1;
+inline constexpr int SchemaVersion = 2;
 QString databaseFile(const QString& storeDir);  // <dir>/mailstore.db
 
 // The calling thread's connection to the store in `storeDir`, opened and set up on first use
@@ -40,8 +40,9 @@ private:
     bool m_open = false;
 };
 
-// Creates the store in `storeDir` from the schema script when it has no database yet (upgrading
-// an older one in place); returns true when it created one. Raises StoreError on failure.
+// Creates the store in `storeDir` from the schema script when it has no database yet, then brings
+// it to SchemaVersion with the upgrade scripts (each in its own transaction, so an older store is
+// upgraded in place); returns true when it created one. Raises StoreError on failure.
 bool createOrUpgrade(const QString& storeDir);
 int schemaVersion(const QSqlDatabase& db);
 

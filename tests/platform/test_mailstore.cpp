@@ -3,6 +3,8 @@
 #include "store/DayNumbers.h"
 #include "store/MailStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QProcess>
 #include <QThread>
@@ -107,4 +109,40 @@ TEST(MailStore, TwoProcessesWritingLoseNothing) {
         // each transaction saw all of its own user's earlier rows
         EXPECT_EQ(env.scalar("select count(distinct UIDL) from UID where UserName=?", {user}).toInt(), 150);
     }
+}
+
+TEST(MailStore, AVersionOneStoreIsUpgradedInPlaceKeepingItsContacts) {
+    TempRoot env(false);
+    const QString dir = env.dir() + QStringLiteral("/old");
+    QDir().mkpath(dir);
+    {
+        // A store as the first version made it.
+        QFile script(QStringLiteral(":/nuvix/store/schema.sql"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        db.setDatabaseName(MailStore::databaseFile(dir));
+        ASSERT_TRUE(db.open());
+        QString text;
+        for (const QString& line : QString::fromUtf8(script.readAll()).split(u'\n'))
+            text += line.left(line.indexOf(QStringLiteral("--")) < 0 ? line.size() : line.indexOf(QStringLiteral("--"))) + u'\n';
+        for (const QString& sql : text.split(u';', Qt::SkipEmptyParts))
+            if (!sql.trimmed().isEmpty())
+                ASSERT_TRUE(QSqlQuery(db).exec(sql)) << sql.toStdString();
+        ASSERT_TRUE(QSqlQuery(db).exec("insert into Contacts (RecordID, LastName, JobPosition, Notes) values (5, 'Ann', 'Sales', 'note')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+
+    EXPECT_FALSE(MailStore::createOrUpgrade(dir));
+    EXPECT_FALSE(MailStore::createOrUpgrade(dir));  // again: nothing left to do
+    QSqlDatabase db = MailStore::connection(dir);
+    EXPECT_EQ(MailStore::schemaVersion(db), 2);
+    QSqlQuery q = MailStore::run(db, "select LastName, Job_Position, Note, Birthdate, PhoneType1, Custom4 from Contacts");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "Ann");
+    EXPECT_EQ(q.value(1).toString(), "Sales");
+    EXPECT_EQ(q.value(2).toString(), "note");
+    EXPECT_TRUE(q.value(3).isNull());
+    q.finish();
+    MailStore::closeConnection();
 }
