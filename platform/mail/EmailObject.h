@@ -66,6 +66,12 @@ public:
     void addCc(const QString& name, const QString& address);
     void addBcc(const QString& name, const QString& address);
     void addMultipleTo(const QString& commaSeparated);
+    // A recipient known only by a display text, without an address ("Ann; Bob" from another
+    // program): kept as an empty group, so the text survives writing and reading back. It is no
+    // mailbox, so the counts and the envelope leave it out. An empty text adds nothing.
+    void addToText(const QString& text);
+    void addCcText(const QString& text);
+    void addBccText(const QString& text);
     int numTo() const;
     int numCc() const;
     int numBcc() const;
@@ -121,6 +127,7 @@ private:
     MimeLeaf attachmentAt(int index) const;
     void prepareForWriting() const;
     void addRecipient(int type, const QString& name, const QString& address);
+    void addRecipientText(int type, const QString& text);
     int count(int type) const;
     QString address(int type, int index) const;
     void setBody(const char* subtype, const QString& text);

@@ -90,6 +90,19 @@ void EmailObject::addRecipient(int type, const QString& name, const QString& add
     internet_address_list_add(g_mime_message_get_addresses(m_message, GMimeAddressType(type)), ia.get());
 }
 
+void EmailObject::addRecipientText(int type, const QString& text) {
+    if (text.trimmed().isEmpty())
+        return;
+    GObjPtr<InternetAddress> group(internet_address_group_new(MimeText::headerBytes(text).constData()));
+    const QByteArray cs = charsetFor(text, m_headerCharset);
+    internet_address_set_charset(group.get(), cs == "us-ascii" ? nullptr : cs.constData());
+    internet_address_list_add(g_mime_message_get_addresses(m_message, GMimeAddressType(type)), group.get());
+}
+
+void EmailObject::addToText(const QString& text) { addRecipientText(GMIME_ADDRESS_TYPE_TO, text); }
+void EmailObject::addCcText(const QString& text) { addRecipientText(GMIME_ADDRESS_TYPE_CC, text); }
+void EmailObject::addBccText(const QString& text) { addRecipientText(GMIME_ADDRESS_TYPE_BCC, text); }
+
 void EmailObject::addTo(const QString& name, const QString& address) { addRecipient(GMIME_ADDRESS_TYPE_TO, name, address); }
 void EmailObject::addCc(const QString& name, const QString& address) { addRecipient(GMIME_ADDRESS_TYPE_CC, name, address); }
 void EmailObject::addBcc(const QString& name, const QString& address) { addRecipient(GMIME_ADDRESS_TYPE_BCC, name, address); }

@@ -245,3 +245,20 @@ TEST(MailBuild, BundleHoldsItsMessages) {
 }
 
 }  // namespace
+
+TEST(MailBuild, RecipientsKnownOnlyByTheirTextSurviveWritingAndStayOutOfTheEnvelope) {
+    EmailObject m;
+    m.setFromAddress(QStringLiteral("me@example.org"));
+    m.addToText(QStringLiteral("Bob; Ann"));
+    m.addTo(QStringLiteral("Carl"), QStringLiteral("carl@example.org"));
+    m.addCcText(QStringLiteral(u"Jürgen Müller"));
+    m.addBccText(QStringLiteral("   "));  // nothing to keep
+    std::unique_ptr<EmailObject> back = EmailObject::fromBytes(m.toMime());
+    EXPECT_TRUE(back->header(QStringLiteral("To")).contains(QStringLiteral("Bob; Ann")));
+    EXPECT_TRUE(back->header(QStringLiteral("Cc")).contains(QStringLiteral(u"Jürgen Müller")));
+    EXPECT_EQ(back->numTo(), 1);
+    EXPECT_EQ(back->toAddr(0), "carl@example.org");
+    EXPECT_EQ(back->numCc(), 0);
+    EXPECT_EQ(back->numBcc(), 0);
+    EXPECT_EQ(m.forSending().recipients, QStringList{QStringLiteral("carl@example.org")});
+}
