@@ -72,6 +72,12 @@ SetupResult SetupRoot(const QString& rootIn, const QString& binDir) {
     reg.CloseKey();
     reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\DB"), true);
     reg.WriteString(QStringLiteral("path"), r.storeDir);
+    reg.CloseKey();
+    // The Outlook data file (.pst) the importers read: left empty for the user to fill in, and
+    // never replaced once set.
+    reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\Import"), true);
+    if (!reg.ValueExists(QStringLiteral("OutlookDataFile")))
+        reg.WriteString(QStringLiteral("OutlookDataFile"), QString());
 
     // The desktop entry that lets the desktop start the editor for mailto: links.
     InstallDesktopFiles(bin + QStringLiteral("/quillory"));

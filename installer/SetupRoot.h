@@ -13,5 +13,6 @@ QString DefaultRootDirectory();
 
 // Creates (harmlessly when run again) the root with store/, work/, shlbox/ and srvbox/, creates
 // or upgrades the store, and writes every program path (programs are looked for in `binDir`),
-// WorkDir, shlBox, srvBox and DB\path into the settings store. Raises NuvixError on failure.
+// WorkDir, shlBox, srvBox and DB\path into the settings store, and Import\OutlookDataFile (empty)
+// when it is not set yet. Raises NuvixError on failure.
 SetupResult SetupRoot(const QString& root, const QString& binDir);

@@ -17,7 +17,10 @@ int main(int argc, char** argv) {
         const QString root = args.isEmpty() ? DefaultRootDirectory() : args.first();
         const SetupResult r = SetupRoot(root, QCoreApplication::applicationDirPath());
         QTextStream(stdout) << "Nuvix root: " << r.root << "\nMail store: " << r.storeDir
-                            << (r.storeCreated ? " (created)" : " (kept)") << Qt::endl;
+                            << (r.storeCreated ? " (created)" : " (kept)")
+                            << "\nOutlook data file for the importers: settings value OutlookDataFile of "
+                               "\\Software\\Morvane\\Nuvix\\Import (a .pst path)"
+                            << Qt::endl;
         return 0;
     } catch (const NuvixError& e) {
         QTextStream(stderr) << "nuvix-setup: " << e.text() << Qt::endl;

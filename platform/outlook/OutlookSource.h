@@ -1,0 +1,73 @@
+#pragma once
+// Outlook's data as the importers need it: the items of its default mail folders and the
+// contacts of its contacts folder. Each program is given one source; tests give a fake.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Outlook's numbers of its default folders.
+enum OutlookDefaultFolder : int {
+    olFolderOutbox = 4,
+    olFolderSentMail = 5,
+    olFolderInbox = 6,
+    olFolderContacts = 10,
+    olFolderDrafts = 16,
+};
+
+struct OutlookAttachment {
+    QString fileName;  // as the item names it; never used as a path
+    QByteArray data;
+};
+
+// One item of a mail folder: the texts Outlook shows, the bodies and the attached files.
+struct OutlookMailItem {
+    QString subject;
+    QString senderName;
+    QString senderAddress;  // only an Internet address ("@"), never an Exchange directory name
+    QString to;   // display texts, as Outlook joins them ("Ann; Bob")
+    QString cc;
+    QString bcc;
+    QString body;
+    QString htmlBody;
+    std::optional<QDateTime> sentDate;
+    std::vector<OutlookAttachment> attachments;
+};
+
+// One contact, by the names of the contact properties the wizard copies.
+struct OutlookContact {
+    QString FirstName, LastName, Title, CompanyName, Department;
+    QString MailingAddressStreet, MailingAddressCity, MailingAddressState, MailingAddressPostalCode,
+        MailingAddressCountry;
+    QString BusinessTelephoneNumber, MobileTelephoneNumber, HomeTelephoneNumber, BusinessFaxNumber;
+    QString Email1Address;
+    QString HomeAddressCity, HomeAddressPostalCode, HomeAddressState, HomeAddressStreet;
+};
+
+class IOutlookSource {
+public:
+    virtual ~IOutlookSource() = default;
+    // Whether Outlook's data can be reached at all (tried once, then closed again).
+    virtual bool Available() = 0;
+    // The number of items in a default folder (0 when it has none or does not exist).
+    virtual int ItemCount(int defaultFolder) = 0;
+    // Item `index` (from 1) of a default folder. Raises NuvixError when it cannot be read.
+    virtual OutlookMailItem MailItem(int defaultFolder, int index) = 0;
+    // Every contact of the contacts folder. Raises NuvixError when the data cannot be read.
+    virtual std::vector<OutlookContact> Contacts() = 0;
+};
+
+// A source that is never available (no Outlook data on this machine).
+class NoOutlookSource : public IOutlookSource {
+public:
+    bool Available() override { return false; }
+    int ItemCount(int) override { return 0; }
+    OutlookMailItem MailItem(int, int) override;
+    std::vector<OutlookContact> Contacts() override { return {}; }
+};
+
+// The Outlook data file the importers read: value "OutlookDataFile" of
+// \Software\Morvane\Nuvix\Import; empty when none is set.
+QString GetOutlookDataFile();
