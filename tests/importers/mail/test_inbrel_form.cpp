@@ -1,0 +1,179 @@
+// The mail import wizard on the real store, with hand-built Outlook Express store files and
+// fake Outlook data.
+#include "DbxBuilder.h"
+#include "FakeOutlook.h"
+#include "MailComponent.h"
+#include "ScriptedMessageBox.h"
+#include "TempRoot.h"
+#include "settings/Registry.h"
+#include "uInbrel.h"
+#include "uWizardPages.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray message(const char* subject, const char* uidl = nullptr) {
+    QByteArray m = QByteArray("From: Ann <ann@example.org>\r\nTo: bob@example.org\r\nSubject: ") + subject + "\r\n";
+    if (uidl)
+        m += QByteArray("X-UIDL: ") + uidl + "\r\n";
+    return m + "\r\nText of " + subject + "\r\n";
+}
+
+class InbrelForm : public ::testing::Test {
+protected:
+    TempRoot env;
+    ScriptedMessageBox box;
+    QString storeDir = env.dir() + QStringLiteral("/Outlook Express");
+    std::shared_ptr<FakeOutlook> outlook = std::make_shared<FakeOutlook>();
+
+    void SetUp() override {
+        MailComponentInit();
+        outlook->available = false;
+    }
+
+    // A store: "Inbox" with mail, "Projekte" with one message, "news" with articles only, and a
+    // folder record without a file. The store root is recorded without a trailing separator.
+    void makeStore() {
+        QDir().mkpath(storeDir);
+        TRegistry reg;
+        reg.OpenKey(QStringLiteral("\\Software\\Microsoft\\Outlook Express"), true);
+        reg.WriteString(QStringLiteral("Store Root"), storeDir);
+        DbxBuilder folders;
+        folders.index({folders.folder("Inbox", "Inbox.dbx"), folders.folder("Projekte", "Projekte.dbx"),
+                       folders.folder("news", "news.dbx"), folders.object({DbxAttr::string(2, "NoFile"), DbxAttr::value(6, 1)})});
+        folders.save(storeDir + QStringLiteral("/Folders.dbx"));
+        DbxBuilder inbox;
+        inbox.index({inbox.message(message("first", "u-1")), inbox.message(message("second")), inbox.message({})});
+        inbox.save(storeDir + QStringLiteral("/Inbox.dbx"));
+        DbxBuilder projekte;
+        projekte.index({projekte.message(message("plan", "u-2"))});
+        projekte.save(storeDir + QStringLiteral("/PROJEKTE.DBX"));
+        DbxBuilder news;
+        news.index({news.message(message("article"), "comp.lang.c")});
+        news.save(storeDir + QStringLiteral("/news.dbx"));
+    }
+
+    QStringList items(const TImportMailForm& form) const {
+        QStringList out;
+        for (int i = 0; i < form.CheckList()->count(); ++i)
+            out << form.CheckList()->item(i)->text();
+        return out;
+    }
+    void check(TImportMailForm& form, const QString& text) {
+        for (int i = 0; i < form.CheckList()->count(); ++i)
+            if (form.CheckList()->item(i)->text() == text)
+                form.CheckList()->item(i)->setCheckState(Qt::Checked);
+    }
+    int mailIn(const QString& folderName) const {
+        return env.scalar("select count(*) from Mail m join Folder f on f.ID=m.ID_FOLDER where f.NAME=?", {folderName}).toInt();
+    }
+};
+
+}  // namespace
+
+TEST_F(InbrelForm, OutlookExpressFoldersAreOfferedImportedAndImportedAgain) {
+    makeStore();
+    for (int run = 1; run <= 2; ++run) {
+        TImportMailForm form(outlook);
+        form.FormCreate();
+        EXPECT_EQ(items(form), (QStringList{"Inbox (Outlook Express)", "Projekte (Outlook Express)"}));
+        EXPECT_EQ(form.Pages().PageIndex(), 0);
+        EXPECT_FALSE(form.ButtonPrev()->isEnabled());
+        EXPECT_EQ(form.ButtonNext()->text(), "Cancel");
+        check(form, QStringLiteral("Inbox (Outlook Express)"));
+        check(form, QStringLiteral("Projekte (Outlook Express)"));
+        EXPECT_EQ(form.ButtonNext()->text(), "Next");
+        form.ButtonNext()->click();  // enters the import page, which imports at once
+        EXPECT_EQ(form.Pages().PageIndex(), 2);
+        EXPECT_EQ(form.ButtonNext()->text(), "Finish");
+        EXPECT_FALSE(form.ButtonPrev()->isEnabled());
+        EXPECT_EQ(form.Label("ImportCounterLabel")->text(), "Imported messages 4");  // every message handled
+        EXPECT_EQ(form.Label("LabelSubject")->text(), "plan");
+        EXPECT_TRUE(QDir(form.WorkDirectory()).isEmpty());
+    }
+    // First run: three in InBox (one of them empty), one in the new folder. Second run: only
+    // the messages without a UIDL come again.
+    EXPECT_EQ(mailIn(QStringLiteral("InBox")), 3 + 2);
+    EXPECT_EQ(mailIn(QStringLiteral("Projekte")), 1);
+    EXPECT_EQ(env.scalar("select FOLDER_TYPE || '/' || ID_PARENT from Folder where NAME='Projekte'").toString(), "9/1");
+    EXPECT_EQ(env.scalar("select group_concat(UIDL, ',') from (select UIDL from UID where UserName='' order by UIDL)").toString(),
+              "u-1,u-2");
+    EXPECT_EQ(env.scalar("select count(distinct UID) from Mail").toInt(), 6);
+}
+
+TEST_F(InbrelForm, AFolderOfKnownMessagesIsStillMadeAndAnUnreadableFileSkipsItsFolder) {
+    makeStore();
+    env.exec("insert into UID (UIDL, UserName) values ('u-2', 'someone')");
+    TImportMailForm form(outlook);
+    form.FormCreate();
+    check(form, QStringLiteral("Inbox (Outlook Express)"));
+    check(form, QStringLiteral("Projekte (Outlook Express)"));
+    QFile::remove(storeDir + QStringLiteral("/Inbox.dbx"));  // gone after the list was made
+    form.ButtonNext()->click();
+    EXPECT_EQ(form.Pages().PageIndex(), 2);
+    ASSERT_EQ(box.count(), 1);
+    EXPECT_TRUE(box.lastText().contains("Inbox.dbx"));
+    EXPECT_EQ(mailIn(QStringLiteral("InBox")), 0);
+    EXPECT_EQ(mailIn(QStringLiteral("Projekte")), 0);
+    EXPECT_EQ(env.scalar("select count(*) from Folder where NAME='Projekte'").toInt(), 1);
+    EXPECT_EQ(form.Label("ImportCounterLabel")->text(), "Imported messages 1");
+}
+
+TEST_F(InbrelForm, OutlookFoldersWithItemsAreOfferedAndImportedWhileTheWindowStaysPut) {
+    outlook->available = true;
+    OutlookMailItem item;
+    item.subject = QStringLiteral("from outlook");
+    item.senderName = QStringLiteral("Ann");
+    item.to = QStringLiteral("Bob");
+    item.attachments = {{QStringLiteral("a.txt"), "a"}};
+    outlook->folders[olFolderInbox] = {item, item, item};
+    outlook->folders[olFolderOutbox] = {};
+    outlook->folders[olFolderSentMail] = {item};
+    TImportMailForm form(outlook);
+    form.show();
+    form.FormCreate();
+    EXPECT_EQ(items(form), (QStringList{"Inbox (Outlook)", "SentMail (Outlook)"}));
+    check(form, QStringLiteral("Inbox (Outlook)"));
+
+    QStringList counts;
+    bool stayed = true;
+    outlook->beforeItem = [&](int, int index) {
+        counts << form.Label("LabelCount")->text();
+        // During the import both buttons are inert and the window refuses to close.
+        EXPECT_FALSE(form.ButtonNext()->isEnabled());
+        EXPECT_FALSE(form.ButtonPrev()->isEnabled());
+        form.close();
+        stayed = stayed && form.isVisible();
+        form.ButtonNext()->click();
+    };
+    form.ButtonNext()->click();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(counts, (QStringList{"", "1", "2"}));
+    EXPECT_EQ(form.Label("LabelCount")->text(), "3");
+    EXPECT_EQ(outlook->itemsHandedOut, 3);
+    EXPECT_EQ(form.Label("ImportCounterLabel")->text(), "Imported messages 3");
+    EXPECT_EQ(mailIn(QStringLiteral("InBox")), 3);
+    EXPECT_EQ(env.scalar("select count(*) from Attachements").toInt(), 3);
+    form.ButtonNext()->click();  // Finish
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(InbrelForm, WithoutSourcesNoPageIsCurrentAndNextLeadsToCancel) {
+    TImportMailForm form(outlook);
+    form.show();
+    form.FormCreate();
+    EXPECT_EQ(form.Pages().PageIndex(), -1);
+    EXPECT_EQ(form.ButtonNext()->text(), "Next");
+    form.ButtonNext()->click();
+    EXPECT_EQ(form.Pages().PageIndex(), 0);
+    EXPECT_EQ(form.CheckList()->count(), 0);
+    EXPECT_EQ(form.ButtonNext()->text(), "Cancel");
+    form.ButtonNext()->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(env.scalar("select count(*) from Mail").toInt(), 0);
+}
