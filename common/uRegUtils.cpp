@@ -1,5 +1,6 @@
 #include "uRegUtils.h"
 
+#include "StrMan.h"
 #include "core/NuvixError.h"
 #include "settings/Registry.h"
 #include "uProcessUtils.h"
@@ -151,4 +152,43 @@ QString GetLanguagePathSetting() {
 QString GetLanguageCodeSetting() {
     const TRegIniFile ini(QStringLiteral("Software\\Morvane\\Nuvix\\Lang\\"));
     return ini.ReadString(QString(), QStringLiteral("langcode"), QString());
+}
+
+QStringList FindRegistryKeyValues(RegRoot root, const QString& upperName) {
+    QStringList found;
+    TRegistry reg(root);
+    // A walk in the order a recursive one takes: each subkey is matched, or searched below
+    // before its next sibling is looked at. Each key path is taken from the root.
+    struct Frame {
+        QString path;
+        QStringList names;
+        qsizetype next = 0;
+    };
+    auto open = [&reg](const QString& path) {
+        Frame f{path, {}, 0};
+        if (reg.OpenKeyReadOnly(QStringLiteral("\\") + path)) {
+            f.names = reg.GetKeyNames();
+            reg.CloseKey();
+        }
+        return f;
+    };
+    std::vector<Frame> stack{open(QString())};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next >= f.names.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const QString name = f.names.at(f.next++);
+        const QString sub = f.path + name + u'\\';
+        QString upper = name;
+        StringManager.UpperCaseText(upper);
+        if (upper != upperName) {
+            stack.push_back(open(sub));  // `f` is not used after this
+        } else if (reg.OpenKeyReadOnly(QStringLiteral("\\") + sub)) {
+            found << reg.ReadString(QString());
+            reg.CloseKey();
+        }
+    }
+    return found;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The settings the programs share under \Software\Morvane\Nuvix: where the other programs are,
 // the shared directories, the one-shot flags and the mail list's view state.
+#include "settings/RegistryTree.h"
+
 #include <QString>
+#include <QStringList>
 
 class QObject;
 class TCommandSequence;
@@ -50,3 +53,8 @@ int LoadMailViewHeight();  // -1 when unset
 // The language file settings (Software\Morvane\Nuvix\Lang\ path and langcode).
 QString GetLanguagePathSetting();
 QString GetLanguageCodeSetting();
+
+// The default values of every key below `root` (the whole hive) whose name, upper-cased, equals
+// `upperName`, in the order the keys are reached; such a key is not searched below. A key without
+// a default value gives the empty text; a default value that is not text raises RegistryError.
+QStringList FindRegistryKeyValues(RegRoot root, const QString& upperName);
