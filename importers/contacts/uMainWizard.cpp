@@ -43,16 +43,10 @@ void TRostraForm::FormCreate() {
     m_pages->SetNextAction([this] { m_pages->NextPage(); });
     const bool wab = m_wab && m_wab->Available();
     const bool outlook = CanConnectOutlook();
-    {
-        const QSignalBlocker quiet(ui->CheckListBox1);
-        for (const auto& [available, caption] : {std::pair{wab, WabCaption}, std::pair{outlook, OutlookCaption}}) {
-            if (!available)
-                continue;
-            auto* item = new QListWidgetItem(caption, ui->CheckListBox1);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
-        }
-    }
+    if (wab)
+        AddCheckItem(ui->CheckListBox1, WabCaption);
+    if (outlook)
+        AddCheckItem(ui->CheckListBox1, OutlookCaption);
     m_pages->SetPage(wab || outlook ? 0 : -1);
 }
 
@@ -103,9 +97,7 @@ void TRostraForm::PageControl1Change() {
 }
 
 void TRostraForm::CheckListBox1ClickCheck() {
-    bool anyChecked = false;
-    for (int i = 0; i < ui->CheckListBox1->count(); ++i)
-        anyChecked = anyChecked || ui->CheckListBox1->item(i)->checkState() == Qt::Checked;
+    const bool anyChecked = AnyItemChecked(ui->CheckListBox1);
     ui->Button2->setText(anyChecked ? QStringLiteral("Next") : QStringLiteral("Cancel"));
     if (anyChecked)
         m_pages->SetNextAction([this] { m_pages->NextPage(); });

@@ -73,11 +73,7 @@ bool TImportMailForm::IsOutlookAvailable() {
 }
 
 void TImportMailForm::addItem(const QString& text, TFolderHolder holder) {
-    auto* item = new QListWidgetItem(text);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-    const QSignalBlocker quiet(ui->CheckListBox1);
-    ui->CheckListBox1->addItem(item);
+    AddCheckItem(ui->CheckListBox1, text);
     m_holders.push_back(std::move(holder));
 }
 
@@ -165,10 +161,7 @@ void TImportMailForm::PageControl1Change() {
 }
 
 void TImportMailForm::CheckListBox1ClickCheck() {
-    bool anyChecked = false;
-    for (int i = 0; i < ui->CheckListBox1->count(); ++i)
-        anyChecked = anyChecked || ui->CheckListBox1->item(i)->checkState() == Qt::Checked;
-    if (anyChecked) {
+    if (AnyItemChecked(ui->CheckListBox1)) {
         ui->ButtonNext->setText(QStringLiteral("Next"));
         m_pages->SetNextAction([this] { m_pages->NextPage(); });
     } else {

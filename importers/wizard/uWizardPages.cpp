@@ -1,7 +1,22 @@
 #include "uWizardPages.h"
 
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+
+void AddCheckItem(QListWidget* list, const QString& text) {
+    const QSignalBlocker quiet(list);
+    auto* item = new QListWidgetItem(text, list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+}
+
+bool AnyItemChecked(const QListWidget* list) {
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            return true;
+    return false;
+}
 
 TWizardPages::TWizardPages(QStackedWidget* pages, QPushButton* prev, QPushButton* next, QWidget* buttonPanel)
     : QObject(pages), m_pages(pages), m_prev(prev), m_next(next), m_panel(buttonPanel), m_count(pages->count()) {

@@ -5,9 +5,15 @@
 #include <QObject>
 #include <functional>
 
+class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QWidget;
+class QString;
+
+// Adds an unchecked item to a wizard's check list without running its check handler.
+void AddCheckItem(QListWidget* list, const QString& text);
+bool AnyItemChecked(const QListWidget* list);
 
 class TWizardPages : public QObject {
     Q_OBJECT
