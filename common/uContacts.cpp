@@ -5,6 +5,7 @@
 #include "uDataUtilities.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 QString TContactRecord::FullName() const {
     return FirstName.isEmpty() && LastName.isEmpty() ? QString() : FirstName + u' ' + LastName;
@@ -41,16 +42,18 @@ void TContactWriter::Commit() {
 
 qint64 TContactWriter::NextRecordId() {
     begin();
-    MailStore::run(m_db, QStringLiteral("update RecordIDS set ContactID=coalesce(ContactID,0)+1"));
-    QSqlQuery q = MailStore::run(m_db, QStringLiteral("select ContactID from RecordIDS"));
-    if (q.next())
-        return q.value(0).toLongLong();
-    // A store whose counter row is missing gets one, above every key in use.
-    q.finish();
-    QSqlQuery top = MailStore::run(m_db, QStringLiteral("select coalesce(max(RecordID),0)+1 from Contacts"));
-    const qint64 next = top.next() ? top.value(0).toLongLong() : 1;
+    QSqlQuery counter = MailStore::run(m_db, QStringLiteral("select ContactID from RecordIDS"));
+    const bool hasRow = counter.next();
+    const qint64 counted = hasRow ? counter.value(0).toLongLong() : 0;
+    counter.finish();
+    // A key another program took without counting it up must not be handed out again.
+    QSqlQuery top = MailStore::run(m_db, QStringLiteral("select coalesce(max(RecordID),0) from Contacts"));
+    const qint64 next = std::max(counted, top.next() ? top.value(0).toLongLong() : 0) + 1;
     top.finish();
-    MailStore::run(m_db, QStringLiteral("insert into RecordIDS (ContactID) values (?)"), {next});
+    if (hasRow)
+        MailStore::run(m_db, QStringLiteral("update RecordIDS set ContactID=?"), {next});
+    else
+        MailStore::run(m_db, QStringLiteral("insert into RecordIDS (ContactID) values (?)"), {next});
     return next;
 }
 

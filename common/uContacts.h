@@ -37,7 +37,8 @@ public:
     TContactWriter(const TContactWriter&) = delete;
     TContactWriter& operator=(const TContactWriter&) = delete;
 
-    // Raises the counter in RecordIDS by one and returns it (a rejected contact keeps its ID drawn).
+    // Raises the counter in RecordIDS by one (above every key in use) and returns it; a rejected
+    // contact keeps its ID drawn.
     qint64 NextRecordId();
     // True when no contact has the same three values (NULL counts as the empty text).
     bool IsNewContact(const QString& firstName, const QString& lastName, const QString& email);

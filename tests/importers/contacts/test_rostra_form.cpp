@@ -160,11 +160,14 @@ TEST_F(RostraForm, OutlookContactsOnlyWhenOnlyOutlookIsChecked) {
               "Prof.|Uni|Physics|1 Campus Rd|Town|TS|12345|Land|b15|m7|h4|f16|hc|hz|hs|100");
 }
 
-TEST_F(RostraForm, TheEditorsContactsWithoutNamesCountAsDuplicates) {
+TEST_F(RostraForm, OtherProgramsContactsCountAsDuplicatesAndKeepTheirKeys) {
+    // A contact with a NULL first name, whose key the counter does not know.
     env.exec("insert into Contacts (RecordID, FirstName, LastName, EMail) values (90, NULL, 'Ann', 'a@example.org')");
     wab->available = true;
-    wab->files[QString()] = {person("", "Ann", "a@example.org")};
-    EXPECT_EQ(run({QStringLiteral("WAB Files")}), "Imported contacts 0\r\nRejected contacts 1");
+    wab->files[QString()] = {person("", "Ann", "a@example.org"), person("New", "One", nullptr)};
+    EXPECT_EQ(run({QStringLiteral("WAB Files")}), "Imported contacts 1\r\nRejected contacts 1");
+    EXPECT_EQ(env.scalar("select RecordID from Contacts where LastName='One'").toInt(), 92);
+    EXPECT_EQ(env.scalar("select ContactID from RecordIDS").toInt(), 92);
 }
 
 TEST_F(RostraForm, AnErrorEndsTheImportKeepingWhatWasStoredAndTheWindowClosable) {
