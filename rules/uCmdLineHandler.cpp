@@ -19,12 +19,6 @@ QString SwitchValue(const QString& piece) {
     return blank < 0 ? QString() : piece.mid(blank + 1);
 }
 
-std::optional<int> WholeNumber(const QString& text) {
-    bool ok = false;
-    const int n = text.toInt(&ok, 10);
-    return ok ? std::optional<int>(n) : std::nullopt;
-}
-
 }  // namespace
 
 TCmdLineHandler::TCmdLineHandler(const QStringList& parameters) {
@@ -46,14 +40,11 @@ QString TCmdLineHandler::GetSwitchValue(const QString& name) const {
 }
 
 bool TCmdLineHandler::IsSwitchInteger(const QString& name) const {
-    return WholeNumber(GetSwitchValue(name)).has_value();
+    return TryStrToInt(GetSwitchValue(name)).has_value();
 }
 
 int TCmdLineHandler::GetSwitchInt(const QString& name) const {
-    const QString value = GetSwitchValue(name);
-    if (const std::optional<int> n = WholeNumber(value))
-        return *n;
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+    return StrToInt(GetSwitchValue(name));
 }
 
 TRuleRunRequest DecideRuleRun(const TCmdLineHandler& handler) {

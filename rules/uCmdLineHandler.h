@@ -2,16 +2,10 @@
 // TCmdLineHandler: the rule manager's command line as "-name value" switches. The parameters are
 // joined with blanks and cut at every "-"; each piece is trimmed, its first word is the switch
 // name (compared ignoring case) and the rest its value. A "-" inside a value starts a new piece.
-#include "core/NuvixError.h"
+#include "uConvert.h"
 
 #include <QString>
 #include <QStringList>
-
-// A value that should be a whole number and is not.
-class EConvertError : public NuvixError {
-public:
-    using NuvixError::NuvixError;
-};
 
 class TCmdLineHandler {
 public:

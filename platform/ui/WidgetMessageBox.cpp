@@ -43,6 +43,11 @@ MsgResult fromButton(int b) {
 MsgResult WidgetMessageBoxService::show(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
     QMessageBox box(toIcon(icon), caption.isEmpty() ? QApplication::applicationDisplayName() : caption, text,
                     toButtons(buttons), QApplication::activeWindow());
+    if (buttons == MsgButtons::YesOk) {
+        // OK is the harmless answer of this set (only Yes deletes): Return and Esc both give it.
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+    }
     const int answer = box.exec();
     // Closing the box with Esc or the window button answers like its escape button.
     if (answer == 0 || answer == QMessageBox::Escape)

@@ -15,6 +15,7 @@
 
 #include "core/MessageBox.h"
 #include "core/NuvixError.h"
+#include "core/ShowErrors.h"
 #include "files/DirWatcher.h"
 
 #include <QCoreApplication>
@@ -24,20 +25,6 @@
 namespace {
 constexpr int kBalloonMs = 10000;
 constexpr int kPopupSeconds = 2;
-
-// Runs `body`; an error it raises is shown as the default error box showed it.
-template <typename F>
-bool showingErrors(F&& body) {
-    try {
-        body();
-        return true;
-    } catch (const NuvixError& e) {
-        MessageBox::showError(e.text());
-    } catch (const std::exception& e) {
-        MessageBox::showError(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
-}
 }  // namespace
 
 int TimerIntervalFor(qint64 intervalMs) {
@@ -120,13 +107,13 @@ void TMailServerForm::FormCreate() {
         connect(m_watcher, &DirWatcher::changed, this, &TMailServerForm::SrvStShellNotificationFolderChange);
     }
 
-    showingErrors([this] {
+    ShowingErrors([this] {
         m_interval = TimerIntervalFor(m_cycle->SendReceiveInterval());
         SetTimerEnabled(m_cycle->AutoSendReceive());
     });
     ShowPopup(QStringLiteral("Strat Nuvix..."), Qt::AlignHCenter);
     // The commands run one after another while the tray goes on.
-    showingErrors([this] { RunFirstRunSequence(this); });
+    ShowingErrors([this] { RunFirstRunSequence(this); });
 }
 
 void TMailServerForm::FormDestroy() {
@@ -135,7 +122,7 @@ void TMailServerForm::FormDestroy() {
 }
 
 void TMailServerForm::AskForAutostart() {
-    showingErrors([this] {
+    ShowingErrors([this] {
         if (IsServerAutostart())
             return;
         if (MessageBox::show(ui->LabelAskToStartOnWindowsStart->text(), MsgButtons::YesNo, MsgIcon::Information) ==
@@ -189,7 +176,7 @@ void TMailServerForm::StartRun(CycleKind kind) {
     SetTimerEnabled(false);
     m_busy = true;
     bool ready = false;
-    showingErrors([&] {
+    ShowingErrors([&] {
         if (kind == CycleKind::Full && m_iconIndex == TrayIcons::NewMail && m_cycle->UnreadCount() == 0)
             SetIcon(TrayIcons::Idle);
         ready = m_cycle->Prepare(kind);
@@ -225,7 +212,7 @@ void TMailServerForm::OnRunFinished(CycleKind kind) {
         SetTimerEnabled(true);  // whatever the setting or Pause said before
     } else {
         bool automatic = false;
-        showingErrors([&] { automatic = m_cycle->AutoSendReceive(); });
+        ShowingErrors([&] { automatic = m_cycle->AutoSendReceive(); });
         SetTimerEnabled(automatic);
     }
     emit CycleEnded(kind);
@@ -319,7 +306,7 @@ void TMailServerForm::OpenMailFolders() {
 
 void TMailServerForm::SrvStShellNotificationFolderChange() {
     QString text;
-    if (!showingErrors([&] { text = StringManager.ReadTextFile(GetServerNotifyDir() + NotifyFileName); }))
+    if (!ShowingErrors([&] { text = StringManager.ReadTextFile(GetServerNotifyDir() + NotifyFileName); }))
         return;
     StringManager.UpperCaseText(text);
     if (text == QLatin1String("SEND")) {
