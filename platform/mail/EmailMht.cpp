@@ -5,6 +5,7 @@
 
 #include "FileNames.h"
 #include "GPtr.h"
+#include "HeaderText.h"
 #include "HtmlText.h"
 #include "MimeText.h"
 #include "MimeTree.h"
@@ -21,8 +22,8 @@ GMimePart* copyInline(GMimeObject* source) {
                                                 ct ? g_mime_content_type_get_media_subtype(ct) : "octet-stream");
     if (const char* cid = g_mime_object_get_content_id(source))
         g_mime_object_set_content_id(GMIME_OBJECT(part), cid);
-    if (const char* name = g_mime_part_get_filename(GMIME_PART(source)))
-        g_mime_part_set_filename(part, MailFileNames::cutAtSeparators(QString::fromUtf8(name)).toUtf8().constData());
+    if (const QString name = HeaderText::fileName(source); !name.isEmpty())
+        g_mime_part_set_filename(part, MailFileNames::cutAtSeparators(name).toUtf8().constData());
     if (const char* location = g_mime_part_get_content_location(GMIME_PART(source)))
         g_mime_part_set_content_location(part, location);
     MimeText::setPartContent(part, MimeText::partBytes(source), true);

@@ -2,12 +2,15 @@
 #include "EmailObject.h"
 
 #include "GPtr.h"
+#include "HeaderGuard.h"
+#include "HeaderText.h"
 #include "MailComponent.h"
 #include "MimeText.h"
 #include "MimeTree.h"
 #include "files/AtomicFile.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSysInfo>
 #include <gmime/gmime.h>
 
@@ -58,12 +61,17 @@ std::unique_ptr<EmailObject> EmailObject::fromBytes(const QByteArray& bytes) {
     MailComponentInit();
     if (bytes.isEmpty())
         return std::unique_ptr<EmailObject>(new EmailObject(g_mime_message_new(TRUE)));
-    GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    bool defused = false;
+    const QByteArray parsed = HeaderGuard::defuse(bytes, &defused);
+    GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(parsed.constData(), size_t(parsed.size())));
     GObjPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     GMimeMessage* message = g_mime_parser_construct_message(parser.get(), nullptr);
     if (message) {
         keepStrayMultipartText(message);
-        return std::unique_ptr<EmailObject>(new EmailObject(message));
+        std::unique_ptr<EmailObject> email(new EmailObject(message));
+        if (defused)
+            email->m_original = bytes;
+        return email;
     }
     // No header block GMime accepts: keep the text readable as the body.
     std::unique_ptr<EmailObject> email(new EmailObject(g_mime_message_new(TRUE)));
@@ -92,7 +100,7 @@ QByteArray EmailObject::charsetFor(const QString& text, const QString& preferred
     return "utf-8";
 }
 
-QString EmailObject::subject() const { return utf8(g_mime_message_get_subject(m_message)); }
+QString EmailObject::subject() const { return HeaderText::subject(m_message); }
 
 void EmailObject::setSubject(const QString& subject) {
     const QByteArray cs = charsetFor(subject, m_headerCharset);
@@ -132,7 +140,7 @@ void EmailObject::setUidl(const QString& uidl) {
 }
 
 QString EmailObject::header(const QString& name) const {
-    return utf8(g_mime_object_get_header(GMIME_OBJECT(m_message), toUtf8(name).constData()));
+    return HeaderText::value(GMIME_OBJECT(m_message), toUtf8(name).constData());
 }
 
 void EmailObject::addHeader(const QString& name, const QString& value) {
@@ -140,6 +148,7 @@ void EmailObject::addHeader(const QString& name, const QString& value) {
     if (n.isEmpty() || n.contains(':') || n.contains(' ') || n.contains('\n') || n.contains('\r'))
         throw MailError(QStringLiteral("Invalid header name \"%1\"").arg(name));
     const QByteArray cs = charsetFor(value, m_headerCharset);
+    addressesChanged();  // the header may be one of the address lists
     g_mime_object_append_header(GMIME_OBJECT(m_message), n.constData(), toUtf8(value).constData(),
                                 cs == "us-ascii" ? nullptr : cs.constData());
 }
@@ -209,11 +218,15 @@ OutgoingMail EmailObject::forSending() const {
     prepareForWriting();
     OutgoingMail out;
     out.from = fromAddress();
+    QSet<QString> seen;  // case-folded, so a long list is not searched once per address
     for (int type : {GMIME_ADDRESS_TYPE_TO, GMIME_ADDRESS_TYPE_CC, GMIME_ADDRESS_TYPE_BCC})
-        for (int i = 0; i < count(type); ++i) {
+        for (int i = 0, n = count(type); i < n; ++i) {
             const QString a = address(type, i).trimmed();
-            if (!a.isEmpty() && !out.recipients.contains(a, Qt::CaseInsensitive))
+            const QString key = a.toCaseFolded();
+            if (!a.isEmpty() && !seen.contains(key)) {
+                seen.insert(key);
                 out.recipients.append(a);
+            }
         }
     out.bytes = MimeText::writeMessage(m_message, true);
     return out;

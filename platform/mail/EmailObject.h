@@ -12,8 +12,11 @@
 #include <memory>
 
 typedef struct _GMimeMessage GMimeMessage;
+typedef struct _InternetAddressMailbox InternetAddressMailbox;
 struct MimeLayout;
 struct MimeLeaf;
+struct AddressView;
+struct AddressCache;
 
 // What an SMTP session needs to send a message.
 struct OutgoingMail {
@@ -107,6 +110,11 @@ public:
     void addFileAttachment(const QString& path);
     void addDataAttachment(const QString& fileName, const QByteArray& data);
 
+    // A received message whose headers the parser was not given whole (see HeaderGuard): what
+    // it shows was read from a defused copy; its own bytes are kept here, to be stored as they
+    // came. Empty for every other message.
+    const QByteArray& unparsedOriginal() const { return m_original; }
+
     // Output
     QByteArray toMime() const;  // RFC 822 with CRLF
     void saveEml(const QString& path) const;
@@ -128,7 +136,11 @@ private:
     void prepareForWriting() const;
     void addRecipient(int type, const QString& name, const QString& address);
     void addRecipientText(int type, const QString& text);
+    // The decoded addresses of one kind, worked out once per change of them.
+    const AddressView& addressView(int type) const;
+    void addressesChanged();
     int count(int type) const;
+    InternetAddressMailbox* mailboxAt(int type, int index) const;
     QString address(int type, int index) const;
     void setBody(const char* subtype, const QString& text);
     void addAttachmentPart(void* part);
@@ -140,4 +152,6 @@ private:
     bool m_built = false;  // a message we build is encoded 7-bit before it is written
     mutable bool m_receiptPending = false;
     mutable std::shared_ptr<const MimeLayout> m_layout;
+    mutable std::shared_ptr<AddressCache> m_addresses;
+    QByteArray m_original;
 };

@@ -3,9 +3,12 @@
 #include "EmailObject.h"
 
 #include "GPtr.h"
+#include "HeaderText.h"
 #include "MimeText.h"
 
+#include <algorithm>
 #include <gmime/gmime.h>
+#include <optional>
 
 namespace {
 
@@ -21,7 +24,33 @@ void flatten(InternetAddressList* list, std::vector<InternetAddressMailbox*>& ou
     }
 }
 
-std::vector<InternetAddressMailbox*> mailboxes(GMimeMessage* m, int type) {
+const char* headerName(int type) {
+    switch (type) {
+    case GMIME_ADDRESS_TYPE_SENDER: return "Sender";
+    case GMIME_ADDRESS_TYPE_FROM: return "From";
+    case GMIME_ADDRESS_TYPE_REPLY_TO: return "Reply-To";
+    case GMIME_ADDRESS_TYPE_TO: return "To";
+    case GMIME_ADDRESS_TYPE_CC: return "Cc";
+    default: return "Bcc";
+    }
+}
+
+// The raw values of every header of that name (a message may repeat To or Cc).
+QList<QByteArray> rawValues(GMimeMessage* m, const char* name) {
+    QList<QByteArray> values;
+    GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(m));
+    const int n = headers ? g_mime_header_list_get_count(headers) : 0;
+    for (int i = 0; i < n; ++i) {
+        GMimeHeader* h = g_mime_header_list_get_header_at(headers, i);
+        const char* raw = g_mime_header_get_raw_value(h);
+        if (raw && g_ascii_strcasecmp(g_mime_header_get_name(h), name) == 0)
+            values.append(QByteArray(raw));
+    }
+    return values;
+}
+
+// GMime's own mailboxes of one kind, for changing them.
+std::vector<InternetAddressMailbox*> gmimeMailboxes(GMimeMessage* m, int type) {
     std::vector<InternetAddressMailbox*> out;
     flatten(g_mime_message_get_addresses(m, GMimeAddressType(type)), out);
     return out;
@@ -29,7 +58,7 @@ std::vector<InternetAddressMailbox*> mailboxes(GMimeMessage* m, int type) {
 
 // The first mailbox of From, made when there is none.
 InternetAddressMailbox* firstFromMailbox(GMimeMessage* m) {
-    auto boxes = mailboxes(m, GMIME_ADDRESS_TYPE_FROM);
+    auto boxes = gmimeMailboxes(m, GMIME_ADDRESS_TYPE_FROM);
     if (!boxes.empty())
         return boxes.front();
     GObjPtr<InternetAddress> ia(internet_address_mailbox_new("", ""));
@@ -39,12 +68,53 @@ InternetAddressMailbox* firstFromMailbox(GMimeMessage* m) {
 
 }  // namespace
 
+// One kind of address list as readers see it: names with encoded-words decoded one by one, the
+// mailboxes with groups flattened. Worked out once per change of the addresses, so reading every
+// recipient of a long list stays linear.
+struct AddressView {
+    GObjPtr<InternetAddressList> owned;  // parsed again here when GMime would join encoded-words
+    InternetAddressList* list = nullptr;
+    std::vector<InternetAddressMailbox*> boxes;
+};
+
+struct AddressCache {
+    std::optional<AddressView> views[GMIME_ADDRESS_TYPE_BCC + 1];
+};
+
+const AddressView& EmailObject::addressView(int type) const {
+    if (!m_addresses)
+        m_addresses = std::make_shared<AddressCache>();
+    std::optional<AddressView>& slot = m_addresses->views[type];
+    if (slot)
+        return *slot;
+    AddressView view;
+    const QList<QByteArray> raws = rawValues(m_message, headerName(type));
+    const bool words = std::any_of(raws.begin(), raws.end(), [](const QByteArray& r) { return HeaderText::hasWords(r); });
+    if (words) {
+        view.owned.reset(internet_address_list_new());
+        for (const QByteArray& raw : raws) {
+            GObjPtr<InternetAddressList> parsed(internet_address_list_parse(nullptr, HeaderText::joinWords(raw).constData()));
+            if (parsed)
+                internet_address_list_append(view.owned.get(), parsed.get());
+        }
+        view.list = view.owned.get();
+    } else {
+        view.list = g_mime_message_get_addresses(m_message, GMimeAddressType(type));
+    }
+    flatten(view.list, view.boxes);
+    slot = std::move(view);
+    return *slot;
+}
+
+void EmailObject::addressesChanged() { m_addresses.reset(); }
+
 QString EmailObject::from() const {
-    GCharPtr text(internet_address_list_to_string(g_mime_message_get_from(m_message), nullptr, FALSE));
+    GCharPtr text(internet_address_list_to_string(addressView(GMIME_ADDRESS_TYPE_FROM).list, nullptr, FALSE));
     return utf8(text.get());
 }
 
 void EmailObject::setFrom(const QString& fromText) {
+    addressesChanged();
     InternetAddressList* list = g_mime_message_get_from(m_message);
     internet_address_list_clear(list);
     if (fromText.trimmed().isEmpty())
@@ -60,11 +130,12 @@ void EmailObject::setFrom(const QString& fromText) {
 }
 
 QString EmailObject::fromName() const {
-    auto boxes = mailboxes(m_message, GMIME_ADDRESS_TYPE_FROM);
+    const auto& boxes = addressView(GMIME_ADDRESS_TYPE_FROM).boxes;
     return boxes.empty() ? QString() : utf8(internet_address_get_name(INTERNET_ADDRESS(boxes.front())));
 }
 
 void EmailObject::setFromName(const QString& name) {
+    addressesChanged();
     InternetAddress* ia = INTERNET_ADDRESS(firstFromMailbox(m_message));
     const QByteArray cs = charsetFor(name, m_headerCharset);
     internet_address_set_name(ia, MimeText::headerBytes(name).constData());
@@ -72,17 +143,19 @@ void EmailObject::setFromName(const QString& name) {
 }
 
 QString EmailObject::fromAddress() const {
-    auto boxes = mailboxes(m_message, GMIME_ADDRESS_TYPE_FROM);
+    const auto& boxes = addressView(GMIME_ADDRESS_TYPE_FROM).boxes;
     return boxes.empty() ? QString() : utf8(internet_address_mailbox_get_addr(boxes.front()));
 }
 
 void EmailObject::setFromAddress(const QString& address) {
+    addressesChanged();
     internet_address_mailbox_set_addr(firstFromMailbox(m_message), MimeText::headerBytes(address.trimmed()).constData());
 }
 
 void EmailObject::addRecipient(int type, const QString& name, const QString& address) {
     if (address.trimmed().isEmpty())
         throw MailError(QStringLiteral("A recipient needs an address"));
+    addressesChanged();
     GObjPtr<InternetAddress> ia(internet_address_mailbox_new(MimeText::headerBytes(name).constData(),
                                                            MimeText::headerBytes(address.trimmed()).constData()));
     const QByteArray cs = charsetFor(name, m_headerCharset);
@@ -93,6 +166,7 @@ void EmailObject::addRecipient(int type, const QString& name, const QString& add
 void EmailObject::addRecipientText(int type, const QString& text) {
     if (text.trimmed().isEmpty())
         return;
+    addressesChanged();
     GObjPtr<InternetAddress> group(internet_address_group_new(MimeText::headerBytes(text).constData()));
     const QByteArray cs = charsetFor(text, m_headerCharset);
     internet_address_set_charset(group.get(), cs == "us-ascii" ? nullptr : cs.constData());
@@ -113,17 +187,20 @@ void EmailObject::addMultipleTo(const QString& commaSeparated) {
     GObjPtr<InternetAddressList> parsed(internet_address_list_parse(nullptr, MimeText::headerBytes(commaSeparated).constData()));
     if (!parsed || internet_address_list_length(parsed.get()) == 0)
         throw MailError(QStringLiteral("No address in \"%1\"").arg(commaSeparated));
+    addressesChanged();
     internet_address_list_append(g_mime_message_get_to(m_message), parsed.get());
 }
 
-int EmailObject::count(int type) const { return int(mailboxes(m_message, type).size()); }
+int EmailObject::count(int type) const { return int(addressView(type).boxes.size()); }
 
-QString EmailObject::address(int type, int index) const {
-    auto boxes = mailboxes(m_message, type);
+InternetAddressMailbox* EmailObject::mailboxAt(int type, int index) const {
+    const auto& boxes = addressView(type).boxes;
     if (index < 0 || index >= int(boxes.size()))
         throw MailError(QStringLiteral("Recipient index %1 out of range").arg(index));
-    return utf8(internet_address_mailbox_get_addr(boxes[size_t(index)]));
+    return boxes[size_t(index)];
 }
+
+QString EmailObject::address(int type, int index) const { return utf8(internet_address_mailbox_get_addr(mailboxAt(type, index))); }
 
 int EmailObject::numTo() const { return count(GMIME_ADDRESS_TYPE_TO); }
 int EmailObject::numCc() const { return count(GMIME_ADDRESS_TYPE_CC); }
@@ -133,8 +210,5 @@ QString EmailObject::ccAddr(int index) const { return address(GMIME_ADDRESS_TYPE
 QString EmailObject::bccAddr(int index) const { return address(GMIME_ADDRESS_TYPE_BCC, index); }
 
 QString EmailObject::toName(int index) const {
-    auto boxes = mailboxes(m_message, GMIME_ADDRESS_TYPE_TO);
-    if (index < 0 || index >= int(boxes.size()))
-        throw MailError(QStringLiteral("Recipient index %1 out of range").arg(index));
-    return utf8(internet_address_get_name(INTERNET_ADDRESS(boxes[size_t(index)])));
+    return utf8(internet_address_get_name(INTERNET_ADDRESS(mailboxAt(GMIME_ADDRESS_TYPE_TO, index))));
 }

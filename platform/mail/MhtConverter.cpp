@@ -2,6 +2,7 @@
 
 #include "FileNames.h"
 #include "GPtr.h"
+#include "HeaderText.h"
 #include "HtmlText.h"
 #include "MimeText.h"
 #include "MimeTree.h"
@@ -32,7 +33,7 @@ bool isText(GMimeObject* o, const char* subtype) {
 // The name a part is unpacked under: its file name, else the last segment of its location,
 // else its Content-ID; with an extension for its type when it has none.
 QString partFileName(GMimeObject* part) {
-    QString name = MailFileNames::cutAtSeparators(utf8(g_mime_part_get_filename(GMIME_PART(part))));
+    QString name = MailFileNames::cutAtSeparators(HeaderText::fileName(part));
     if (name.isEmpty()) {
         const QUrl location(utf8(g_mime_part_get_content_location(GMIME_PART(part))));
         name = QFileInfo(location.path()).fileName();

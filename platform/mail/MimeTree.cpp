@@ -2,6 +2,7 @@
 
 #include "FileNames.h"
 #include "GPtr.h"
+#include "HeaderText.h"
 #include "HtmlText.h"
 #include "MimeText.h"
 
@@ -17,12 +18,7 @@ QString utf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
 bool isLeaf(GMimeObject* o) { return GMIME_IS_PART(o) || GMIME_IS_MESSAGE_PART(o); }
 
-QString rawFileName(GMimeObject* o) {
-    if (GMIME_IS_PART(o))
-        return utf8(g_mime_part_get_filename(GMIME_PART(o)));
-    QString name = utf8(g_mime_object_get_content_disposition_parameter(o, "filename"));
-    return name.isEmpty() ? utf8(g_mime_object_get_content_type_parameter(o, "name")) : name;
-}
+QString rawFileName(GMimeObject* o) { return HeaderText::fileName(o); }
 
 bool isAttachmentLike(GMimeObject* o) {
     const char* disposition = g_mime_object_get_disposition(o);
@@ -63,7 +59,7 @@ QString attachmentName(GMimeObject* part) {
     QString name = MailFileNames::cutAtSeparators(rawFileName(part));
     if (name.isEmpty() && GMIME_IS_MESSAGE_PART(part)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
-        QString subject = inner ? utf8(g_mime_message_get_subject(inner)).trimmed() : QString();
+        QString subject = inner ? HeaderText::subject(inner).trimmed() : QString();
         subject.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
         name = (subject.isEmpty() ? QStringLiteral("message") : subject) + QStringLiteral(".eml");
     } else if (name.isEmpty()) {

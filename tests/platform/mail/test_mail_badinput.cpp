@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -138,6 +139,108 @@ TEST(MailBadInput, MutatedFixturesNeverCrash) {
         SCOPED_TRACE(round);
         try {
             auto e = EmailObject::fromBytes(bytes);
+            exercise(*e);
+        } catch (const MailError&) {
+            // a clear refusal is fine
+        }
+    }
+}
+
+// Header shapes built to hurt the parser: address groups nested far deeper than any mailer
+// writes (the address parser recurses once per level), fields of megabytes, long lists and long
+// runs of encoded-words. Each loads quickly, keeps what can be read, and a message whose headers
+// the parser was not given whole keeps its own bytes.
+TEST(MailBadInput, HostileHeadersAreKeptFromTheParser) {
+    QByteArray groups;
+    for (int i = 0; i < 100000; ++i)
+        groups += " g:";
+    for (const char* field : {"To", "Cc", "From", "Reply-To", "Disposition-Notification-To"}) {
+        SCOPED_TRACE(field);
+        const QByteArray bytes = "Subject: nested\r\n" + QByteArray(field) + ":" + groups +
+                                 " x@example.org\r\nCc: ann@example.org\r\n\r\nREADABLE\r\n";
+        std::unique_ptr<EmailObject> e;
+        ASSERT_NO_THROW(e = EmailObject::fromBytes(bytes));
+        EXPECT_EQ(e->subject(), "nested");
+        EXPECT_TRUE(readable(*e).contains("READABLE"));
+        EXPECT_EQ(e->unparsedOriginal(), bytes);
+        EXPECT_NO_THROW(exercise(*e));
+    }
+
+    QByteArray longSubject = "Subject:";
+    for (int i = 0; i < 200000; ++i)
+        longSubject += " word";
+    auto e = EmailObject::fromBytes("From: a@example.org\r\n" + longSubject + "\r\n\r\nREADABLE\r\n");
+    EXPECT_TRUE(e->subject().startsWith("word word"));
+    EXPECT_LE(e->subject().size(), 64 * 1024);
+    EXPECT_FALSE(e->unparsedOriginal().isEmpty());
+
+    // Long lists are no attack: read whole (the benchmarks time tens of thousands).
+    QByteArray many = "From: a@example.org\r\nTo: first@example.org";
+    for (int i = 0; i < 3000; ++i)
+        many += ",\r\n user" + QByteArray::number(i) + "@example.org";
+    auto list = EmailObject::fromBytes(many + "\r\nSubject: many\r\n\r\nBody\r\n");
+    EXPECT_EQ(list->numTo(), 3001);
+    EXPECT_EQ(list->toAddr(3000), "user2999@example.org");
+    EXPECT_TRUE(list->unparsedOriginal().isEmpty());
+    EXPECT_EQ(list->forSending().recipients.size(), 3001);
+
+    QByteArray words = "Subject:";
+    for (int i = 0; i < 2000; ++i)
+        words += " =?UTF-8?B?R3LDvMOfZSBhdQ==?=";
+    EXPECT_EQ(EmailObject::fromBytes(words + "\r\n\r\nBody\r\n")->subject().size(), 2000 * 8);
+}
+
+// Random header shapes with a fixed seed: nesting, very long lines, thousands of addresses,
+// runs of encoded-words, in address fields, the subject and attachment names.
+TEST(MailBadInput, MutatedHeaderShapesNeverCrash) {
+    QRandomGenerator rng(20261107);
+    auto word = [&]() -> QByteArray {
+        static const char* const pieces[] = {"=?UTF-8?B?R3LDvMOfZSBhdQ==?=", "=?UTF-8?B?R3LD?=", "=?ISO-8859-1?Q?Gr=FC=DFe?=",
+                                             "=?x?Q?=?=", "=?UTF-8?B?@@@?=", "=?", "?=", "\"", "(", ")", "<", ">", ":", ";",
+                                             ",", "\\", "g:", "a@b.c", "\r\n ", "\xc3", "\xff"};
+        return pieces[rng.bounded(int(std::size(pieces)))];
+    };
+    auto shape = [&]() -> QByteArray {
+        QByteArray v;
+        switch (rng.bounded(5)) {
+        case 0:  // nesting
+            for (int i = 0, n = int(rng.bounded(30000)); i < n; ++i)
+                v += rng.bounded(2) ? " g:" : " (";
+            break;
+        case 1:  // one very long line
+            v = QByteArray(int(rng.bounded(80000)), 'a' + char(rng.bounded(26)));
+            break;
+        case 2:  // thousands of addresses
+            for (int i = 0, n = int(rng.bounded(1500)); i < n; ++i)
+                v += " \"Name " + QByteArray::number(i) + "\" <u" + QByteArray::number(i) + "@example.org>,\r\n";
+            break;
+        case 3:  // a run of encoded-words
+            for (int i = 0, n = int(rng.bounded(2000)); i < n; ++i)
+                v += ' ' + word();
+            break;
+        default:  // a few random pieces
+            for (int i = 0, n = int(rng.bounded(40)); i < n; ++i)
+                v += word();
+            break;
+        }
+        return v;
+    };
+    static const char* const fields[] = {"To", "Cc", "From", "Bcc", "Reply-To", "Subject", "X-Other", "Disposition-Notification-To"};
+    const int rounds = 80;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        QByteArray bytes;
+        for (int i = 0, n = 1 + int(rng.bounded(4)); i < n; ++i)
+            bytes += QByteArray(fields[rng.bounded(int(std::size(fields)))]) + ":" + shape() + "\r\n";
+        bytes += "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                 "--b\r\nContent-Type: text/plain\r\n\r\nREADABLE\r\n"
+                 "--b\r\nContent-Type: application/pdf; name=\"" + shape().left(2000).replace('"', ' ') + "\"\r\n"
+                 "Content-Disposition: attachment; filename=\"" + shape().left(2000).replace('"', ' ') + "\"\r\n\r\nPDF\r\n"
+                 "--b\r\nContent-Type: message/rfc822\r\n\r\nTo:" + shape() + "\r\nSubject:" + shape() +
+                 "\r\n\r\nInner\r\n--b--\r\n";
+        try {
+            auto e = EmailObject::fromBytes(bytes);
+            EXPECT_TRUE(readable(*e).contains("READABLE"));
             exercise(*e);
         } catch (const MailError&) {
             // a clear refusal is fine
