@@ -60,6 +60,12 @@ const TestServers& TestServers::get() {
         s.pop3NoUidl = ports.value(u"pop3nouidl").toInt();
         s.pop3Apop = ports.value(u"pop3apop").toInt();
         s.apopUser = env.value(u"apopUser").toString();
+        s.pop3Cut = ports.value(u"pop3cut").toInt();
+        s.pop3Slow = ports.value(u"pop3slow").toInt();
+        s.pop3Stall = ports.value(u"pop3stall").toInt();
+        s.pop3Endless = ports.value(u"pop3endless").toInt();
+        s.pop3PlainOnly = ports.value(u"pop3plainonly").toInt();
+        s.faultyLog = env.value(u"faultyLog").toString();
         s.apopPassword = env.value(u"apopPassword").toString();
         s.smtp = ports.value(u"smtp").toInt();
         s.smtpStartTls = ports.value(u"smtpstarttls").toInt();

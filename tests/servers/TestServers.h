@@ -14,6 +14,10 @@ struct TestServers {
     int pop3NoUidl = 0;  // an old POP3 server without UIDL (takes any CRAM-MD5 login)
     int pop3Apop = 0;    // an old POP3 server whose only login is APOP (apopUser, apopPassword)
     QString apopUser, apopPassword;
+    // The misbehaving POP3 server (pop3_faulty.py), one port per way it misbehaves; it takes any
+    // CRAM-MD5 login and logs every PASS it receives to faultyLog.
+    int pop3Cut = 0, pop3Slow = 0, pop3Stall = 0, pop3Endless = 0, pop3PlainOnly = 0;
+    QString faultyLog;
     int smtp = 0, smtpStartTls = 0, smtps = 0;  // no TLS, STARTTLS, implicit TLS
     QString caFile;       // the CA that signed the servers' certificate
     QString otherCaFile;  // a CA that signed nothing the servers use

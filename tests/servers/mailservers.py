@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Starts and stops the mail servers the protocol tests talk to.
 
-    mailservers.py start ENV_FILE   make a throwaway CA and certificates, start dovecot (POP3)
-                                    the aiosmtpd server and two older POP3 servers (pop3_legacy.py) on free loopback ports, and write
-                                    everything the tests need into ENV_FILE (JSON)
+    mailservers.py start ENV_FILE   make a throwaway CA and certificates, start dovecot (POP3),
+                                    the aiosmtpd server, two older POP3 servers (pop3_legacy.py)
+                                    and the misbehaving one (pop3_faulty.py) on free loopback
+                                    ports, and write everything the tests need into ENV_FILE (JSON)
     mailservers.py stop ENV_FILE    stop both servers and remove their tree
 
 The servers live in a temporary tree under /tmp that every user can traverse: when the tests
@@ -197,7 +198,8 @@ def start_in(tree, env_file):
     os.makedirs(f"{tree}/claims")
     os.chmod(f"{tree}/passwd", 0o644)
 
-    names = ["pop3", "pop3s", "pop3nouidl", "pop3apop", "smtp", "smtpstarttls", "smtps"]
+    faulty = ["cut", "slow", "stall", "endless", "plainonly"]
+    names = ["pop3", "pop3s", "pop3nouidl", "pop3apop", "smtp", "smtpstarttls", "smtps"] + ["pop3" + m for m in faulty]
     ports = dict(zip(names, free_ports(len(names))))
     ports["pop3notls"] = free_ports(1, HOST_NO_TLS)[0]
     conf = f"{tree}/dovecot.conf"
@@ -210,7 +212,8 @@ def start_in(tree, env_file):
         "homeRoot": f"{tree}/home", "mailUid": uid, "mailGid": gid,
         "smtpUser": SMTP_USER, "smtpPassword": SMTP_PASSWORD, "spoolDir": f"{tree}/spool",
         "dovecotConf": conf, "dovecotLog": f"{tree}/dovecot.log",
-        "pidFiles": [f"{tree}/smtp.pid", f"{tree}/pop3legacy.pid"],
+        "pidFiles": [f"{tree}/smtp.pid", f"{tree}/pop3legacy.pid", f"{tree}/pop3faulty.pid"],
+        "faultyLog": f"{tree}/pop3faulty.log",
         "apopUser": APOP_USER, "apopPassword": APOP_PASSWORD,
     }
     with open(env_file, "w") as f:
@@ -235,6 +238,12 @@ def start_in(tree, env_file):
         stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
     with open(f"{tree}/pop3legacy.pid", "w") as f:
         f.write(str(old_pop3.pid))
+    faulty_pop3 = subprocess.Popen(
+        ["/usr/bin/python3", f"{HERE}/pop3_faulty.py", HOST, f"{tree}/pop3faulty.log"] +
+        [f"{m}={ports['pop3' + m]}" for m in faulty],
+        stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+    with open(f"{tree}/pop3faulty.pid", "w") as f:
+        f.write(str(faulty_pop3.pid))
     for name in names:
         wait_for_port(HOST, ports[name])
     wait_for_port(HOST_NO_TLS, ports["pop3notls"])

@@ -1,13 +1,13 @@
-// libcurl opens a new connection by itself when the old one is gone: after an error reply (it
-// sends QUIT first, so the deletes so far are carried out and the messages are numbered anew)
-// or after the server dropped the connection (no QUIT: the deletes are lost). The session must
-// notice, never use a number from the old connection, and still delete exactly what it was asked.
+// A message taken away by another client answers with an error, and the session goes on with
+// the numbers of its connection. When the server drops the connection (no QUIT: the deletes are
+// lost), the session opens a new one, where the messages are numbered anew: it must never use a
+// number from the old connection, and still delete exactly what it was asked.
 #include "MailNetTest.h"
 #include "Pop3Session.h"
 
 class Pop3RecoveryTest : public MailNetTest {};
 
-TEST_F(Pop3RecoveryTest, AfterAnErrorReplyTheMessagesAreNumberedAnew) {
+TEST_F(Pop3RecoveryTest, AMessageTakenAwayMeanwhileIsNotOnServer) {
     Pop3Mailbox box;
     const QByteArray a = testMessage("a", "ra"), b = testMessage("b", "rb"), c = testMessage("c", "rc");
     for (const QByteArray& m : {a, b, c})
@@ -22,17 +22,15 @@ TEST_F(Pop3RecoveryTest, AfterAnErrorReplyTheMessagesAreNumberedAnew) {
         Pop3Session other(settings);
         EXPECT_TRUE(other.remove("rb"));
     }
-    // RETR of the expunged message gets -ERR; libcurl then ends the session with QUIT, and on
-    // the new connection the message is gone.
+    // RETR of the expunged message gets -ERR; the session and its numbers go on.
     EXPECT_EQ(raisedKind([&] { session.retrieve("rb"); }), ProtocolError::NotOnServer);
-    EXPECT_EQ(session.reconnects(), 1);
-
-    // "rc" was number 3; on the new connection it is number 1.
     EXPECT_EQ(session.retrieve("rc"), c);
     EXPECT_FALSE(session.remove("rb"));
-    EXPECT_FALSE(session.remove("ra")) << "its delete was carried out by the QUIT";
+    EXPECT_FALSE(session.remove("ra")) << "already deleted in this session";
     EXPECT_TRUE(session.remove("rc"));
-    EXPECT_EQ(session.reconnects(), 1);
+    EXPECT_EQ(session.reconnects(), 0);
+    session.quit();
+    EXPECT_EQ(box.count(), 0);
     (void)b;
 }
 
@@ -46,7 +44,7 @@ TEST_F(Pop3RecoveryTest, DeletesOfADroppedConnectionAreIssuedAgain) {
         ASSERT_EQ(session.messages().size(), 2);
         EXPECT_TRUE(session.remove("da"));
         box.kick();  // the server drops the connection: the delete above is lost there
-        // libcurl reads the server's good-bye as the answer, or notices the closed connection.
+        // Its good-bye is never read as the answer to the next command.
         EXPECT_EQ(session.retrieve("db"), b);
         EXPECT_EQ(session.reconnects(), 1);
         const QList<Pop3Message> left = session.messages();

@@ -4,6 +4,8 @@
 #include "ProtocolError.h"
 
 #include <curl/curl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <utility>
 
 namespace {
@@ -19,14 +21,16 @@ struct CurlCallbacks {
     static size_t write(char* data, size_t size, size_t count, void* self);
     static size_t header(char* data, size_t size, size_t count, void* self);
     static int progress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
+    static int debug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);
 };
 
 CurlConnection::CurlConnection(const MailServerSettings& settings, const char* plainScheme, const char* tlsScheme,
-                               const QByteArray& sasl, bool login)
+                               const QByteArray& sasl, bool login, bool connectOnly)
     : m_settings(settings),
       m_baseUrl(MailServerRules::baseUrl(settings, plainScheme, tlsScheme)),
       m_protocols(qstrcmp(plainScheme, "pop3") == 0 ? "pop3,pop3s" : "smtp,smtps"),
       m_login(login),
+      m_connectOnly(connectOnly),
       m_sasl(sasl),
       m_caFile(qgetenv("NUVIX_CA_FILE")),
       m_user(settings.user.toUtf8()),
@@ -52,7 +56,7 @@ void CurlConnection::open() {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, LowSpeedSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_settings.stallSeconds > 0 ? m_settings.stallSeconds : LowSpeedSeconds));
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_errorText);
 
     // Certificates are always verified: against the system store, plus the CA file the
@@ -79,6 +83,13 @@ void CurlConnection::open() {
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CurlCallbacks::progress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+    // The commands sent tell a refused password from a login never tried (no method offered
+    // that may be used). Nothing is printed: the callback only looks at command lines.
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &CurlCallbacks::debug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    if (m_connectOnly)
+        curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L);
 }
 
 CurlConnection::~CurlConnection() {
@@ -116,7 +127,7 @@ CurlConnection::Result CurlConnection::perform(const Request& request) {
         std::exception_ptr e = std::exchange(m_handlerError, nullptr);
         std::rethrow_exception(e);
     }
-    if (m_cancelled && r.code != CURLE_OK)
+    if ((m_cancelled || (m_ownerCancelled && *m_ownerCancelled)) && r.code != CURLE_OK)
         r.code = CURLE_ABORTED_BY_CALLBACK;
     r.reply = QString::fromUtf8(m_lastReply).trimmed();
     r.detail = QString::fromUtf8(m_errorText);
@@ -125,8 +136,52 @@ CurlConnection::Result CurlConnection::perform(const Request& request) {
     return r;
 }
 
-void CurlConnection::raise(const Result& r) const {
-    throw protocolErrorFor(r.code, MailServerRules::serverName(m_settings), m_settings.user, r.reply, r.detail);
+void CurlConnection::raise(const Result& r, bool loginTriedBefore) const {
+    const QString server = MailServerRules::serverName(m_settings);
+    if (r.code == CURLE_LOGIN_DENIED && m_login && !m_loginSent && !loginTriedBefore) {
+        if (MailServerRules::tlsMode(m_settings) == MailServerRules::Tls::None)
+            throw ProtocolError(ProtocolError::NoSecureLogin,
+                                QStringLiteral("The mail server %1 offers no secure login (APOP or CRAM-MD5), and the "
+                                               "password is never sent unencrypted. Turn on SSL for this account, or "
+                                               "use a mail server that offers a secure login.")
+                                    .arg(server));
+        throw ProtocolError(ProtocolError::NoSecureLogin,
+                            QStringLiteral("The mail server %1 offers no login method this account can use.").arg(server));
+    }
+    throw protocolErrorFor(r.code, server, m_settings.user, r.reply, r.detail);
+}
+
+void CurlConnection::waitForSocket(bool forWriting, int waitMs) {
+    curl_socket_t fd = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(curlOf(m_curl), CURLINFO_ACTIVESOCKET, &fd) != CURLE_OK || fd == CURL_SOCKET_BAD)
+        return;  // the next call reports the lost connection
+    pollfd p{fd, short(forWriting ? POLLOUT : POLLIN), 0};
+    ::poll(&p, 1, waitMs);
+}
+
+void CurlConnection::shutdownSocket() {
+    curl_socket_t fd = CURL_SOCKET_BAD;
+    if (m_curl && curl_easy_getinfo(curlOf(m_curl), CURLINFO_ACTIVESOCKET, &fd) == CURLE_OK && fd != CURL_SOCKET_BAD)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+qsizetype CurlConnection::sendSome(const char* data, qsizetype size) {
+    size_t sent = 0;
+    const CURLcode rc = curl_easy_send(curlOf(m_curl), data, size_t(size), &sent);
+    if (rc == CURLE_AGAIN)
+        return 0;
+    if (rc != CURLE_OK)
+        throw ProtocolError(ProtocolError::ConnectionLost, QStringLiteral("The connection with the mail server %1 is gone.")
+                                                               .arg(MailServerRules::serverName(m_settings)));
+    return qsizetype(sent);
+}
+
+QByteArray CurlConnection::receiveSome(bool& closed) {
+    char buffer[64 * 1024];
+    size_t n = 0;
+    const CURLcode rc = curl_easy_recv(curlOf(m_curl), buffer, sizeof buffer, &n);
+    closed = (rc == CURLE_OK && n == 0) || (rc != CURLE_OK && rc != CURLE_AGAIN);
+    return rc == CURLE_OK ? QByteArray(buffer, qsizetype(n)) : QByteArray();
 }
 
 void CurlConnection::reportPercent(int percent) {
@@ -180,9 +235,18 @@ size_t CurlCallbacks::header(char* data, size_t size, size_t count, void* self) 
     return n;
 }
 
+int CurlCallbacks::debug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+    if (type != CURLINFO_HEADER_OUT || size < 4)
+        return 0;
+    const QByteArray verb = QByteArray(data, qsizetype(qMin<size_t>(size, 5))).toUpper();
+    if (verb.startsWith("AUTH ") || verb.startsWith("APOP ") || verb.startsWith("USER ") || verb.startsWith("PASS "))
+        static_cast<CurlConnection*>(self)->m_loginSent = true;
+    return 0;
+}
+
 int CurlCallbacks::progress(void* self, curl_off_t, curl_off_t, curl_off_t ulTotal, curl_off_t ulNow) {
     auto* me = static_cast<CurlConnection*>(self);
-    if (me->m_cancelled)
+    if (me->m_cancelled || (me->m_ownerCancelled && *me->m_ownerCancelled))
         return 1;
     if (ulTotal > 0 && !me->reportFromCallback(int(qMin<curl_off_t>(99, ulNow * 100 / ulTotal))))
         return 1;

@@ -16,8 +16,10 @@ using ProgressHandler = std::function<void(int percent)>;
 class CurlConnection {
 public:
     // scheme pair: "pop3"/"pop3s" or "smtp"/"smtps"; sasl: login options (see MailServerRules).
+    // connectOnly: perform() only connects and logs in; the caller then speaks the protocol
+    // itself with send() and receive().
     CurlConnection(const MailServerSettings& settings, const char* plainScheme, const char* tlsScheme,
-                   const QByteArray& sasl, bool login);
+                   const QByteArray& sasl, bool login, bool connectOnly = false);
     ~CurlConnection();  // closes the connection (POP3: QUIT, which commits the deletes)
     CurlConnection(const CurlConnection&) = delete;
     CurlConnection& operator=(const CurlConnection&) = delete;
@@ -42,13 +44,31 @@ public:
     };
     // One libcurl perform with the options every command sets anew (URL, custom command, NOBODY).
     Result perform(const Request& request);
-    // The error for a failed result.
-    [[noreturn]] void raise(const Result& r) const;
+    // The error for a failed result; `loginTriedBefore`: an earlier attempt on another handle
+    // already sent a login (a refusal now is a refused password, not a missing method).
+    [[noreturn]] void raise(const Result& r, bool loginTriedBefore = false) const;
+    // Whether a login command (user name and password or a challenge answer) went to the server
+    // on any handle of this connection: a refusal without one is no refused password.
+    bool loginAttempted() const { return m_loginSent; }
+
+    // After a connect-only perform: raw bytes to and from the server, never blocking.
+    // sendSome() returns how many bytes went out (0 when the socket is full) and raises
+    // ProtocolError(ConnectionLost) when the connection is gone. receiveSome() returns what
+    // arrived (nothing yet: empty) and sets `closed` when the server ended the connection.
+    qsizetype sendSome(const char* data, qsizetype size);
+    QByteArray receiveSome(bool& closed);
+    // Waits at most `waitMs` for the socket to take or give bytes.
+    void waitForSocket(bool forWriting, int waitMs);
+    // Ends the connection at once, so that libcurl has nothing more to say on it.
+    void shutdownSocket();
 
     void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
     void reportPercent(int percent);  // sends it when it changed
     void resetPercent() { m_lastPercent = -1; }
     void cancel() { m_cancelled = true; }
+    // A flag of the owner's that cancels as well (for a connection made after cancel() could
+    // have been called on it).
+    void watchCancelFlag(const std::atomic_bool* flag) { m_ownerCancelled = flag; }
     bool cancelled() const { return m_cancelled; }
     int reconnects() const { return m_reconnects; }
 
@@ -75,6 +95,8 @@ private:
     QByteArray m_baseUrl;
     const char* m_protocols;
     bool m_login;
+    bool m_connectOnly;
+    bool m_loginSent = false;
     QByteArray m_sasl;
     QByteArray m_caFile;
     QByteArray m_user;
@@ -91,6 +113,7 @@ private:
     ProgressHandler m_progress;
     int m_lastPercent = -1;
     std::atomic<bool> m_cancelled{false};
+    const std::atomic_bool* m_ownerCancelled = nullptr;
     std::atomic<bool> m_busy{false};
     std::exception_ptr m_handlerError;
 };

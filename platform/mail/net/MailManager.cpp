@@ -40,8 +40,8 @@ bool MailManager::verify(const std::function<void()>& test, bool connectionOnly)
         return true;
     } catch (const ProtocolError& e) {
         m_lastError = e.text();
-        // A refused login still proves the server is there.
-        return connectionOnly && e.kind() == ProtocolError::LoginRefused;
+        // A refused login (or one never tried) still proves the server is there.
+        return connectionOnly && (e.kind() == ProtocolError::LoginRefused || e.kind() == ProtocolError::NoSecureLogin);
     } catch (const NuvixError& e) {
         m_lastError = e.text();
         return false;

@@ -13,6 +13,13 @@ struct MailServerSettings {
     bool securePassword = false;  // POP3: challenge-response login; SMTP: log in at all
     // TLS from the first byte on a port other than 995/465 (servers on unusual ports).
     bool implicitTlsPort = false;
+
+    // Limits of one POP3 download: a larger message stays on the server; a server that sends
+    // less than 1 KB for this long, or too slowly to finish at a few KB a second, is given up.
+    static constexpr qint64 DefaultMaxMessageBytes = qint64(100) << 20;
+    static constexpr int DefaultStallSeconds = 60;
+    qint64 maxMessageBytes = DefaultMaxMessageBytes;
+    int stallSeconds = DefaultStallSeconds;
 };
 
 namespace MailServerRules {

@@ -1,210 +1,208 @@
 #include "Pop3Session.h"
 
+#include "Pop3Wire.h"
 #include "ProtocolError.h"
 
-#include <curl/curl.h>
-
 namespace {
-// How often one operation starts over after libcurl changed connections under it.
-constexpr int Attempts = 3;
+// The listing of a mailbox with a great many messages is still far below this.
+constexpr qint64 MaxListing = qint64(64) << 20;
 }  // namespace
 
+// Held for the length of one public operation: refuses a second one and a cancelled session.
+class Pop3Session::Busy {
+public:
+    explicit Busy(Pop3Session& s) : m_s(s) {
+        if (s.m_busy.exchange(true))
+            throw ProtocolError(ProtocolError::Busy, QStringLiteral("A transfer with %1 is already running.").arg(s.server()));
+        if (s.m_cancelled) {
+            s.m_busy = false;
+            throw ProtocolError(ProtocolError::Cancelled, QStringLiteral("The transfer with %1 was cancelled.").arg(s.server()));
+        }
+    }
+    ~Busy() { m_s.m_busy = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    Pop3Session& m_s;
+};
+
 Pop3Session::Pop3Session(const MailServerSettings& settings)
-    : m_settings(settings),
-      m_sasl(MailServerRules::saslOptions(settings, settings.securePassword)),
-      m_conn(std::make_unique<CurlConnection>(settings, "pop3", "pop3s", m_sasl, true)) {}
+    : m_settings(settings), m_sasl(MailServerRules::saslOptions(settings, settings.securePassword)) {
+    MailServerRules::baseUrl(settings, "pop3", "pop3s");  // unusable settings raise here, as before
+}
 
-Pop3Session::~Pop3Session() = default;
+Pop3Session::~Pop3Session() {
+    try {
+        quit();
+    } catch (const ProtocolError&) {
+        // The deletes of the last connection are lost; the next cycle deletes those messages.
+    }
+}
 
-void Pop3Session::setProgressHandler(ProgressHandler handler) { m_conn->setProgressHandler(std::move(handler)); }
+QString Pop3Session::server() const { return MailServerRules::serverName(m_settings); }
 
-void Pop3Session::cancel() { m_conn->cancel(); }
+void Pop3Session::setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
 
-int Pop3Session::reconnects() const { return m_conn->reconnects(); }
+void Pop3Session::cancel() { m_cancelled = true; }
 
-Pop3Session::Result Pop3Session::run(const CurlConnection::Request& request) {
-    Result r = m_conn->perform(request);
-    // A challenge-response login the server refused: APOP is the other one, and libcurl takes it
-    // only as the sole method, so it is a second attempt on a new handle.
-    if (r.code == CURLE_LOGIN_DENIED && !m_sasl.isEmpty() && !m_triedApop) {
+int Pop3Session::reconnects() const { return std::max(0, m_connections - 1); }
+
+void Pop3Session::reportPercent(int percent) {
+    if (percent == m_lastPercent)
+        return;
+    m_lastPercent = percent;
+    if (m_progress)
+        m_progress(percent);
+}
+
+void Pop3Session::connect() {
+    m_listed = false;
+    m_wire = std::make_unique<Pop3Wire>(m_settings, m_sasl, m_cancelled);
+    try {
+        m_wire->open();
+    } catch (const ProtocolError& e) {
+        // A challenge-response login the server refused: APOP is the other one, and libcurl
+        // takes it only as the sole method, so it is a second attempt on a new handle.
+        const bool refused = e.kind() == ProtocolError::LoginRefused || e.kind() == ProtocolError::NoSecureLogin;
+        if (!refused || m_sasl.isEmpty() || m_triedApop)
+            throw;
         m_triedApop = true;
-        m_conn->reopen("AUTH=+APOP");
-        m_stale = true;
-        r = m_conn->perform(request);
+        m_wire->open("AUTH=+APOP");
+        m_sasl = "AUTH=+APOP";  // the login that worked, for any later connection
     }
-    return r;
+    ++m_connections;
 }
 
-void Pop3Session::fail(const Result& r) {
-    // After an error reply libcurl ends the session itself: the next command starts a new one.
-    m_stale = true;
-    m_conn->raise(r);
-}
-
-void Pop3Session::testLogin() {
-    CurlConnection::Busy busy(*m_conn);
-    const Result r = run({"", "NOOP", true});
-    if (r.code != CURLE_OK)
-        fail(r);
-}
-
-QList<Pop3Message> Pop3Session::messages() {
-    CurlConnection::Busy busy(*m_conn);
-    relist();
-    QList<Pop3Message> live;
-    for (const Pop3Message& m : std::as_const(m_list))
-        if (m_numbers.value(m.uidl) == m.number)
-            live.append(m);
-    return live;
-}
-
-void Pop3Session::relist() {
-    // Re-issuing a lost delete may need another listing, but not without end.
-    struct Depth {
-        int& d;
-        explicit Depth(int& depth) : d(++depth) {}
-        ~Depth() { --d; }
-    } depth(m_relistDepth);
-    for (int attempt = 0; attempt < Attempts && depth.d <= Attempts; ++attempt) {
-        QByteArray uidls;
-        const Result u = run({"", "UIDL", false, &uidls});
-        if (u.code == CURLE_WEIRD_SERVER_REPLY && attempt == 0) {
-            // Perhaps the server's good-bye on a connection it had closed: ask again on a new one.
-            m_stale = true;
-            continue;
+void Pop3Session::list() {
+    m_wire->send("UIDL\r\n");
+    const QByteArray status = m_wire->readStatus();
+    if (!status.startsWith("+OK"))
+        throw ProtocolError(ProtocolError::NoUidl,
+                            QStringLiteral("The POP3 server %1 does not support UIDL, which is needed to tell its "
+                                           "messages apart: %2")
+                                .arg(server(), QString::fromUtf8(status)));
+    const QList<Pop3Message> listed = Pop3Listing::parseUidl(m_wire->readBody(0, MaxListing));
+    m_wire->send("LIST\r\n");
+    const QHash<int, qint64> sizeOf = m_wire->readStatus().startsWith("+OK")
+                                          ? Pop3Listing::parseSizes(m_wire->readBody(0, MaxListing))
+                                          : QHash<int, qint64>();
+    m_list = listed;
+    m_numbers.clear();
+    m_sizes.clear();
+    for (Pop3Message& m : m_list) {
+        m.size = sizeOf.value(m.number);
+        if (!m_numbers.contains(m.uidl)) {
+            m_numbers.insert(m.uidl, m.number);
+            m_sizes.insert(m.uidl, m.size);
         }
-        if (u.code == CURLE_WEIRD_SERVER_REPLY) {
-            m_stale = true;
-            throw ProtocolError(ProtocolError::NoUidl,
-                                QStringLiteral("The POP3 server %1 does not support UIDL, which is needed to tell its "
-                                               "messages apart: %2")
-                                    .arg(MailServerRules::serverName(m_settings), u.reply));
-        }
-        if (u.code != CURLE_OK)
-            fail(u);
-        QByteArray sizes;
-        const Result l = run({"", nullptr, false, &sizes});
-        if (l.code != CURLE_OK)
-            fail(l);
-        if (l.newConnection)
-            continue;  // the sizes come from another session than the UIDLs
-
-        m_list = Pop3Listing::parseUidl(uidls);
-        const QHash<int, qint64> sizeOf = Pop3Listing::parseSizes(sizes);
-        m_numbers.clear();
-        for (Pop3Message& m : m_list) {
-            m.size = sizeOf.value(m.number);
-            if (!m_numbers.contains(m.uidl))
-                m_numbers.insert(m.uidl, m.number);
-        }
-        m_stale = false;
-        reissueLostDeletes();
-        if (!m_stale)
-            return;
     }
-    throw ProtocolError(ProtocolError::Failed,
-                        QStringLiteral("The connection with the POP3 server %1 keeps breaking.")
-                            .arg(MailServerRules::serverName(m_settings)));
+    m_listed = true;
+    reissueLostDeletes();
 }
 
 void Pop3Session::reissueLostDeletes() {
-    // A delete issued on a connection that ended without QUIT was never carried out: the message
-    // is listed again on the new connection. Deletes of this connection are not listed.
-    const int now = m_conn->reconnects();
+    // A delete issued on a connection that ended without QUIT was never carried out: the
+    // message is listed again on this connection.
     const auto deleted = m_deleted;
-    for (auto it = deleted.begin(); it != deleted.end() && !m_stale; ++it)
-        if (it.value() < now && m_numbers.contains(it.key()))
-            removeVerified(it.key());
+    for (auto it = deleted.begin(); it != deleted.end(); ++it)
+        if (it.value() < m_connections && m_numbers.contains(it.key()))
+            deleteNumber(it.key(), m_numbers.value(it.key()));
 }
 
-int Pop3Session::numberOf(const QString& uidl) {
-    if (m_stale)
-        relist();
-    return m_numbers.value(uidl, 0);
+template <typename Op>
+auto Pop3Session::onLiveConnection(Op op) -> decltype(op()) {
+    for (int attempt = 0;; ++attempt) {
+        if (!m_wire || !m_wire->isOpen())
+            connect();
+        try {
+            if (!m_listed)
+                list();
+            return op();
+        } catch (const ProtocolError& e) {
+            // The connection was gone before the server answered: nothing happened there, so the
+            // operation runs once more on a new connection.
+            if (e.kind() != ProtocolError::ConnectionLost || attempt > 0)
+                throw;
+        }
+    }
+}
+
+int Pop3Session::numberOf(const QString& uidl) const { return m_numbers.value(uidl, 0); }
+
+bool Pop3Session::deleteNumber(const QString& uidl, int number) {
+    m_wire->send("DELE " + QByteArray::number(number) + "\r\n");
+    const bool ok = m_wire->readStatus().startsWith("+OK");
+    m_numbers.remove(uidl);
+    if (ok)
+        m_deleted.insert(uidl, m_connections);
+    return ok;
+}
+
+void Pop3Session::testLogin() {
+    Busy busy(*this);
+    if (!m_wire || !m_wire->isOpen())
+        connect();
+}
+
+QList<Pop3Message> Pop3Session::messages() {
+    Busy busy(*this);
+    return onLiveConnection([this] {
+        QList<Pop3Message> live;
+        for (const Pop3Message& m : std::as_const(m_list))
+            if (m_numbers.value(m.uidl) == m.number)
+                live.append(m);
+        return live;
+    });
 }
 
 QByteArray Pop3Session::retrieve(const QString& uidl) {
-    CurlConnection::Busy busy(*m_conn);
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+    Busy busy(*this);
+    return onLiveConnection([&] {
         const int number = numberOf(uidl);
         if (number == 0)
             throw ProtocolError(ProtocolError::NotOnServer,
-                                QStringLiteral("The message %1 is no longer on the server %2.")
-                                    .arg(uidl, MailServerRules::serverName(m_settings)));
-        qint64 size = 0;
-        for (const Pop3Message& m : std::as_const(m_list))
-            if (m.number == number)
-                size = m.size;
-        m_conn->resetPercent();
-        QByteArray body;
-        body.reserve(qsizetype(qMin<qint64>(size + 64, 64 << 20)));
-        const Result r = run({QByteArray::number(number), nullptr, false, &body, size});
-        if (r.code == CURLE_WEIRD_SERVER_REPLY && attempt + 1 < Attempts) {
-            // An error reply (the message expunged by another client, the server going away):
-            // libcurl has ended the session; look again on a new one.
-            m_stale = true;
-            continue;
+                                QStringLiteral("The message %1 is no longer on the server %2.").arg(uidl, server()));
+        const qint64 size = m_sizes.value(uidl);
+        const qint64 limit = m_settings.maxMessageBytes;
+        if (limit > 0 && size > limit)
+            throw ProtocolError(ProtocolError::TooLarge,
+                                QStringLiteral("A message on the mail server %1 is %2 MB, larger than %3 MB, the limit "
+                                               "for one message.")
+                                    .arg(server())
+                                    .arg(double(size) / (1 << 20), 0, 'f', 1)
+                                    .arg(double(limit) / (1 << 20), 0, 'f', 1));
+        m_wire->send("RETR " + QByteArray::number(number) + "\r\n");
+        const QByteArray status = m_wire->readStatus();
+        if (!status.startsWith("+OK")) {
+            // Expunged by another client meanwhile (or refused): not to be had in this session.
+            m_numbers.remove(uidl);
+            throw ProtocolError(ProtocolError::NotOnServer, QStringLiteral("The message %1 is not to be had from the "
+                                                                           "server %2: %3")
+                                                                .arg(uidl, server(), QString::fromUtf8(status)));
         }
-        if (r.code != CURLE_OK)
-            fail(r);
-        if (r.newConnection) {
-            m_stale = true;  // the number may have named another message there
-            continue;
-        }
-        m_conn->reportPercent(100);
+        m_lastPercent = -1;
+        QByteArray body = m_wire->readBody(size, limit, [this](int percent) { reportPercent(percent); });
+        reportPercent(100);
         return body;
-    }
-    throw ProtocolError(ProtocolError::Failed,
-                        QStringLiteral("The connection with the POP3 server %1 keeps breaking.")
-                            .arg(MailServerRules::serverName(m_settings)));
+    });
 }
 
 bool Pop3Session::remove(const QString& uidl) {
-    CurlConnection::Busy busy(*m_conn);
-    return removeVerified(uidl);
+    Busy busy(*this);
+    return onLiveConnection([&] {
+        const int number = numberOf(uidl);
+        return number != 0 && deleteNumber(uidl, number);
+    });
 }
 
-bool Pop3Session::removeVerified(const QString& uidl) {
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
-        const int number = numberOf(uidl);
-        if (number == 0)
-            return false;
-        const QByteArray id = QByteArray::number(number);
-        // Check that the number still names this message before deleting it.
-        const Result check = run({id, "UIDL", true});
-        if (check.code == CURLE_WEIRD_SERVER_REPLY || (check.code == CURLE_OK && check.newConnection)) {
-            m_stale = true;
-            continue;
-        }
-        if (check.code != CURLE_OK)
-            fail(check);
-        if (Pop3Listing::uidlFromReply(check.reply, number) != uidl) {
-            m_stale = true;
-            continue;
-        }
-        const Result del = run({id, "DELE", true});
-        if (del.code == CURLE_OK && del.newConnection) {
-            // The delete went to a new session whose numbers were never checked: take it back.
-            const Result undo = run({"", "RSET", true});
-            if (undo.code != CURLE_OK || undo.newConnection)
-                throw ProtocolError(ProtocolError::Failed,
-                                    QStringLiteral("The connection with the POP3 server %1 broke while deleting a "
-                                                   "message.")
-                                        .arg(MailServerRules::serverName(m_settings)));
-            m_stale = true;
-            continue;
-        }
-        if (del.code == CURLE_WEIRD_SERVER_REPLY && attempt + 1 < Attempts) {
-            m_stale = true;
-            continue;
-        }
-        if (del.code != CURLE_OK)
-            fail(del);
-        m_deleted.insert(uidl, m_conn->reconnects());
-        m_numbers.remove(uidl);
-        return true;
-    }
-    throw ProtocolError(ProtocolError::Failed,
-                        QStringLiteral("The connection with the POP3 server %1 keeps breaking.")
-                            .arg(MailServerRules::serverName(m_settings)));
+void Pop3Session::quit() {
+    if (!m_wire || !m_wire->isOpen())
+        return;
+    const std::unique_ptr<Pop3Wire> wire = std::move(m_wire);
+    wire->send("QUIT\r\n");
+    const QByteArray status = wire->readStatus();
+    if (!status.startsWith("+OK"))
+        throw ProtocolError(ProtocolError::ServerRefused,
+                            QStringLiteral("The mail server %1 answered: %2").arg(server(), QString::fromUtf8(status)));
 }

@@ -1,13 +1,13 @@
 #pragma once
-// One POP3 session of one account, on one connection kept open from the first command to the
-// end, so the listing, the downloads and the deletes agree on message numbers. Deletes take
-// effect when the session ends (QUIT, sent by the destructor).
+// One POP3 session of one account. The listing, the downloads and the deletes use the message
+// numbers of one connection; deletes take effect when the session ends (QUIT, sent by the
+// destructor or quit()).
 //
-// libcurl silently opens a new connection when the old one is gone (after an error reply it
-// even sends QUIT itself, committing the deletes so far, and the messages are numbered anew).
-// The session notices (reconnects()) and then reads the UIDL list again before it uses a message
-// number; every delete is checked against the UIDL of its number first, deletes of a session that
-// ended without QUIT are issued again, and a download that ran on a new connection is repeated.
+// When the server drops the connection, the next operation opens a new one, reads the listing
+// again (the messages are numbered anew there) and issues again the deletes that the dropped
+// connection lost; an operation whose command found the connection already gone runs once more
+// on the new one. A download counts only when the message's end line arrived: a transfer cut
+// short, one larger than the limit and one that stalls raise their own kinds and are not repeated.
 //
 // Used from one thread; transfers may run on a worker thread. cancel() may come from any thread.
 #include "CurlConnection.h"
@@ -15,48 +15,65 @@
 #include "Pop3Listing.h"
 
 #include <QHash>
+#include <atomic>
 #include <memory>
+
+class Pop3Wire;
 
 class Pop3Session {
 public:
     explicit Pop3Session(const MailServerSettings& settings);
-    ~Pop3Session();
+    ~Pop3Session();  // quit(), errors ignored
 
     // Percent done (0..100) of each download, on the calling thread.
     void setProgressHandler(ProgressHandler handler);
     // Stops the running transfer (it raises ProtocolError(Cancelled)) and every later one.
     void cancel();
 
-    // Connects and logs in; throws ProtocolError (Unreachable, LoginRefused, ...).
+    // Connects and logs in; throws ProtocolError (Unreachable, LoginRefused, NoSecureLogin, ...).
     void testLogin();
     // The messages on the server now (UIDL list with sizes). A server without UIDL raises
     // ProtocolError(NoUidl).
     QList<Pop3Message> messages();
-    // The whole message (RFC 822, CRLF) of that UIDL; ProtocolError(NotOnServer) when it is gone.
+    // The whole message (RFC 822, CRLF) of that UIDL; ProtocolError(NotOnServer) when it is gone,
+    // TooLarge when the listing or the transfer shows it larger than the settings' limit,
+    // TransferCut when the connection ended before its end line, Stalled when the server stopped.
     QByteArray retrieve(const QString& uidl);
     // Marks the message of that UIDL deleted; false when it is no longer on the server.
     bool remove(const QString& uidl);
+    // Ends the session with QUIT, so the deletes take effect; raises when the server could not
+    // be told (the deletes of the last connection are then not carried out).
+    void quit();
 
-    // How often libcurl had to open a new connection during this session.
+    // How often the session had to open a new connection.
     int reconnects() const;
 
 private:
-    using Result = CurlConnection::Result;
-    Result run(const CurlConnection::Request& request);
-    [[noreturn]] void fail(const Result& r);
-    void relist();
+    class Busy;
+    void connect();
+    void list();
     void reissueLostDeletes();
-    bool removeVerified(const QString& uidl);
-    int numberOf(const QString& uidl);
+    template <typename Op>
+    auto onLiveConnection(Op op) -> decltype(op());
+    int numberOf(const QString& uidl) const;
+    bool deleteNumber(const QString& uidl, int number);
+    void reportPercent(int percent);
+    QString server() const;
 
     MailServerSettings m_settings;
     QByteArray m_sasl;
-    std::unique_ptr<CurlConnection> m_conn;
     bool m_triedApop = false;
+    std::atomic_bool m_cancelled{false};
+    std::atomic_bool m_busy{false};
+    std::unique_ptr<Pop3Wire> m_wire;
+    int m_connections = 0;
 
-    QList<Pop3Message> m_list;  // the listing of the current connection
-    QHash<QString, int> m_numbers;
-    bool m_stale = true;  // numbers unknown or from an older connection
-    int m_relistDepth = 0;
-    QHash<QString, int> m_deleted;  // deletes issued: UIDL -> reconnects() when issued
+    bool m_listed = false;      // the listing below belongs to the current connection
+    QList<Pop3Message> m_list;
+    QHash<QString, int> m_numbers;   // UIDL -> number, for the messages not deleted
+    QHash<QString, qint64> m_sizes;  // UIDL -> listed size
+    QHash<QString, int> m_deleted;   // deletes issued: UIDL -> the connection they went out on
+
+    ProgressHandler m_progress;
+    int m_lastPercent = -1;
 };

@@ -17,6 +17,11 @@ public:
         NotOnServer,         // the message with that UIDL is no longer on the server
         ServerRefused,       // the server answered a command with an error
         BadSettings,         // host, port or address unusable
+        NoSecureLogin,       // the server offers no login this account may use (none was tried)
+        ConnectionLost,      // the connection was gone before the server began its answer
+        TransferCut,         // the connection ended inside a message, before its end line
+        TooLarge,            // the message is larger than the limit for one message
+        Stalled,             // the server stopped sending, or sends too slowly to finish
         Failed               // any other transfer failure
     };
 

@@ -2,6 +2,7 @@
 
 #include "ProtocolError.h"
 
+#include <QSet>
 #include <curl/curl.h>
 
 namespace {
@@ -60,13 +61,20 @@ void SmtpSession::send(const QString& from, const QStringList& recipients, const
     CurlConnection::Busy busy(*m_conn);
     const QByteArray sender = from.trimmed().isEmpty() ? QByteArray() : bareAddress(from);
     RecipientList rcpt;
-    QStringList seen;
+    QSet<QString> seen;  // case-folded: a long list is not searched once per address
+    curl_slist* last = nullptr;
     for (const QString& r : recipients) {
         const QByteArray address = bareAddress(r);
-        if (seen.contains(QString::fromUtf8(address), Qt::CaseInsensitive))
+        const QString key = QString::fromUtf8(address).toCaseFolded();
+        if (seen.contains(key))
             continue;
-        seen.append(QString::fromUtf8(address));
-        rcpt.list = curl_slist_append(rcpt.list, address.constData());
+        seen.insert(key);
+        // Appended after the last item, not by walking the list from its head each time.
+        curl_slist* item = curl_slist_append(nullptr, address.constData());
+        if (!item)
+            throw ProtocolError(ProtocolError::Failed, QStringLiteral("Out of memory for the recipient list."));
+        (last ? last->next : rcpt.list) = item;
+        last = item;
     }
     if (!rcpt.list)
         throw ProtocolError(ProtocolError::BadSettings, QStringLiteral("The message has no recipient."));

@@ -1,0 +1,162 @@
+#!/usr/bin/python3
+"""A POP3 server that misbehaves on purpose, one way per port:
+
+    cut        the first download of message "faulty" stops halfway: the connection closes
+    slow       the first download of "faulty" sends half, then a few bytes a second, then closes
+    stall      the first download of "faulty" sends half, then nothing more (the connection stays)
+    endless    every download of "faulty" goes on without end; "big" is listed at its true 3 MB
+    plainonly  offers only USER/PASS (no challenge-response login, no APOP time stamp)
+
+Every mailbox (one per user name, made at its first login) holds "ok-1", "faulty", "ok-2" (and
+"big" on the endless port). Any CRAM-MD5 login is taken. Deletes take effect at QUIT, as in
+POP3. Each PASS command received is logged to LOG_FILE ("<port mode> PASS").
+
+usage: pop3_faulty.py HOST LOG_FILE MODE=PORT...
+"""
+import asyncio
+import base64
+import os
+import sys
+
+FAULTY_LINES = 120
+
+
+def message(uidl, subject, lines):
+    body = b"".join(b"Line %d of the message %s, with some words to fill it.\r\n" % (i, uidl) for i in range(lines))
+    return b"From: Server <server@example.org>\r\nTo: me@example.org\r\nSubject: " + subject + b"\r\n\r\n" + body
+
+
+def mailbox(mode):
+    box = [("ok-1", message(b"ok-1", b"first whole", 5)),
+           ("faulty", message(b"faulty", b"the faulty one", FAULTY_LINES)),
+           ("ok-2", message(b"ok-2", b"second whole", 5))]
+    if mode == "endless":
+        box.append(("big", message(b"big", b"big", 3 * 1024 * 1024 // 60)))
+    return box
+
+
+class State:
+    def __init__(self, mode):
+        self.mode = mode
+        self.boxes = {}        # user -> list of (uidl, bytes), deletes removed
+        self.misbehaved = set()  # users whose "faulty" was already sent wrong once
+
+
+def stuffed(data):
+    return b"".join((b"." + line if line.startswith(b".") else line) for line in data.splitlines(keepends=True))
+
+
+def make_handler(state, log_file):
+    async def serve(reader, writer):
+        def send(*lines):
+            writer.write(b"".join(line + b"\r\n" for line in lines))
+
+        mode = state.mode
+        user = None
+        deleted = set()
+        if mode == "plainonly":
+            send(b"+OK plain server ready")
+        else:
+            stamp = b"<%d.%s@faulty.test>" % (os.getpid(), os.urandom(4).hex().encode())
+            send(b"+OK faulty server ready " + stamp)
+        try:
+            while line := await reader.readline():
+                cmd = line.strip().split(b" ")
+                verb = cmd[0].upper()
+                box = state.boxes.get(user, [])
+                live = [(n + 1, u, m) for n, (u, m) in enumerate(box) if u not in deleted]
+                if verb == b"CAPA":
+                    send(b"+OK", *([b"USER", b"UIDL"] if mode == "plainonly" else [b"SASL CRAM-MD5", b"UIDL", b"PIPELINING"]), b".")
+                elif verb == b"AUTH" and mode != "plainonly":
+                    send(b"+ " + base64.b64encode(b"<1.2@faulty.test>"))
+                    await writer.drain()
+                    answer = base64.b64decode((await reader.readline()).strip() or b"")
+                    user = answer.split(b" ")[0].decode() or "nobody"
+                    state.boxes.setdefault(user, mailbox(mode))
+                    send(b"+OK logged in")
+                elif verb == b"USER":
+                    send(b"+OK")
+                elif verb == b"PASS":
+                    with open(log_file, "a") as log:
+                        log.write(mode + " PASS\n")
+                    send(b"-ERR not here")
+                elif user is None:
+                    send(b"-ERR log in first")
+                elif verb == b"UIDL" and len(cmd) == 1:
+                    send(b"+OK", *[b"%d %s" % (n, u.encode()) for n, u, _ in live], b".")
+                elif verb == b"LIST" and len(cmd) == 1:
+                    sizes = [b"%d %d" % (n, 100 if (u == "faulty" and mode == "endless") else len(m)) for n, u, m in live]
+                    send(b"+OK", *sizes, b".")
+                elif verb in (b"RETR", b"DELE", b"UIDL", b"LIST") and len(cmd) == 2:
+                    number = int(cmd[1]) if cmd[1].isdigit() else 0
+                    found = [(u, m) for n, u, m in live if n == number]
+                    if not found:
+                        send(b"-ERR no such message")
+                    elif verb == b"DELE":
+                        deleted.add(found[0][0])
+                        send(b"+OK")
+                    elif verb == b"UIDL":
+                        send(b"+OK %d %s" % (number, found[0][0].encode()))
+                    elif verb == b"LIST":
+                        send(b"+OK %d %d" % (number, len(found[0][1])))
+                    else:
+                        [(uidl, data)] = found
+                        if uidl == "faulty" and await misbehave(user, data, writer):
+                            return
+                        send(b"+OK")
+                        writer.write(stuffed(data) + b".\r\n")
+                elif verb in (b"NOOP", b"RSET", b"STAT"):
+                    send(b"+OK")
+                elif verb == b"QUIT":
+                    state.boxes[user] = [(u, m) for u, m in box if u not in deleted]
+                    send(b"+OK bye")
+                    await writer.drain()
+                    break
+                else:
+                    send(b"-ERR unknown command")
+                await writer.drain()
+        except (ConnectionError, asyncio.IncompleteReadError):
+            pass
+        finally:
+            writer.close()
+
+    async def misbehave(user, data, writer):
+        """Sends "faulty" the wrong way; True when the connection is to end without more."""
+        mode = state.mode
+        if mode == "endless":
+            writer.write(b"+OK\r\n" + data)
+            line = b"X" * 76 + b"\r\n"
+            while True:
+                writer.write(line * 1000)
+                await writer.drain()
+        if user in state.misbehaved or mode not in ("cut", "slow", "stall"):
+            return False
+        state.misbehaved.add(user)
+        half = stuffed(data)[: len(data) // 2]
+        writer.write(b"+OK\r\n" + half)
+        await writer.drain()
+        if mode == "slow":
+            for i in range(10):
+                await asyncio.sleep(0.2)
+                writer.write(b"ab")
+                await writer.drain()
+        elif mode == "stall":
+            await asyncio.sleep(3600)
+        writer.close()
+        return True
+
+    return serve
+
+
+async def main(host, log_file, modes):
+    servers = []
+    for mode, port in modes:
+        servers.append(await asyncio.start_server(make_handler(State(mode), log_file), host, port))
+    await asyncio.gather(*(s.serve_forever() for s in servers))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    pairs = [arg.split("=") for arg in sys.argv[3:]]
+    asyncio.run(main(sys.argv[1], sys.argv[2], [(m, int(p)) for m, p in pairs]))

@@ -1,0 +1,81 @@
+// A POP3 session against a server that cuts, trickles, stalls or never ends a message, or offers
+// no login the account may use: each download fails with its own kind (never as a message), the
+// connection goes, and the session carries on with the other messages on a new one.
+#include "MailNetTest.h"
+#include "Pop3Session.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+class Pop3FaultTest : public MailNetTest {
+protected:
+    MailServerSettings faulty(int port, int stallSeconds = 2) const {
+        MailServerSettings s;
+        s.host = servers().host;
+        s.port = port;
+        s.user = uniqueTestName(QStringLiteral("faults"));
+        s.password = QStringLiteral("any");
+        s.stallSeconds = stallSeconds;
+        s.maxMessageBytes = 1 << 20;
+        return s;
+    }
+};
+
+TEST_F(Pop3FaultTest, AMessageCountsOnlyWhenItsEndLineArrived) {
+    struct Case {
+        const char* what;
+        int port;
+        int stallSeconds;
+        ProtocolError::Kind kind;
+    };
+    const Case cases[] = {
+        {"closed halfway", servers().pop3Cut, 5, ProtocolError::TransferCut},
+        {"sent slowly, then closed", servers().pop3Slow, 5, ProtocolError::TransferCut},
+        {"stalled", servers().pop3Stall, 2, ProtocolError::Stalled},
+        {"without end", servers().pop3Endless, 5, ProtocolError::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MailServerSettings settings = faulty(c.port, c.stallSeconds);
+        {
+            Pop3Session session(settings);
+            ASSERT_GE(session.messages().size(), 3);
+            EXPECT_TRUE(session.retrieve("ok-1").contains("Subject: first whole"));
+            EXPECT_TRUE(session.remove("ok-1"));
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_EQ(raisedKind([&] { session.retrieve("faulty"); }), c.kind);
+            EXPECT_LT(timer.elapsed(), 20000);
+            // The session goes on, on a new connection, where the lost delete is issued again.
+            EXPECT_TRUE(session.retrieve("ok-2").contains("Subject: second whole"));
+            EXPECT_EQ(session.reconnects(), 1);
+        }
+        Pop3Session again(settings);
+        QStringList left;
+        for (const Pop3Message& m : again.messages())
+            left << m.uidl;
+        EXPECT_FALSE(left.contains("ok-1")) << "deleted once the session ended";
+        EXPECT_TRUE(left.contains("faulty"));
+    }
+}
+
+TEST_F(Pop3FaultTest, AMessageListedLargerThanTheLimitIsNotFetched) {
+    MailServerSettings settings = faulty(servers().pop3Endless);
+    Pop3Session session(settings);
+    session.messages();
+    EXPECT_EQ(raisedKind([&] { session.retrieve("big"); }), ProtocolError::TooLarge);
+    EXPECT_EQ(session.reconnects(), 0) << "refused from the listing, without a download";
+    EXPECT_TRUE(session.retrieve("ok-1").contains("Subject: first whole"));
+
+    settings.maxMessageBytes = 0;  // no limit
+    Pop3Session unlimited(settings);
+    EXPECT_GT(unlimited.retrieve("big").size(), 3000000);
+}
+
+TEST_F(Pop3FaultTest, NoLoginTheAccountMayUseIsNoRefusedPassword) {
+    Pop3Session session(faulty(servers().pop3PlainOnly));
+    EXPECT_EQ(raisedKind([&] { session.testLogin(); }), ProtocolError::NoSecureLogin);
+}
+
+}  // namespace
