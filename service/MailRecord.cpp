@@ -1,6 +1,7 @@
 #include "MailRecord.h"
 
 #include "EmailObject.h"
+#include "HeaderText.h"
 #include "uGeneralUtils.h"
 
 #include <functional>
@@ -34,14 +35,19 @@ TMailRecord TakeMailRecord(EmailObject& email) {
 
     // Attachments of 0 bytes stay in the message; the others become rows, last one first.
     r.attachmentCount = email.numAttachments();
-    for (int i = r.attachmentCount - 1; i >= 0; --i) {
-        QByteArray data = email.attachmentData(i);
-        if (data.isEmpty())
-            continue;
-        r.attachments.append({email.attachmentFileName(i), std::move(data)});
-        email.removeAttachment(i);
+    if (!email.unparsedOriginal().isEmpty()) {
+        // Read from a defused copy: the message is kept byte for byte, attachments inside.
+        r.source = email.unparsedOriginal();
+    } else {
+        for (int i = r.attachmentCount - 1; i >= 0; --i) {
+            QByteArray data = email.attachmentData(i);
+            if (data.isEmpty())
+                continue;
+            r.attachments.append({email.attachmentFileName(i), std::move(data)});
+            email.removeAttachment(i);
+        }
+        r.source = email.toMime();
     }
-    r.source = email.toMime();
 
     if (r.hasHtml)
         r.filterMsg = HtmlToText(email.htmlBody());
@@ -51,6 +57,27 @@ TMailRecord TakeMailRecord(EmailObject& email) {
 }
 
 TMailRecord ReadReceivedMail(const QByteArray& source) {
-    std::unique_ptr<EmailObject> email = EmailObject::fromBytes(source);
-    return TakeMailRecord(*email);
+    try {
+        std::unique_ptr<EmailObject> email = EmailObject::fromBytes(source);
+        return TakeMailRecord(*email);
+    } catch (const MailError&) {
+        // Kept as it came, with the subject and sender its header gives as plain text.
+        TMailRecord r;
+        const qsizetype headerEnd = source.indexOf("\n\r\n") >= 0 ? source.indexOf("\n\r\n") : source.indexOf("\n\n");
+        const QByteArray header = "\n" + (headerEnd < 0 ? source : source.left(headerEnd + 1));
+        auto field = [&](const char* name) {
+            const QByteArray key = "\n" + QByteArray(name).toLower() + ':';
+            const qsizetype at = header.toLower().indexOf(key);
+            if (at < 0)
+                return QString();
+            qsizetype end = header.indexOf('\n', at + 1);
+            while (end >= 0 && end + 1 < header.size() && (header.at(end + 1) == ' ' || header.at(end + 1) == '\t'))
+                end = header.indexOf('\n', end + 1);
+            return HeaderText::decode(header.mid(at + key.size(), end < 0 ? -1 : end - at - key.size()));
+        };
+        r.subject = field("Subject");
+        r.fromText = field("From");
+        r.source = source;
+        return r;
+    }
 }

@@ -37,5 +37,6 @@ class EmailObject;
 // it (last first) before its source is taken; FilterMsg is the plain text of the HTML body
 // followed directly by the plain body. Mail errors raise MailError.
 TMailRecord TakeMailRecord(EmailObject& email);
-// The same for a message's bytes.
+// The same for a message's bytes. A message that cannot be read as one is kept as it came, with
+// the subject and sender its header gives as plain text, so it still arrives.
 TMailRecord ReadReceivedMail(const QByteArray& source);

@@ -83,6 +83,11 @@ int TServerDataModule::GetUnreadCount() const {
     return n ? n->toInt() : 0;
 }
 
+int TServerDataModule::CountPop3AccountsOfUser(const QString& userName) const {
+    const std::optional<QVariant> n = SelectFirstValue(QStringLiteral("select count(*) from POP3_Account where UserName=?"), {userName});
+    return n ? n->toInt() : 0;
+}
+
 bool TServerDataModule::IsUidlKnown(const QString& userName, const QString& uidl) const {
     // Exact match: UIDLs may hold "%", "_" and quotes.
     return SelectFirstValue(QStringLiteral("select 1 from UID where UserName=? and UIDL=? limit 1"), {userName, uidl})

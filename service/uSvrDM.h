@@ -58,6 +58,9 @@ struct TStoreResult {
     // False when the store has no inbox (or no store): nothing was stored and no UIDL recorded,
     // so the message must stay on the server.
     bool stored = false;
+    // True when the UIDL was already recorded for the user (another cycle stored the message):
+    // nothing was written; the message counts as stored, but not as new.
+    bool alreadyStored = false;
     qint64 mailId = 0;
     // The error of a rule that failed; the message reached the inbox all the same.
     QString ruleError;
@@ -89,6 +92,8 @@ public:
     int GetOutboxFolderId() const;  // the first outbox, -1 when none
     int GetSentFolderId() const;    // the first sent folder, -1 when none
     int GetUnreadCount() const;     // unread messages in every folder
+    // How many POP3 accounts, active or not, log in with that user name (they share UIDLs).
+    int CountPop3AccountsOfUser(const QString& userName) const;
 
     bool IsUidlKnown(const QString& userName, const QString& uidl) const;
     void AddUidl(const QString& userName, const QString& uidl) const;

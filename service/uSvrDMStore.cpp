@@ -112,6 +112,15 @@ TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, c
     const int inbox = GetInboxFolderId();  // on this thread's connection: inside the transaction
     if (inbox == -1)
         return result;
+    // Another cycle (a second session of this user, another machine on a shared store) may have
+    // stored this message since the known UIDLs were read: the write lock now decides.
+    if (!uidl.isNull() && m_statements.firstValue(*db, QStringLiteral("select 1 from UID where UserName=? and UIDL=? limit 1"),
+                                                  {nonNull(userName), uidl})
+                              .isValid()) {
+        result.stored = true;
+        result.alreadyStored = true;
+        return result;
+    }
     const QString uid = NewGuidString();
     insertAttachments(m_statements, *db, record, uid);
     result.mailId = insertMail(m_statements, *db, StagingFolderId, record, uid);

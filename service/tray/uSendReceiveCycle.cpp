@@ -8,8 +8,11 @@
 #include "SmtpSession.h"
 #include "uDataUtilities.h"
 #include "uFilterUser.h"
+#include "MailRecord.h"
+#include "ReceiveLimits.h"
 #include "core/KillPoint.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -66,6 +69,7 @@ bool TSendReceiveCycle::Prepare(CycleKind kind) {
         }
     }
     if (kind == CycleKind::Full) {
+        m_limits = GetReceiveLimits();
         const TPOP3_AccountList accounts = dm.LoadActivePop3Accounts();
         for (int i = 0; i < accounts.Count(); ++i) {
             Pop3Plan plan{accounts.Items(i), {}};
@@ -154,8 +158,9 @@ bool TSendReceiveCycle::ReceiveAllAccounts() {
             emit Problem(accountText(name, plan.keyringError));
             continue;
         }
+        QStringList leftOnServer;
         try {
-            ReceiveAccount(plan, anyNewMail);
+            ReceiveAccount(plan, anyNewMail, leftOnServer);
         } catch (const ProtocolError& e) {
             // One account's failure does not keep the others from being received.
             if (e.kind() != ProtocolError::Cancelled && !quietFailure(e))
@@ -163,11 +168,17 @@ bool TSendReceiveCycle::ReceiveAllAccounts() {
         } catch (const MailError& e) {
             emit Problem(accountText(name, e.text()));
         }
+        if (!leftOnServer.isEmpty()) {  // once per account and cycle
+            leftOnServer.removeDuplicates();
+            emit Problem(accountText(name, QStringLiteral("Messages that could not be downloaded whole stay on the "
+                                                          "server and are tried again next time:\n") +
+                                               leftOnServer.join(QLatin1Char('\n'))));
+        }
     }
     return anyNewMail;
 }
 
-void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail) {
+void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, QStringList& leftOnServer) {
     const TPOP3_Account& a = plan.account;
     const QString user = a.UserName;
     MailServerSettings settings;
@@ -177,22 +188,34 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail) {
     settings.password = a.PassWord;
     settings.ssl = a.Pop3SSL;
     settings.securePassword = a.SecurePassword;
+    settings.maxMessageBytes = m_limits.maxMessageBytes;
+    settings.stallSeconds = m_limits.stallSeconds;
 
     TServerDataModule dm;
     TMailFilterList rules;
     rules.LoadActiveRules();
 
-    // The session's end (its destructor, also after an error) sends QUIT, which carries out the
-    // deletes; they were issued only for messages already stored with their UIDL.
+    // The session's end (quit(), or its destructor after an error) carries out the deletes; they
+    // were issued only for messages already stored with their UIDL.
     Pop3Session pop(settings);
     pop.setProgressHandler([this, user](int percent) { emit ReadProgress(user, percent); });
     const SessionGuard guard(*this, &pop, nullptr);
 
     pop.testLogin();
-    QStringList uidls;
+    QStringList onServer;
     for (const Pop3Message& m : pop.messages())
-        uidls << m.uidl;
+        onServer << m.uidl;
+    QStringList uidls = onServer;
     dm.DropKnownUidls(user, uidls);
+    // Messages an earlier cycle stored whose delete never took effect (it was killed, or the
+    // connection broke before QUIT) go now. Only when no other account shares the user name:
+    // their recorded UIDLs are then surely this account's.
+    if (!a.LeaveCopyOnServer && uidls.size() < onServer.size() && dm.CountPop3AccountsOfUser(user) == 1) {
+        const QSet<QString> fresh(uidls.begin(), uidls.end());
+        for (const QString& uidl : std::as_const(onServer))
+            if (!fresh.contains(uidl) && !m_cancelled)
+                pop.remove(uidl);
+    }
     const int count = int(uidls.size());
     int stored = 0;
     for (int k = 0; k < count && !m_cancelled; ++k) {
@@ -202,16 +225,19 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail) {
         } catch (const ProtocolError& e) {
             if (e.kind() == ProtocolError::Cancelled)
                 throw;
-            continue;  // not stored, not recorded, not deleted: tried again next cycle
+            // Not stored, not recorded, not deleted: tried again next cycle. A message gone
+            // meanwhile needs no word.
+            if (e.kind() != ProtocolError::NotOnServer)
+                leftOnServer << e.text();
+            continue;
         }
         KillPoint("downloaded");
-        std::unique_ptr<EmailObject> email = EmailObject::fromBytes(bytes);
-        email->setUidl(uidls[k]);
-        const TStoreResult result = dm.StoreIncomingMail(*email, rules, user);
+        const TStoreResult result = dm.StoreIncomingRecord(ReadReceivedMail(bytes), rules, user, uidls[k]);
         KillPoint("stored");
         if (!result.stored)
             throw MailError(QStringLiteral("The store has no inbox; the messages stay on the server."));
-        ++stored;
+        if (!result.alreadyStored)  // another cycle on this store stored it meanwhile
+            ++stored;
         if (!result.ruleError.isEmpty())
             emit Problem(result.ruleError);
         if (!a.LeaveCopyOnServer)
@@ -223,5 +249,12 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail) {
     if (stored > 0) {
         anyNewMail = true;
         emit NewMail(user, stored);
+    }
+    try {
+        pop.quit();
+    } catch (const ProtocolError& e) {
+        // The deletes did not take effect; the next cycle deletes those messages.
+        if (e.kind() == ProtocolError::Cancelled)
+            throw;
     }
 }

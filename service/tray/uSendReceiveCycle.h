@@ -5,6 +5,7 @@
 // transaction before it is deleted on the server.
 #include "ISendReceiveCycle.h"
 
+#include "ReceiveLimits.h"
 #include "uSvrDM.h"
 
 #include <atomic>
@@ -40,11 +41,13 @@ private:
     };
 
     class SessionGuard;
-    void ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail);
+    // Receives one account; the messages it had to leave on the server go to `leftOnServer`.
+    void ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, QStringList& leftOnServer);
     void Track(Pop3Session* pop, SmtpSession* smtp);
 
     SmtpPlan m_smtp;
     std::vector<Pop3Plan> m_pop3;
+    TReceiveLimits m_limits;
     std::atomic_bool m_cancelled{false};
     std::mutex m_sessionLock;  // guards the two pointers below for Cancel
     Pop3Session* m_pop = nullptr;

@@ -96,6 +96,32 @@ TEST(StoreIncoming, ColumnsOfTheStoredRow) {
     EXPECT_EQ(env.scalar("select count(*) from Attachements where UID=?", {uid}).toInt(), 1);
 }
 
+// Two cycles on one store (two sessions of one user, two machines on a shared store) both read
+// the known UIDLs before either stored: the one that stores second finds the UIDL recorded
+// inside its own transaction and writes nothing.
+TEST(StoreIncoming, AMessageAnotherCycleStoredMeanwhileIsNotStoredTwice) {
+    TempRoot env;
+    TServerDataModule first, second;
+    QStringList seenByFirst{"u1", "u2"}, seenBySecond{"u1", "u2"};
+    first.DropKnownUidls("user", seenByFirst);
+    second.DropKnownUidls("user", seenBySecond);
+    ASSERT_EQ(seenBySecond.size(), 2);
+
+    const TStoreResult a = first.StoreIncomingRecord(record("Once"), {}, "user", "u1");
+    const TStoreResult b = second.StoreIncomingRecord(record("Once"), {}, "user", "u1");
+    EXPECT_TRUE(a.stored);
+    EXPECT_FALSE(a.alreadyStored);
+    EXPECT_TRUE(b.stored) << "it may be deleted on the server: it is stored";
+    EXPECT_TRUE(b.alreadyStored);
+    EXPECT_EQ(env.scalar("select count(*) from Mail where Subject='Once'").toInt(), 1);
+    EXPECT_EQ(env.scalar("select count(*) from UID where UIDL='u1'").toInt(), 1);
+
+    // The same UIDL of another user is another message.
+    const TStoreResult other = second.StoreIncomingRecord(record("Once"), {}, "someone else", "u1");
+    EXPECT_FALSE(other.alreadyStored);
+    EXPECT_EQ(env.scalar("select count(*) from Mail where Subject='Once'").toInt(), 2);
+}
+
 TEST(StoreIncoming, FromFallsBackAndMissingDateIsNull) {
     TempRoot env;
     TServerDataModule dm;

@@ -84,7 +84,37 @@ TEST_F(CrashSafety, ReceivingKilledAnywhereLosesNothingAndStoresNothingTwice) {
         for (const QString& subject : subjects)
             EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from Mail where Subject=?"), {subject}).toInt(), 1)
                 << point << " " << subject.toStdString();
+        // The account keeps no copies: what the killed cycle stored but never deleted went too.
+        EXPECT_EQ(box.count(), 0) << point;
     }
+}
+
+// Two cycles at once on one store (two sessions of one user, or two machines sharing the store)
+// both list the same new messages; each message is still stored once.
+TEST_F(CrashSafety, TwoCyclesAtOnceStoreEachMessageOnce) {
+    const TestServers& s = TestServers::get();
+    Pop3Mailbox box;
+    const int count = 40;
+    for (int i = 0; i < count; ++i)
+        box.drop("From: b@example.org\r\nTo: me@example.org\r\nSubject: twice? " + QByteArray::number(i) +
+                 "\r\n\r\nBody.\r\n");
+    const QString email = box.user() + QStringLiteral("@example.org");
+    root.exec(QStringLiteral("insert into POP3_Account (email, Active, pop3, UserName, Pop3Port, Pop3SSL, "
+                             "LeaveCopyOnServer) values (?, 1, ?, ?, ?, 1, 1)"),
+              {email, s.host, box.user(), s.pop3});
+    const QStringList passwords{QStringLiteral("pop3/%1=%2").arg(email, box.password())};
+    QProcess first, second;
+    for (QProcess* p : {&first, &second}) {
+        p->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        p->start(root.binDir() + QStringLiteral("/tray_cycle_once"), passwords);
+    }
+    for (QProcess* p : {&first, &second}) {
+        EXPECT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from Mail")).toInt(), count);
+    EXPECT_EQ(root.scalar(QStringLiteral("select count(distinct Subject) from Mail")).toInt(), count);
+    EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from UID")).toInt(), count);
 }
 
 TEST_F(CrashSafety, SendingKilledLeavesEachMessageInTheOutboxOrTheSentFolder) {

@@ -1,0 +1,32 @@
+#include "ReceiveLimits.h"
+
+#include "MailServerSettings.h"
+#include "core/NuvixError.h"
+#include "settings/Registry.h"
+
+#include <optional>
+
+namespace {
+const QString kReceiveKey = QStringLiteral("\\Software\\Morvane\\Nuvix\\Receive");
+
+std::optional<qint32> readInteger(const TRegistry& reg, const QString& name) {
+    try {
+        if (reg.HasCurrentKey() && reg.ValueExists(name))
+            return reg.ReadInteger(name);
+    } catch (const RegistryError&) {
+        // a value of another type: as if unset
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+TReceiveLimits GetReceiveLimits() {
+    TRegistry reg;
+    reg.OpenKey(kReceiveKey, false);
+    TReceiveLimits limits;
+    const std::optional<qint32> mb = readInteger(reg, QStringLiteral("MaxMessageSizeMB"));
+    limits.maxMessageBytes = !mb ? MailServerSettings::DefaultMaxMessageBytes : *mb > 0 ? qint64(*mb) << 20 : 0;
+    const std::optional<qint32> stall = readInteger(reg, QStringLiteral("StallSeconds"));
+    limits.stallSeconds = stall && *stall > 0 ? *stall : MailServerSettings::DefaultStallSeconds;
+    return limits;
+}
