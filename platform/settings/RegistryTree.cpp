@@ -9,12 +9,30 @@
 
 namespace {
 
+QString indexName(const QString& name) { return CaseMap::upper(name); }
+
 template <typename Vec>
-auto findByName(Vec& items, const QString& name) -> decltype(&items.front()) {
-    for (auto& item : items)
-        if (CaseMap::sameIgnoringCase(item.name, name))
-            return &item;
-    return nullptr;
+auto findIn(Vec& items, const QHash<QString, qsizetype>& index, const QString& name) -> decltype(&items.front()) {
+    const auto it = index.constFind(indexName(name));
+    return it == index.constEnd() ? nullptr : &items[size_t(*it)];
+}
+
+template <typename Vec>
+void reindex(const Vec& items, QHash<QString, qsizetype>& index) {
+    index.clear();
+    index.reserve(qsizetype(items.size()));
+    for (size_t i = 0; i < items.size(); ++i)
+        index.insert(indexName(items[i].name), qsizetype(i));
+}
+
+template <typename Vec>
+bool removeFrom(Vec& items, QHash<QString, qsizetype>& index, const QString& name) {
+    const auto it = index.constFind(indexName(name));
+    if (it == index.constEnd())
+        return false;
+    items.erase(items.begin() + *it);
+    reindex(items, index);
+    return true;
 }
 
 QJsonObject keyToJson(const RegKey& key) {
@@ -65,52 +83,42 @@ RegKey keyFromJson(const QJsonObject& o, int depth) {
             damaged(QStringLiteral("value %1 has unknown type \"%2\"").arg(v.name, type));
         }
         if (!key.findValue(v.name))
-            key.values.push_back(std::move(v));
+            key.setValue(v.name) = std::move(v);
     }
     for (const QJsonValue& jk : o.value("keys").toArray()) {
         RegKey child = keyFromJson(jk.toObject(), depth + 1);
         if (!key.findKey(child.name))
-            key.keys.push_back(std::move(child));
+            key.addKey(child.name) = std::move(child);
     }
     return key;
 }
 
 }  // namespace
 
-RegKey* RegKey::findKey(const QString& n) { return findByName(keys, n); }
-const RegKey* RegKey::findKey(const QString& n) const { return findByName(keys, n); }
-RegValue* RegKey::findValue(const QString& n) { return findByName(values, n); }
-const RegValue* RegKey::findValue(const QString& n) const { return findByName(values, n); }
+RegKey* RegKey::findKey(const QString& n) { return findIn(keys, keyIndex, n); }
+const RegKey* RegKey::findKey(const QString& n) const { return findIn(keys, keyIndex, n); }
+RegValue* RegKey::findValue(const QString& n) { return findIn(values, valueIndex, n); }
+const RegValue* RegKey::findValue(const QString& n) const { return findIn(values, valueIndex, n); }
 
 RegKey& RegKey::addKey(const QString& n) {
     if (RegKey* k = findKey(n))
         return *k;
-    keys.push_back(RegKey{n, {}, {}});
+    keyIndex.insert(indexName(n), qsizetype(keys.size()));
+    keys.push_back(RegKey{n, {}, {}, {}, {}});
     return keys.back();
 }
 
-bool RegKey::removeKey(const QString& n) {
-    auto it = std::find_if(keys.begin(), keys.end(), [&](const RegKey& k) { return CaseMap::sameIgnoringCase(k.name, n); });
-    if (it == keys.end())
-        return false;
-    keys.erase(it);
-    return true;
-}
+bool RegKey::removeKey(const QString& n) { return removeFrom(keys, keyIndex, n); }
 
 RegValue& RegKey::setValue(const QString& n) {
     if (RegValue* v = findValue(n))
         return *v;
+    valueIndex.insert(indexName(n), qsizetype(values.size()));
     values.push_back(RegValue{n, RegValue::Type::String, {}, 0});
     return values.back();
 }
 
-bool RegKey::removeValue(const QString& n) {
-    auto it = std::find_if(values.begin(), values.end(), [&](const RegValue& v) { return CaseMap::sameIgnoringCase(v.name, n); });
-    if (it == values.end())
-        return false;
-    values.erase(it);
-    return true;
-}
+bool RegKey::removeValue(const QString& n) { return removeFrom(values, valueIndex, n); }
 
 RegTree::RegTree() {
     for (RegRoot r : {RegRoot::CurrentUser, RegRoot::LocalMachine, RegRoot::ClassesRoot})

@@ -1,6 +1,7 @@
 #pragma once
 // The in-memory shape of the settings file: three roots of keys, each key holding subkeys and
 // typed values in the order they were created. Names compare ignoring case and keep their spelling.
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -16,10 +17,15 @@ struct RegValue {
     qint32 number = 0;
 };
 
+// Subkeys and values are kept in creation order and found by name through an index beside
+// them, so a key with tens of thousands of entries is read and written in linear time. Change
+// them only through the members below, which keep the index.
 struct RegKey {
     QString name;
     std::vector<RegKey> keys;
     std::vector<RegValue> values;
+    QHash<QString, qsizetype> keyIndex;    // upper-cased name -> position in keys
+    QHash<QString, qsizetype> valueIndex;  // upper-cased name -> position in values
 
     RegKey* findKey(const QString& name);
     const RegKey* findKey(const QString& name) const;

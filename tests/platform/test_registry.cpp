@@ -62,6 +62,33 @@ TEST(Registry, RelativeOpenAndDelete) {
     EXPECT_FALSE(reg.KeyExists("\\Software\\Morvane\\Nuvix\\MV"));
 }
 
+// Names are found through an index beside the ordered lists: after removals the later entries
+// still answer with their own values, and a name removed and written again goes to the end.
+TEST(Registry, LookupsStayRightAfterRemovals) {
+    TempRoot env(false);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Morvane\\Many", true));
+    QStringList names;
+    for (int i = 0; i < 10; ++i) {
+        reg.WriteString(QStringLiteral("v%1").arg(i), QStringLiteral("text %1").arg(i));
+        ASSERT_TRUE(TRegistry().OpenKey(QStringLiteral("\\Software\\Morvane\\Many\\k%1").arg(i), true));
+        names << QStringLiteral("v%1").arg(i);
+    }
+    EXPECT_TRUE(reg.DeleteValue("V3"));
+    EXPECT_TRUE(reg.DeleteKey("K5"));
+    names.removeOne("v3");
+    EXPECT_EQ(reg.GetValueNames(), names);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(reg.ValueExists(QStringLiteral("V%1").arg(i)), i != 3) << i;
+        if (i != 3)
+            EXPECT_EQ(reg.ReadString(QStringLiteral("V%1").arg(i)), QStringLiteral("text %1").arg(i));
+        EXPECT_EQ(reg.KeyExists(QStringLiteral("K%1").arg(i)), i != 5) << i;
+    }
+    reg.WriteString("V3", "again");
+    EXPECT_EQ(reg.GetValueNames().last(), "V3");
+    EXPECT_EQ(reg.ReadString("v9"), "text 9");
+}
+
 TEST(Registry, RootsAreSeparate) {
     TempRoot env(false);
     TRegistry cu(RegRoot::CurrentUser), cr(RegRoot::ClassesRoot);
