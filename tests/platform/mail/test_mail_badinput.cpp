@@ -2,6 +2,7 @@
 // mutation run over the fixtures checks the same for many broken variants.
 #include "MailTestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -94,6 +95,12 @@ std::vector<HostileCase> hostileCases() {
 
 TEST(MailBadInput, HostileMessagesLoadAndKeepWhatCanBeRead) {
     QTemporaryDir dir;
+    // Where "../../../tmp/x" would land from the directory attachments are saved to. Another
+    // program may have made something of that name: it must be left as it was.
+    const QFileInfo escaped(QDir(dir.path()).absoluteFilePath("../x"));
+    const bool existed = escaped.exists();
+    const bool wasFile = escaped.isFile();
+    const QDateTime modified = escaped.lastModified();
     for (const HostileCase& c : hostileCases()) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<EmailObject> e;
@@ -102,7 +109,12 @@ TEST(MailBadInput, HostileMessagesLoadAndKeepWhatCanBeRead) {
         EXPECT_NO_THROW(exercise(*e, dir.path()));
     }
     // Nothing was written outside the directory attachments were saved to.
-    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).absoluteFilePath("../x")));
+    const QFileInfo after(escaped.absoluteFilePath());
+    EXPECT_EQ(after.exists(), existed);
+    EXPECT_EQ(after.isFile(), wasFile);
+    if (wasFile) {
+        EXPECT_EQ(after.lastModified(), modified);
+    }
 }
 
 TEST(MailBadInput, SeparatorNamesAreSavedInsideTheDirectory) {
