@@ -260,7 +260,7 @@ bool HtmlEditor::waitUntilReady() {
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(g_timeoutMs);
     ++m_waiting;
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     wait->loop = nullptr;
     if (!self)
         return false;
@@ -497,7 +497,7 @@ QVariant HtmlEditor::call(const QString& script) {
     timer.start(g_timeoutMs);
     ++m_waiting;
     if (!wait->done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec();
     wait->loop = nullptr;
     if (!self)
         throw HtmlEditError(QStringLiteral("The editor was closed while it was being read"));

@@ -5,8 +5,9 @@
 // clicked in browse mode open in the desktop's browser).
 //
 // Calls that change the document are queued in order: made before the document is ready, they
-// run on it once it is. Reads wait for the answer in a local event loop (user input is held back
-// meanwhile) and raise HtmlEditError when the page cannot answer. Command states are pushed by
+// run on it once it is. Reads wait for the answer in a local event loop and raise HtmlEditError
+// when the page cannot answer. User input goes on meanwhile (holding it back loses keys already on
+// their way into the page), so callers that must not run twice check isBusy(). Command states are pushed by
 // the page after every change of selection or format and after every command; the getters
 // answer from the last report and displayChanged() says a new one arrived.
 #include "EditCommands.h"

@@ -215,6 +215,8 @@
 
     // Enter gives a line break, except in a list, where it starts a new item.
     function onKeyDown(event) {
+        if (editable())
+            settleCaret();
         if (!useBr || !editable() || event.key !== 'Enter' || event.shiftKey || event.ctrlKey || event.altKey ||
             event.metaKey || insideListItem())
             return;
@@ -227,6 +229,19 @@
         if (!b)
             return;
         getSelection().collapse(b, toEnd ? b.childNodes.length : 0);
+    }
+
+    // A caret left at the very start or end of the body, between its children, takes no typed
+    // keys: before a key is typed it moves to the nearest place in the text.
+    function settleCaret() {
+        const sel = getSelection();
+        const b = body();
+        if (!b || !sel.isCollapsed || sel.anchorNode !== b)
+            return;
+        if (sel.anchorOffset === 0)
+            sel.modify('move', 'backward', 'documentboundary');
+        else if (sel.anchorOffset === b.childNodes.length)
+            sel.modify('move', 'forward', 'documentboundary');
     }
 
     function justifyNone() {

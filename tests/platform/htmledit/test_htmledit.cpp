@@ -260,6 +260,16 @@ TEST(HtmlEditor, TheDocumentAsTextAndTheDirtyFlag) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return eval(e.editor, QStringLiteral("document.querySelectorAll('li').length")).toInt() == 2; },
                                 20000))
         << e.editor.bodyHtml().toStdString();
+
+    // Keys typed with the caret put at the very start or end of the body land in the text.
+    e.editor.caretToStart();
+    EditorProbe::eval(e.editor, QStringLiteral("true"));
+    EditorProbe::type(e.editor, QStringLiteral("S"));
+    e.editor.caretToEnd();
+    EditorProbe::eval(e.editor, QStringLiteral("true"));
+    EditorProbe::type(e.editor, QStringLiteral("E"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { const QString t = e.editor.bodyText().trimmed(); return t.startsWith('S') && t.endsWith('E'); }, 20000))
+        << e.editor.bodyHtml().toStdString();
 }
 
 TEST(HtmlEditor, ReceivedHtmlNeverRunsScriptOrNavigates) {
