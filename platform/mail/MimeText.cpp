@@ -121,9 +121,17 @@ void setPartText(GMimeTextPart* part, const QString& text, const QByteArray& pre
     setPartContent(GMIME_PART(part), bytes, false);
     g_mime_text_part_set_charset(part, charset.constData());
     bool eightBit = false;
-    for (char c : bytes)
+    qsizetype line = 0, longest = 0;
+    for (char c : bytes) {
         eightBit = eightBit || static_cast<unsigned char>(c) >= 0x80;
-    g_mime_part_set_content_encoding(GMIME_PART(part), eightBit ? GMIME_CONTENT_ENCODING_8BIT : GMIME_CONTENT_ENCODING_7BIT);
+        line = c == '\n' ? 0 : line + 1;
+        longest = std::max(longest, line);
+    }
+    // SMTP takes no line over 998 bytes: a longer one (an HTML document is often one line) is
+    // written quoted-printable.
+    g_mime_part_set_content_encoding(GMIME_PART(part), longest > 998 ? GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
+                                                       : eightBit    ? GMIME_CONTENT_ENCODING_8BIT
+                                                                     : GMIME_CONTENT_ENCODING_7BIT);
 }
 
 GMimeTextPart* newTextPart(const char* subtype, const QString& text, const QByteArray& preferredCharset) {

@@ -26,6 +26,13 @@ bool isSevenBit(const QByteArray& bytes) {
     return true;
 }
 
+int longestLine(const QByteArray& bytes) {
+    int longest = 0;
+    for (const QByteArray& line : bytes.split('\n'))
+        longest = std::max(longest, int(line.size()));
+    return longest;
+}
+
 bool hasOnlyCrlf(const QByteArray& bytes) {
     for (qsizetype i = 0; i < bytes.size(); ++i)
         if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
@@ -106,18 +113,25 @@ TEST(MailBuild, CharsetsLatin1WhereItFitsElseUtf8) {
     struct Case {
         QString text;
         const char* charset;
-    } cases[] = {{"plain ascii", "us-ascii"}, {QString::fromUtf8("café"), "iso-8859-1"}, {QString::fromUtf8("€ 東京"), "utf-8"}};
+    } cases[] = {{"plain ascii", "us-ascii"}, {QString::fromUtf8("café"), "iso-8859-1"}, {QString::fromUtf8("€ 東京"), "utf-8"},
+                 // One line longer than SMTP allows (an HTML document is often one line).
+                 {QString(3000, QLatin1Char('a')), "us-ascii"}, {QString::fromUtf8("é") + QString(3000, QLatin1Char('b')), "iso-8859-1"},
+                 {QString::fromUtf8("東") + QString(3000, QLatin1Char('c')), "utf-8"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(10).toStdString());
         auto e = NewEmail();
         e->setBodyCharset("iso-8859-1");
         e->setHeaderCharset("iso-8859-1");
         e->setPlainTextBody(c.text);
-        e->setSubject(c.text);
+        e->setHtmlBody(QStringLiteral("<html><body>%1</body></html>").arg(c.text));
+        e->setSubject(c.text.left(40));
         const QByteArray mime = e->toMime();
         EXPECT_TRUE(isSevenBit(mime)) << mime.toStdString();
+        EXPECT_LE(longestLine(mime), 998);
         auto r = EmailObject::fromBytes(mime);
         EXPECT_EQ(r->plainTextBody().trimmed(), c.text);  // a single part ends with its line end
-        EXPECT_EQ(r->subject(), c.text);
+        EXPECT_TRUE(r->htmlBody().contains(c.text));
+        EXPECT_EQ(r->subject(), c.text.left(40));
         if (qstrcmp(c.charset, "us-ascii") != 0) {
             EXPECT_EQ(r->bodyCharset(), c.charset);
         }
