@@ -231,6 +231,7 @@ TEST_F(SearchTest, MoveTakesTheWholeSelection) {
 
 TEST_F(SearchTest, OpeningStartsTheEditorOnTheMail) {
     const int id = Add({.subject = "x"});
+    TRegIniFile(QStringLiteral("\\Software\\Morvane")).WriteString("Nuvix", "Editor", env.dir() + "/no-editor");
     Open();
     form->show();
     Search("");
@@ -261,6 +262,7 @@ TEST_F(SearchTest, OpeningStartsTheEditorOnTheMail) {
 TEST_F(SearchTest, EnterSearchesUntilTheListIsClickedAndEscDoesNotClose) {
     Add({.subject = "one"});
     Add({.subject = "two"});
+    TRegIniFile(QStringLiteral("\\Software\\Morvane")).WriteString("Nuvix", "Editor", env.dir() + "/no-editor");
     Open();
     form->show();
     f->EditSubject->setText("one");

@@ -87,6 +87,18 @@ const TestServers& TestServers::get() {
     return servers;
 }
 
+TrustTestServers::TrustTestServers()
+    : m_had(qEnvironmentVariableIsSet("NUVIX_CA_FILE")), m_saved(qgetenv("NUVIX_CA_FILE")) {
+    qputenv("NUVIX_CA_FILE", TestServers::get().caFile.toUtf8());
+}
+
+TrustTestServers::~TrustTestServers() {
+    if (m_had)
+        qputenv("NUVIX_CA_FILE", m_saved);
+    else
+        qunsetenv("NUVIX_CA_FILE");
+}
+
 QString uniqueTestName(const QString& prefix) {
     static int counter = 0;
     return prefix + QString::number(getpid()) + u'x' + QString::number(++counter) + u'r' +

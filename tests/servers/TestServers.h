@@ -63,5 +63,18 @@ struct SmtpDelivery {
 // The messages accepted with this envelope sender, oldest first.
 QList<SmtpDelivery> smtpDeliveriesFrom(const QString& sender);
 
+// While it lives, server certificates are checked against the test servers' CA (NUVIX_CA_FILE).
+class TrustTestServers {
+public:
+    TrustTestServers();
+    ~TrustTestServers();
+    TrustTestServers(const TrustTestServers&) = delete;
+    TrustTestServers& operator=(const TrustTestServers&) = delete;
+
+private:
+    bool m_had = false;
+    QByteArray m_saved;
+};
+
 // A name no other test process uses ("<prefix><pid>x<n>").
 QString uniqueTestName(const QString& prefix);

@@ -1,0 +1,303 @@
+// Loading a message into the editor window: the header fields for the mode, the attachment list,
+// the HTML file the document is shown from, and the pieces the start sequence inserts (the
+// quotation header, the signature, the picture preview of a viewed message).
+#include "uMainForm.h"
+
+#include "FileNames.h"
+#include "MailComponent.h"
+#include "StrMan.h"
+#include "SysImg.h"
+#include "core/MessageBox.h"
+#include "files/AtomicFile.h"
+#include "store/DayNumbers.h"
+#include "uAttachmentItem.h"
+#include "uDataUtilities.h"
+#include "uGeneralUtils.h"
+#include "uSvrDM.h"
+
+#include "ui_uMainForm.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+QString dateText(const EmailObject& email) {
+    return email.date().isValid() ? DateToText(DateTimeToDays(email.date())) : QString();
+}
+
+// Every address of one kind, each followed by `separator`.
+template <typename Address>
+QString joined(int count, Address address, const QString& separator) {
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += address(i) + separator;
+    return text;
+}
+
+// A file's extension with its dot, "" when it has none (as the preview compares them).
+QString extensionOf(const QString& fileName) {
+    const QString name = MailFileNames::cutAtSeparators(fileName);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+}  // namespace
+
+QString TEditorForm::LoadMailFile(const QString& path) {
+    std::unique_ptr<EmailObject> email;
+    try {
+        email = LoadEmailFile(path);
+    } catch (const NuvixError&) {
+        MessageBox::show(QStringLiteral("Error reading file %1").arg(path), MsgButtons::Ok, MsgIcon::Error);
+        return QString();
+    }
+    // "1 (Highest)" and the like: the first digit counts, as when mail is received.
+    const QString priority = email->header(QStringLiteral("X-Priority")).trimmed();
+    if (!priority.isEmpty())
+        MailPriority = TServerDataModule::PriorityFromHeader(priority);
+    m_ui->MenuItemRequestReadReceipt->setChecked(email->returnReceipt());
+
+    LoadCcField(*email);
+    LoadBccField(*email);
+    LoadSubjectField(*email);
+    LoadToField(*email);
+    m_ui->FromLabel->setText(email->from());
+    m_ui->DateLabel->setText(dateText(*email));
+
+    switch (OpenMode) {
+    case emFile:
+    case emMapiSend:
+        for (int i = 0; i < email->numAttachments(); ++i) {
+            auto a = std::make_unique<TEMLAttachement>();
+            a->FileName = email->attachmentFileName(i);
+            a->EmlPath = path;
+            a->Index = i;
+            AddAttachmentItem(std::move(a));
+        }
+        break;
+    case emView:
+    case emForward:
+    case emDraft: {
+        std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select ID, FileName, Size from Attachements where UID in "
+                                                            "(select UID from Mail where ID=?) order by ID"),
+                                             {SourceMailId});
+        while (q && q->next()) {
+            auto a = std::make_unique<TDBAttachement>();
+            a->Id = q->value(0).toInt();
+            a->FileName = q->value(1).toString();
+            a->Size = q->value(2).toInt();
+            AddAttachmentItem(std::move(a));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+
+    const QString base = QFileInfo(path).completeBaseName();
+    const QString mht = WorkDirectory + base + QStringLiteral(".mht");
+    email->saveMht(mht);
+    MhtFactory->unpackMht(mht, WorkDirectory, base + QStringLiteral(".html"), QStringLiteral("data"));
+    const QString html = WorkDirectory + base + QStringLiteral(".html");
+    EnsureNonEmptyHtml(html);
+
+    QuotedFromAddress = email->fromAddress();
+    QuotedDateText = dateText(*email);
+    QuotedToList = joined(email->numTo(), [&](int i) { return email->toAddr(i); }, QStringLiteral("; "));
+    QuotedSubject = email->subject();
+    return html;
+}
+
+void TEditorForm::LoadCcField(const EmailObject& email) {
+    SetPlainText(m_ui->CCEdit, joined(email.numCc(), [&](int i) { return email.ccAddr(i); }, QStringLiteral(";")));
+}
+
+void TEditorForm::LoadBccField(const EmailObject& email) {
+    SetPlainText(m_ui->BCCEdit, joined(email.numBcc(), [&](int i) { return email.bccAddr(i); }, QStringLiteral(";")));
+}
+
+void TEditorForm::LoadSubjectField(const EmailObject& email) {
+    const QString subject = email.subject();
+    if (OpenMode == emReply || OpenMode == emReplyAll)
+        m_ui->SubjectEdit->setText(QStringLiteral("Re: ") + subject);
+    else if (OpenMode == emForward)
+        m_ui->SubjectEdit->setText(QStringLiteral("Fw: ") + subject);
+    else
+        m_ui->SubjectEdit->setText(subject);
+    m_ui->SubjectLabel->setText(subject);
+}
+
+void TEditorForm::LoadToField(const EmailObject& email) {
+    const QString list = joined(email.numTo(), [&](int i) { return email.toAddr(i); }, QStringLiteral(";"));
+    QString to;
+    switch (OpenMode) {
+    case emReply:
+        to = email.fromAddress();
+        SetPlainText(m_ui->CCEdit, QString());
+        SetPlainText(m_ui->BCCEdit, QString());
+        break;
+    case emReplyAll:
+        // The answered message's Cc addresses become To addresses.
+        to = email.fromAddress() + QLatin1Char(';') + list + QLatin1Char(';') + m_ui->CCEdit->toPlainText() +
+             QLatin1Char(';');
+        to = StringManager.Replace(QStringLiteral(";;"), QStringLiteral(";"), {}, false, false, false, to);
+        SetPlainText(m_ui->CCEdit, QString());
+        SetPlainText(m_ui->BCCEdit, QString());
+        break;
+    case emForward:
+        SetPlainText(m_ui->CCEdit, QString());
+        SetPlainText(m_ui->BCCEdit, QString());
+        break;
+    default:
+        to = list;
+        break;
+    }
+    SetPlainText(m_ui->ToEdit, to);
+    m_ui->ToLabel->setText(to);
+}
+
+void TEditorForm::EnsureNonEmptyHtml(const QString& path) {
+    if (StringManager.ReadTextFile(path).trimmed().isEmpty())
+        StringManager.WriteTextFile(path, QByteArray("<HTML></HTML>\r\n"));
+}
+
+void TEditorForm::StripEmptyHead(const QString& path) {
+    QString text = StringManager.ReadTextFile(path);
+    try {
+        text = StringManager.Replace(QStringLiteral("<head/>"), QString(), TStringManager::StandardDelimiters(), false,
+                                     true, true, text);
+    } catch (const NuvixError&) {
+        // The file is written back as it was.
+    }
+    StringManager.WriteTextFile(path, text);
+}
+
+void TEditorForm::CaretToStart() { Editor()->caretToStart(); }
+void TEditorForm::CaretToEnd() { Editor()->caretToEnd(); }
+
+void TEditorForm::InsertOriginalHeader() {
+    // Header values are the sender's text: escaped, they cannot add markup to our reply.
+    const auto esc = [](const QString& s) { return s.toHtmlEscaped(); };
+    const QString line = QStringLiteral("<DIV dir=ltr style=\"FONT-SIZE: 11pt\" <i><B><FONT color=#000000>%1</FONT></B></I> ");
+    const QString header =
+        QStringLiteral("<table id=NuvixOrginalMessage cellSpacing=0 cellPadding=2 width=\"100%\" border=0><tbody>"
+                       "<HR id=OrginalMessage><P align=left><FONT face=Arial size=2><STRONG><FONT color=#000000>"
+                       "Orginal Message:</FONT></STRONG></P>") +
+        line.arg(QStringLiteral("From:")) + QStringLiteral("<A href=\"mailto:\"> ") + esc(QuotedFromAddress) +
+        QStringLiteral("</A></DIV>") + line.arg(QStringLiteral("Date:")) + esc(QuotedDateText) +
+        QStringLiteral("</DIV>") + line.arg(QStringLiteral("To:")) + QStringLiteral("<A href=\"mailto:\"> ") +
+        esc(QuotedToList) + QStringLiteral("</A></DIV>") + line.arg(QStringLiteral("Subject:")) + esc(QuotedSubject) +
+        QStringLiteral("</DIV></tbody></table>");
+    Editor()->execCommandIfEnabled(EditCmd::RemoveFormat);
+    CaretToStart();
+    Editor()->execCommandIfEnabled(EditCmd::RemoveFormat);
+    Editor()->insertHtml(header);
+    CaretToStart();
+    for (int i = 0; i < 3; ++i)
+        Editor()->execDocumentCommand(EditCmd::NonBreak);
+}
+
+void TEditorForm::InsertSignature() {
+    if (SenderFooter.isEmpty())
+        return;
+    Editor()->execCommandIfEnabled(EditCmd::RemoveFormat);
+    CaretToStart();
+    Editor()->execDocumentCommand(EditCmd::NonBreak);
+    Editor()->execCommandIfEnabled(EditCmd::RemoveFormat);
+    Editor()->insertHtml(QStringLiteral("<table id=NuvixTable cellSpacing=0 cellPadding=2 width=\"100%\" border=0>"
+                                        "<tbody><div>") +
+                         SenderFooter + QStringLiteral("</div></tbody></table>"));
+    CaretToStart();
+    Editor()->execDocumentCommand(EditCmd::NonBreak);
+}
+
+void TEditorForm::InsertAttachmentPreview() {
+    std::optional<QVariant> uid = SelectFirstValue(QStringLiteral("select UID from Mail where ID=?"), {SourceMailId});
+    if (!uid || uid->toString().isEmpty())
+        return;
+    std::optional<QSqlQuery> q =
+        OpenSql(QStringLiteral("select FileName, Data from Attachements where UID=? order by ID"), {uid->toString()});
+    QString html;
+    while (q && q->next()) {
+        const QString name = q->value(0).toString();
+        if (!IsImageExtension(extensionOf(name)))
+            continue;
+        if (html.isEmpty())
+            html = QStringLiteral("<HR id=ShellAttachmentPreview>&nbsp;<P align=left><FONT face=Arial size=2><STRONG>"
+                                  "Attachments Preview:</STRONG></P>");
+        // The sender's name becomes a file of our own work directory, never a path of theirs.
+        const QString file = MailFileNames::uniqueName(WorkDirectory, MailFileNames::safeBaseName(name));
+        AtomicFile::write(WorkDirectory + file, q->value(1).toByteArray());
+        html += QStringLiteral("<P align=center><FONT face=Arial size=2><EM>%1</EM></P><CENTER><IMG src=\"%2\"></CENTER>")
+                    .arg(name.toHtmlEscaped(),
+                         QUrl::fromLocalFile(WorkDirectory + file).toString(QUrl::FullyEncoded).toHtmlEscaped());
+    }
+    if (!html.isEmpty())
+        Editor()->appendHtml(html);
+}
+
+bool TEditorForm::IsImageExtension(const QString& extension) {
+    static const QStringList images = {QStringLiteral(".BMP"), QStringLiteral(".JPG"), QStringLiteral(".GIF"),
+                                       QStringLiteral(".JPEG")};
+    QString upper = extension;
+    StringManager.UpperCaseText(upper);
+    return images.contains(upper);
+}
+
+// ---- the attachment list
+
+QList<TMailAttachement*> TEditorForm::Attachments() const {
+    QList<TMailAttachement*> list;
+    for (int i = 0; i < m_ui->AttachMentJvListView->count(); ++i)
+        if (auto* item = dynamic_cast<TAttachmentItem*>(m_ui->AttachMentJvListView->item(i)))
+            list << item->Attachment();
+    return list;
+}
+
+void TEditorForm::ClearAttachments() {
+    m_ui->AttachMentJvListView->clear();  // the items own their attachment objects
+    UpdateAttachmentCaption();
+}
+
+bool TEditorForm::IsAttachmentListed(const TMailAttachement& a) const {
+    for (const TMailAttachement* o : Attachments()) {
+        if (!StringManager.SameWords(o->FileName, a.FileName, true))
+            continue;
+        const auto* eo = dynamic_cast<const TEMLAttachement*>(o);
+        const auto* ea = dynamic_cast<const TEMLAttachement*>(&a);
+        if (eo && ea && eo->EmlPath == ea->EmlPath && eo->Index == ea->Index)
+            return true;
+        const auto* dbo = dynamic_cast<const TDBAttachement*>(o);
+        const auto* dba = dynamic_cast<const TDBAttachement*>(&a);
+        if (dbo && dba && dbo->Id == dba->Id)
+            return true;
+        const auto* fo = dynamic_cast<const TFileAttachement*>(o);
+        const auto* fa = dynamic_cast<const TFileAttachement*>(&a);
+        if (fo && fa && StringManager.SameWords(fo->Path, fa->Path, true))
+            return true;
+    }
+    return false;
+}
+
+void TEditorForm::AddAttachmentItem(std::unique_ptr<TMailAttachement> attachment) {
+    if (IsAttachmentListed(*attachment))
+        return;
+    const QIcon icon = SmallIconsSysImageList->Icon(SmallIconsSysImageList->GetIconIndex(attachment->FileName.trimmed()));
+    m_ui->AttachMentJvListView->addItem(new TAttachmentItem(std::move(attachment), icon));
+    m_ui->AttachMentJvListView->sortItems();
+    UpdateAttachmentCaption();
+}
+
+void TEditorForm::UpdateAttachmentCaption() {
+    const int n = m_ui->AttachMentJvListView->count();
+    m_ui->AttachmentsJvRolloutButton->setText(n == 0 ? QStringLiteral("Attachments")
+                                                     : QStringLiteral("Attachments (%1)").arg(n));
+}
+
+bool TEditorForm::HasFileAttachments() const {
+    for (const TMailAttachement* a : Attachments())
+        if (dynamic_cast<const TFileAttachement*>(a))
+            return true;
+    return false;
+}

@@ -1,0 +1,135 @@
+// Saving and sending: the check before sending, building the message from the document and the
+// fields, storing it in the outbox or the drafts folder, and the question when the window closes
+// with unsaved work. The editor never talks to a mail server: the tray program sends the outbox.
+#include "uMainForm.h"
+
+#include "HtmlText.h"
+#include "MhtConverter.h"
+#include "StrMan.h"
+#include "core/Clock.h"
+#include "core/MessageBox.h"
+#include "files/AtomicFile.h"
+#include "uMailDM.h"
+
+#include "ui_uMainForm.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+
+bool TEditorForm::ValidateBeforeSend() {
+    if (StringManager.Trim(m_ui->ToEdit->toPlainText(), false).isEmpty()) {
+        MessageBox::show(QStringLiteral("Message missing recipients"), MsgButtons::Ok, MsgIcon::Error);
+        return false;
+    }
+    if (!StringManager.Trim(m_ui->SubjectEdit->text(), false).isEmpty())
+        return true;
+    return MessageBox::show(QStringLiteral("Message missing Subject, OK?"), MsgButtons::NoOk, MsgIcon::Warning) ==
+           MsgResult::Ok;
+}
+
+void TEditorForm::ChooseSenderIfNone() {
+    // A stored message always has a sender: without a default account the first one serves.
+    if (SenderAccountId != -1 && !SenderAddress.isEmpty())
+        return;
+    const QStringList accounts = TMailDataModule::GetAccountList();
+    if (!accounts.isEmpty())
+        SelectAccount(StringManager.TextBefore(QStringLiteral("-"), accounts.first(), 1).toInt());
+}
+
+bool TEditorForm::SaveComposedMail(bool asDraft) {
+    qint64 stored = 0;
+    try {
+        ChooseSenderIfNone();
+        if (SenderAddress.isEmpty())
+            throw NuvixError(QStringLiteral("There is no sending account to send this message from"));
+        const QString name = TMailDataModule::MakeTempFileName(QStringLiteral(".eml"));
+        const QString htmlPath = WorkDirectory + QFileInfo(name).completeBaseName() + QStringLiteral(".htm");
+        // The document as the page holds it, written where its own pictures resolve.
+        AtomicFile::write(htmlPath, HtmlText::setMetaCharset(Editor()->documentHtml(), QStringLiteral("utf-8")).toUtf8());
+        const QString plainText = Editor()->bodyText();
+
+        std::unique_ptr<EmailObject> email = MhtFactory->htmlFileToEmail(htmlPath, InsertedFiles);
+        // Latin-1 where the text fits it; the mail component falls back to UTF-8 where it does not.
+        email->setHeaderCharset(QStringLiteral("iso-8859-1"));
+        email->setBodyCharset(QStringLiteral("iso-8859-1"));
+        TMailDataModule::AddRecipients(*email, m_ui->ToEdit->toPlainText(), m_ui->CCEdit->toPlainText(),
+                                       m_ui->BCCEdit->toPlainText());
+        email->setSubject(m_ui->SubjectEdit->text());
+        email->setDate(Clock::now());
+        email->setFromName(SenderAccountName);
+        email->setFromAddress(SenderAddress);
+        email->setMailer(QStringLiteral("Nuvix by Morvane"));
+        email->addHeader(QStringLiteral("X-Priority"), QString::number(MailPriority));
+        email->setReturnReceipt(m_ui->MenuItemRequestReadReceipt->isChecked());
+        for (TMailAttachement* a : Attachments())
+            a->AddToEmail(*email);
+        email->setPlainTextBody(plainText);
+
+        // Send Later of an opened draft replaces it, in the transaction that stores the new one.
+        const int replaced = asDraft && OpenMode == emDraft ? SourceMailId : 0;
+        stored = TMailDataModule::SaveComposedMail(*email, WorkDirectory, asDraft ? 0 : 1, SenderAccountId, replaced);
+    } catch (const NuvixError& e) {
+        MessageBox::showError(e.text());
+        return false;
+    }
+    // From here the message is stored: a failure now is reported, but storing it again on a
+    // second try would send it twice.
+    if (OpenMode == emReply) {
+        try {
+            TMailDataModule::MarkMailReplied(SourceMailId);
+        } catch (const NuvixError& e) {
+            MessageBox::showError(e.text());
+        }
+    }
+    return stored > 0;
+}
+
+void TEditorForm::SendOrSave(bool asDraft) {
+    // No second send while one is under way or the document is being read.
+    if (m_saving || Editor()->isBusy())
+        return;
+    m_saving = true;
+    const bool done = ValidateBeforeSend() && SaveComposedMail(asDraft);
+    m_saving = false;
+    if (done) {
+        SkipCloseQuestion = true;
+        close();
+    }
+}
+
+void TEditorForm::MenuItemSendMailClick() { SendOrSave(false); }
+
+void TEditorForm::SendMailJvSpeedButtonClick() { SendOrSave(false); }
+
+void TEditorForm::MenuItemSendLaterClick() { SendOrSave(true); }
+
+bool TEditorForm::FormCloseQuery() {
+    if (SkipCloseQuestion || m_terminated)
+        return true;
+    // No second close while a save or a read of the document is under way.
+    if (m_saving || Editor()->isBusy())
+        return false;
+    if (OpenMode == emView)
+        return true;
+    bool changed = true;
+    try {
+        changed = Editor()->hasDocument() && Editor()->isDirty();
+    } catch (const NuvixError&) {
+        // The page cannot tell: better to ask than to lose the text.
+    }
+    if (!changed && !HasFileAttachments())
+        return true;
+    switch (MessageBox::show(QStringLiteral("Do you want to save the mail to \"Draft\"?"), MsgButtons::YesNoCancel,
+                             MsgIcon::Question)) {
+    case MsgResult::Yes: {
+        m_saving = true;
+        const bool saved = SaveComposedMail(true);
+        m_saving = false;
+        return saved;
+    }
+    case MsgResult::No:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,269 @@
+// Saving and sending from the editor window on a real store, and the road to the real SMTP test
+// server: reply, Send, and the tray program's send step delivers it with its attachments.
+#include "EditorFixture.h"
+#include "MailComponent.h"
+#include "MailNet.h"
+#include "MemoryPasswordStore.h"
+#include "QtPrinters.h"
+#include "TestServers.h"
+#include "uAttachmentItem.h"
+#include "store/MailStore.h"
+#include "uSendReceiveCycle.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kQuestion =
+    "From: Bob Stone <bob@example.org>\r\nTo: me@example.org\r\nSubject: Lunch?\r\n"
+    "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nMIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+    "<html><body><table><tr><td>Shall we have <b>lunch</b> on Friday?</td></tr></table>"
+    "<img src=\"file:///etc/hostname\"></body></html>\r\n";
+
+int countRows(const TempRoot& root, const QString& where, const QVariantList& values = {}) {
+    return root.scalar(QStringLiteral("select count(*) from Mail where ") + where, values).toInt();
+}
+
+void typeInto(TEditorForm& w, const QString& text) {
+    w.activateWindow();
+    QTest::qWaitForWindowActive(&w);
+    w.Editor()->view()->setFocus();
+    // Keys reach the page only once it knows it has the focus.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return EditorProbe::eval(*w.Editor(), QStringLiteral("document.hasFocus()")).toBool(); }, 20000));
+    w.Editor()->caretToStart();
+    EditorProbe::eval(*w.Editor(), QStringLiteral("true"));
+    EditorProbe::type(*w.Editor(), text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Editor()->bodyText().contains(text); }, 20000))
+        << text.toStdString() << " active=" << w.isActiveWindow() << " focus="
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+        << EditorProbe::eval(*w.Editor(), QStringLiteral("String(getSelection().anchorNode && getSelection().anchorNode.nodeName)+':'+getSelection().anchorOffset+':'+document.hasFocus()+':'+document.designMode")).toString().toStdString()
+        << " " << w.Editor()->bodyHtml().toStdString();
+}
+
+}  // namespace
+
+class EditorSend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MailNetInit();
+        Keyring::install(keyring);
+    }
+    void TearDown() override { Keyring::install(nullptr); }
+    // The default account, sending through the test server over STARTTLS.
+    qint64 AddSendingAccount(const QString& address) {
+        const TestServers& s = TestServers::get();
+        const qint64 id = f.root.exec(
+            QStringLiteral("insert into SMTP_Account (AccountName, smtp, UserName, EMail, SmtpPort, SecurePassword, "
+                           "SmtpSSL, Footer, \"Default\") values ('Me', ?, ?, ?, ?, 1, 1, ?, 1)"),
+            {s.host, s.smtpUser, address, s.smtpStartTls, QStringLiteral("<p>-- Me, at work</p>")});
+        keyring->write(QStringLiteral("smtp/%1").arg(id), s.smtpPassword);
+        return id;
+    }
+
+    EditorFixture f;
+    std::shared_ptr<MemoryPasswordStore> keyring = std::make_shared<MemoryPasswordStore>();
+    TrustTestServers trust;
+};
+
+TEST_F(EditorSend, AReplyGoesToTheOutboxAndTheTraySendsItWithItsAttachments) {
+    const QString sender = uniqueTestName(QStringLiteral("reply")) + QStringLiteral("@example.org");
+    const qint64 account = AddSendingAccount(sender);
+    const qint64 question = f.StoreMessage(1, kQuestion);
+    const QString attachment = f.root.dir() + QStringLiteral("/menu card.pdf");
+    QFile pdf(attachment);
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4 menu");
+    pdf.close();
+
+    std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/rp=%1").arg(question)});
+    ASSERT_FALSE(w->Terminated());
+    // The answered message keeps its HTML below one header and one signature.
+    EXPECT_EQ(EditorProbe::eval(*w->Editor(), QStringLiteral("document.querySelector('td b').textContent")).toString(),
+              QStringLiteral("lunch"));
+    EXPECT_EQ(EditorFixture::CountInText(*w, QStringLiteral("Orginal Message:")), 1);
+    EXPECT_EQ(EditorFixture::CountInText(*w, QStringLiteral("-- Me, at work")), 1);
+    const QString text = w->Editor()->bodyText();
+    EXPECT_LT(text.indexOf(QStringLiteral("-- Me, at work")), text.indexOf(QStringLiteral("Orginal Message:")));
+    EXPECT_LT(text.indexOf(QStringLiteral("Orginal Message:")), text.indexOf(QStringLiteral("Shall we have")));
+
+    typeInto(*w, QStringLiteral("Yes, at noon."));
+    auto file = std::make_unique<TFileAttachement>();
+    file->Path = attachment;
+    file->FileName = QStringLiteral("menu card.pdf");
+    w->AddAttachmentItem(std::move(file));
+    w->MenuItemSendMailClick();
+    EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
+    EXPECT_TRUE(w->isHidden());  // sent: the window closed without a question
+
+    QSqlQuery out = MailStore::run(f.root.db(), QStringLiteral("select ID, UID, Subject, Attachements, FromSMTPID, Recipients, Mail "
+                                                               "from Mail where ID_Folder=?"),
+                                   {f.FolderOfType(2)});
+    ASSERT_TRUE(out.next());
+    EXPECT_EQ(out.value(2).toString(), QStringLiteral("Re: Lunch?"));
+    EXPECT_EQ(out.value(3).toInt(), 1);
+    EXPECT_EQ(out.value(4).toLongLong(), account);
+    EXPECT_EQ(out.value(5).toString(), QStringLiteral("bob@example.org;"));
+    const std::unique_ptr<EmailObject> stored = EmailObject::fromBytes(out.value(6).toByteArray());
+    EXPECT_EQ(stored->numAttachments(), 0);
+    EXPECT_EQ(stored->header(QStringLiteral("X-Priority")), QStringLiteral("3"));
+    EXPECT_EQ(stored->mailer(), QStringLiteral("Nuvix by Morvane"));
+    EXPECT_TRUE(stored->htmlBody().contains(QStringLiteral("Yes, at noon.")));
+    // A local file the received mail pointed at is never carried out with the reply.
+    EXPECT_TRUE(stored->htmlBody().contains(QStringLiteral("file:///etc/hostname")));
+    EXPECT_FALSE(out.value(6).toByteArray().contains("multipart/related"));
+    EXPECT_TRUE(stored->plainTextBody().contains(QStringLiteral("Yes, at noon.")));
+    EXPECT_EQ(f.root.scalar(QStringLiteral("select FileName from Attachements where UID=?"), {out.value(1)}).toString(),
+              QStringLiteral("menu card.pdf"));
+    EXPECT_FALSE(out.next());
+    out.finish();
+    EXPECT_EQ(f.root.scalar(QStringLiteral("select Replyed from Mail where ID=?"), {question}).toInt(), 1);
+    // bob was no contact: he is one now.
+    EXPECT_EQ(f.root.scalar(QStringLiteral("select count(*) from Contacts where EMail='bob@example.org'")).toInt(), 1);
+
+    // The tray program's send step delivers it, attachment and all.
+    TSendReceiveCycle cycle;
+    QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
+    ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
+    cycle.SendOutbox();
+    EXPECT_EQ(problems.size(), 0) << (problems.isEmpty() ? "" : problems.at(0).at(0).toString().toStdString());
+    const QList<SmtpDelivery> sent = smtpDeliveriesFrom(sender);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].recipients, QStringList({QStringLiteral("bob@example.org")}));
+    const std::unique_ptr<EmailObject> delivered = EmailObject::fromBytes(sent[0].data);
+    EXPECT_EQ(delivered->subject(), QStringLiteral("Re: Lunch?"));
+    ASSERT_EQ(delivered->numAttachments(), 1);
+    EXPECT_EQ(delivered->attachmentFileName(0), QStringLiteral("menu card.pdf"));
+    EXPECT_EQ(delivered->attachmentData(0), QByteArray("%PDF-1.4 menu"));
+    EXPECT_TRUE(delivered->htmlBody().contains(QStringLiteral("lunch")));
+    EXPECT_EQ(countRows(f.root, QStringLiteral("ID_Folder=?"), {f.FolderOfType(2)}), 0);
+    EXPECT_EQ(countRows(f.root, QStringLiteral("ID_Folder=?"), {f.FolderOfType(5)}), 1);
+}
+
+TEST_F(EditorSend, ADraftIsSavedReopenedAndReplaced) {
+    AddSendingAccount(QStringLiteral("me@example.org"));
+    std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
+    Child<QPlainTextEdit>(*w, "ToEdit")->setPlainText(QStringLiteral("ann@example.org"));
+    Child<QLineEdit>(*w, "SubjectEdit")->setText(QStringLiteral("Draft one"));
+    typeInto(*w, QStringLiteral("first words"));
+    w->MenuItemSendLaterClick();
+    ASSERT_TRUE(w->isHidden());
+    const int drafts = f.FolderOfType(3);
+    const qint64 draft = f.root.scalar(QStringLiteral("select ID from Mail where ID_Folder=?"), {drafts}).toLongLong();
+    ASSERT_GT(draft, 0);
+
+    // Reopened: the signature it was saved with is not added again.
+    w = f.Open({QStringLiteral("/ed=%1").arg(draft)});
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Draft - From: Me"));
+    EXPECT_EQ(Child<QLineEdit>(*w, "SubjectEdit")->text(), QStringLiteral("Draft one"));
+    EXPECT_EQ(EditorFixture::CountInText(*w, QStringLiteral("-- Me, at work")), 1);
+    EXPECT_EQ(EditorFixture::CountInText(*w, QStringLiteral("first words")), 1);
+    typeInto(*w, QStringLiteral("more"));
+    w->MenuItemSendLaterClick();  // replaces the draft
+    ASSERT_TRUE(w->isHidden());
+    EXPECT_FALSE(f.root.scalar(QStringLiteral("select ID from Mail where ID=?"), {draft}).isValid());
+    const qint64 second = f.root.scalar(QStringLiteral("select ID from Mail where ID_Folder=?"), {drafts}).toLongLong();
+    EXPECT_EQ(countRows(f.root, QStringLiteral("ID_Folder=?"), {drafts}), 1);
+
+    // Sending an opened draft keeps the draft.
+    w = f.Open({QStringLiteral("/ed=%1").arg(second)});
+    EXPECT_EQ(EditorFixture::CountInText(*w, QStringLiteral("-- Me, at work")), 1);
+    w->MenuItemSendMailClick();
+    ASSERT_TRUE(w->isHidden());
+    EXPECT_EQ(countRows(f.root, QStringLiteral("ID_Folder=?"), {drafts}), 1);
+    EXPECT_EQ(countRows(f.root, QStringLiteral("ID_Folder=?"), {f.FolderOfType(2)}), 1);
+    EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
+}
+
+TEST_F(EditorSend, TextBeyondLatin1RoundTrips) {
+    AddSendingAccount(QStringLiteral("me@example.org"));
+    struct Case {
+        const char* subject;
+        const char* body;
+        const char* charset;
+    };
+    const Case cases[] = {
+        {"Grüße", "Schöne Grüße", "iso-8859-1"},
+        {"Ωμέγα 日本 — ok", "Καλημέρα 日本語のテキスト", "utf-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subject);
+        std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
+        Child<QPlainTextEdit>(*w, "ToEdit")->setPlainText(QStringLiteral("ann@example.org"));
+        Child<QLineEdit>(*w, "SubjectEdit")->setText(QString::fromUtf8(c.subject));
+        w->Editor()->caretToStart();
+        w->Editor()->insertHtml(QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(c.body)));
+        w->MenuItemSendMailClick();
+        ASSERT_TRUE(w->isHidden());
+        QSqlQuery q = MailStore::run(f.root.db(), QStringLiteral("select Subject, Mail from Mail where ID_Folder=? order by ID desc"),
+                                     {f.FolderOfType(2)});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QString::fromUtf8(c.subject));
+        const std::unique_ptr<EmailObject> stored = EmailObject::fromBytes(q.value(1).toByteArray());
+        EXPECT_EQ(stored->subject(), QString::fromUtf8(c.subject));
+        EXPECT_TRUE(stored->htmlBody().contains(QString::fromUtf8(c.body)));
+        EXPECT_TRUE(stored->plainTextBody().contains(QString::fromUtf8(c.body)));
+        EXPECT_EQ(stored->bodyCharset().toLower(), QString::fromUtf8(c.charset));
+    }
+}
+
+TEST_F(EditorSend, ChecksBeforeSendingAndTheCloseQuestion) {
+    AddSendingAccount(QStringLiteral("me@example.org"));
+    const int outbox = f.FolderOfType(2);
+    const int drafts = f.FolderOfType(3);
+
+    std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
+    // Cc alone is no recipient.
+    Child<QPlainTextEdit>(*w, "CCEdit")->setPlainText(QStringLiteral("cc@example.org"));
+    w->MenuItemSendMailClick();
+    EXPECT_EQ(f.box.lastText(), QStringLiteral("Message missing recipients"));
+    EXPECT_FALSE(w->isHidden());
+    // No subject: No keeps the window, OK sends.
+    Child<QPlainTextEdit>(*w, "ToEdit")->setPlainText(QStringLiteral("ann@example.org"));
+    f.box.answer(MsgResult::No);
+    w->MenuItemSendMailClick();
+    EXPECT_EQ(f.box.lastText(), QStringLiteral("Message missing Subject, OK?"));
+    EXPECT_FALSE(w->isHidden());
+    EXPECT_EQ(countRows(f.root, QStringLiteral("ID_Folder=?"), {outbox}), 0);
+    f.box.answer(MsgResult::Ok);
+    w->MenuItemSendMailClick();
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_EQ(countRows(f.root, QStringLiteral("ID_Folder=? and Subject=''"), {outbox}), 1);
+
+    // Untouched: closes without a question.
+    int shown = f.box.count();
+    w = f.Open({QStringLiteral("/nm")});
+    w->close();
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_EQ(f.box.count(), shown);
+
+    // Typed text: Cancel keeps the window, No closes without saving.
+    w = f.Open({QStringLiteral("/nm")});
+    typeInto(*w, QStringLiteral("hello"));
+    f.box.answer(MsgResult::Cancel);
+    w->close();
+    EXPECT_EQ(f.box.lastText(), QStringLiteral("Do you want to save the mail to \"Draft\"?"));
+    EXPECT_FALSE(w->isHidden());
+    f.box.answer(MsgResult::No);
+    w->close();
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_EQ(countRows(f.root, QStringLiteral("ID_Folder=?"), {drafts}), 0);
+
+    // Only a file attached: the question comes; Yes saves the draft as it is, unchecked.
+    w = f.Open({QStringLiteral("/nm")});
+    auto file = std::make_unique<TFileAttachement>();
+    file->Path = f.root.registryFile();
+    file->FileName = QStringLiteral("registry.json");
+    w->AddAttachmentItem(std::move(file));
+    shown = f.box.count();
+    f.box.answer(MsgResult::Yes);
+    w->close();
+    EXPECT_EQ(f.box.count(), shown + 1);
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_EQ(countRows(f.root, QStringLiteral("ID_Folder=? and Attachements=1"), {drafts}), 1);
+}
+
+
