@@ -8,7 +8,6 @@
 #include "StrMan.h"
 #include "SysImg.h"
 #include "core/MessageBox.h"
-#include "files/AtomicFile.h"
 #include "store/DayNumbers.h"
 #include "uAttachmentItem.h"
 #include "uDataUtilities.h"
@@ -226,12 +225,10 @@ void TEditorForm::InsertAttachmentPreview() {
         if (html.isEmpty())
             html = QStringLiteral("<HR id=ShellAttachmentPreview>&nbsp;<P align=left><FONT face=Arial size=2><STRONG>"
                                   "Attachments Preview:</STRONG></P>");
-        // The sender's name becomes a file of our own work directory, never a path of theirs.
-        const QString file = MailFileNames::uniqueName(WorkDirectory, MailFileNames::safeBaseName(name));
-        AtomicFile::write(WorkDirectory + file, q->value(1).toByteArray());
+        // The sender's name becomes a new file of our own work directory, never a path of theirs.
+        const QString file = MailFileNames::saveNewFile(WorkDirectory, name, q->value(1).toByteArray());
         html += QStringLiteral("<P align=center><FONT face=Arial size=2><EM>%1</EM></P><CENTER><IMG src=\"%2\"></CENTER>")
-                    .arg(name.toHtmlEscaped(),
-                         QUrl::fromLocalFile(WorkDirectory + file).toString(QUrl::FullyEncoded).toHtmlEscaped());
+                    .arg(name.toHtmlEscaped(), QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toHtmlEscaped());
     }
     if (!html.isEmpty())
         Editor()->appendHtml(html);
