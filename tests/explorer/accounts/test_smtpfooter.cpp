@@ -17,6 +17,7 @@
 #include <QWebEngineView>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -171,7 +172,9 @@ TEST_F(SignatureTest, EnterOnTheSignaturePageBreaksTheLine) {
     form->Editor()->view()->setFocus();
     EditorProbe::type(*form->Editor(), "\nJo");
     EXPECT_TRUE(form->isVisible());
-    const QString body = form->Editor()->bodyHtml();
+    // Keys reach the page on their own way, not in step with reads: wait for them.
+    QString body;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (body = form->Editor()->bodyHtml()).contains("Jo"); }, 20000))
+        << body.toStdString();
     EXPECT_TRUE(body.contains("<br>")) << body.toStdString();
-    EXPECT_TRUE(body.contains("Jo")) << body.toStdString();
 }
