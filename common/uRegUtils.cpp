@@ -92,15 +92,22 @@ TCommandSequence* RunFirstRunSequence(QObject* parent) {
 
 int GetShowDefOption() {
     TRegistry reg;
-    if (!reg.OpenKey(kNuvixKey, false) || !reg.ValueExists(QStringLiteral("ShowDefOption")))
-        return 1;
+    reg.OpenKey(kNuvixKey, false);  // a missing key fails the read below
     return reg.ReadInteger(QStringLiteral("ShowDefOption"));
 }
 
 void SetShowDefOption(int value) {
     TRegistry reg;
-    reg.OpenKey(kNuvixKey, true);
+    if (!reg.OpenKey(kNuvixKey, false))
+        throw RegistryError(QStringLiteral("The settings key %1 is missing").arg(kNuvixKey));
     reg.WriteInteger(QStringLiteral("ShowDefOption"), value);
+}
+
+void EnsureShowDefOption() {
+    TRegistry reg;
+    reg.OpenKey(kNuvixKey, true);
+    if (!reg.ValueExists(QStringLiteral("ShowDefOption")))
+        reg.WriteInteger(QStringLiteral("ShowDefOption"), 1);
 }
 
 void SaveColumnsOrder(const QString& order) {

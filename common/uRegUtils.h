@@ -37,9 +37,12 @@ TCommandSequence* RunOfficeParams(QObject* parent = nullptr);
 // Returns at once; the sequence (nullptr when there is nothing to do) emits Finished at its end.
 TCommandSequence* RunFirstRunSequence(QObject* parent = nullptr);
 
-// Whether the editor asks to become the default mail client (1 = ask, the default when unset).
+// Whether the editor asks to become the default mail client (nonzero = ask). The value must
+// exist: reading a missing key or value, or one that is not an integer, raises RegistryError, and
+// so does writing when the key is missing. The set-up makes it (1) where it is missing.
 int GetShowDefOption();
 void SetShowDefOption(int value);
+void EnsureShowDefOption();
 
 // Mail list view state.
 void SaveColumnsOrder(const QString& order);

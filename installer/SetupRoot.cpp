@@ -4,6 +4,7 @@
 #include "settings/Registry.h"
 #include "store/MailStore.h"
 #include "uDefaultClient.h"
+#include "uRegUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,10 @@ SetupResult SetupRoot(const QString& rootIn, const QString& binDir) {
     reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\Import"), true);
     if (!reg.ValueExists(QStringLiteral("OutlookDataFile")))
         reg.WriteString(QStringLiteral("OutlookDataFile"), QString());
+
+    reg.CloseKey();
+    // The editor asks whether to become the default mail client until the user answers otherwise.
+    EnsureShowDefOption();
 
     // The desktop entry that lets the desktop start the editor for mailto: links.
     InstallDesktopFiles(bin + QStringLiteral("/quillory"));

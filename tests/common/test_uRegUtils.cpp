@@ -150,3 +150,25 @@ TEST(ViewSettings, SortColumnsHeightAndWrongTypes) {
     SetShowDefOption(0);
     EXPECT_EQ(GetShowDefOption(), 0);
 }
+
+TEST(ShowDefOption, MadeByTheSetupKeptOverAnAnswerAndRequiredWhenRead) {
+    TempRoot env;
+    EXPECT_EQ(GetShowDefOption(), 1);  // the set-up made it
+    SetShowDefOption(0);
+    SetupRoot(env.root(), env.binDir());  // set-up run again: the answer stays
+    EXPECT_EQ(GetShowDefOption(), 0);
+
+    TRegistry reg;
+    reg.OpenKey(kNuvix, false);
+    reg.WriteString("ShowDefOption", "1");  // another type
+    EXPECT_THROW(GetShowDefOption(), RegistryError);
+    reg.DeleteValue("ShowDefOption");
+    EXPECT_THROW(GetShowDefOption(), RegistryError);
+    SetShowDefOption(1);  // the key is there: the value is written
+    EXPECT_EQ(GetShowDefOption(), 1);
+
+    TempRoot bare(false);  // no settings at all: neither read nor write makes anything
+    EXPECT_THROW(GetShowDefOption(), RegistryError);
+    EXPECT_THROW(SetShowDefOption(0), RegistryError);
+    EXPECT_FALSE(TRegistry().KeyExists(kNuvix));
+}
