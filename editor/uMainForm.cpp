@@ -8,8 +8,11 @@
 #include "SysImg.h"
 #include "core/MessageBox.h"
 #include "core/NuvixError.h"
+#include "uAddressComplete.h"
 #include "uAttachmentItem.h"
+#include "uAttachmentList.h"
 #include "uMailDM.h"
+#include "uViewModeActions.h"
 #include "uWorkDirs.h"
 
 #include "ui_uMainForm.h"
@@ -40,6 +43,8 @@ TEditorForm::TEditorForm(TMailDataModule* dataModule, QWidget* parent)
     m_ui->MenuHelp->menuAction()->setVisible(false);
     m_ui->MenuItemPageProperties->setVisible(false);
     SmallIconsSysImageList = new TSysImageList(this);
+    m_attachmentList = new TAttachmentList(this);
+    m_viewModeActions = new TViewModeActions(this);
 
     FromPopupMenu = new QMenu(this);
     FromPopupMenu->setObjectName(QStringLiteral("FromPopupMenu"));
@@ -263,6 +268,8 @@ void TEditorForm::SetupCompose() {
     FillThemesMenu();
     FillFromMenu();
     SelectAccount(m_dataModule->GetDefaultAccountId());
+    if (!m_addressCompletion)
+        m_addressCompletion = new TAddressCompletion(this, {m_ui->ToEdit, m_ui->CCEdit, m_ui->BCCEdit});
     TMailDataModule::RebuildAddressComplete();
 }
 

@@ -18,6 +18,9 @@ class QListWidgetItem;
 class MhtConverter;
 class TMailDataModule;
 class TSysImageList;
+class TAddressCompletion;
+class TAttachmentList;
+class TViewModeActions;
 
 class TEditorForm : public QMainWindow {
     Q_OBJECT
@@ -50,6 +53,11 @@ public:
 
     HtmlEditor* Editor() const;
     Ui::EditorForm* ui() const { return m_ui.get(); }
+    // The window's parts: address completion (made by the compose set-up; nullptr before), the
+    // attachment list's actions, and what happens once the window is on screen.
+    TAddressCompletion* AddressCompletion() const { return m_addressCompletion; }
+    TAttachmentList* AttachmentList() const { return m_attachmentList; }
+    TViewModeActions* ViewModeActions() const { return m_viewModeActions; }
 
     // ---- start-up
     void CreateMailComponents();
@@ -126,6 +134,9 @@ private:
     QMenu* FromPopupMenu = nullptr;
     QMenu* ThemesPopupMenu = nullptr;
     TSysImageList* SmallIconsSysImageList = nullptr;
+    TAddressCompletion* m_addressCompletion = nullptr;
+    TAttachmentList* m_attachmentList = nullptr;
+    TViewModeActions* m_viewModeActions = nullptr;
     bool m_terminated = false;
     bool m_saving = false;
     bool m_closed = false;

@@ -1,12 +1,17 @@
 #include "EditorFixture.h"
 
 #include "MailComponent.h"
+#include "uRegUtils.h"
 #include "uWorkDirs.h"
 
 #include <QUuid>
 #include <QWebEngineView>
 
-EditorFixture::EditorFixture() { MailComponentInit(); }
+EditorFixture::EditorFixture() {
+    MailComponentInit();
+    // No default-client question half a second after a window shows, unless a test asks for it.
+    SetShowDefOption(0);
+}
 
 EditorFixture::~EditorFixture() = default;
 
