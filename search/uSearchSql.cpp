@@ -3,8 +3,10 @@
 #include "core/Clock.h"
 #include "store/DayNumbers.h"
 #include "store/MailStore.h"
+#include "store/TextSignature.h"
 #include "uDataUtilities.h"
 #include "uFilterUser.h"
+
 
 namespace {
 
@@ -13,9 +15,28 @@ const QString SearchSelect = QStringLiteral(
     "ma.Attachements, ma.ReadDate, ma.ReturnReceipt, ma.Priority, ma.ID_Folder, ma.Color, fo.NAME FolderName "
     "from Mail ma, Folder fo where ma.ID_Folder=fo.ID ");
 
+// The messages whose text signature allows one of the body lines (each line an alternative);
+// empty when some line has nothing the signatures can narrow by.
+QString TextSignatureCondition(const QString& body, QVariantList& values) {
+    const QStringList patterns = TMailFilter::LikePatterns(body, QStringLiteral("\n"), true);
+    QStringList tests;
+    QVariantList signatures;
+    for (const QString& pattern : patterns) {
+        const std::optional<QByteArray> signature = TextSignature::ofLikePattern(pattern);
+        if (!signature)
+            return {};
+        tests << QStringLiteral("text_signature_covers(Sig, ?)");
+        signatures << *signature;
+    }
+    if (tests.isEmpty())
+        return {};
+    values += signatures;
+    return QStringLiteral(" and ma.ID in (select ID from MailTextSig where ") + tests.join(QStringLiteral(" or ")) + u')';
+}
+
 }  // namespace
 
-TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria) {
+TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria, bool textSignatures) {
     TSearchStatement statement{SearchSelect, {}};
     if (criteria.FolderId) {
         statement.sql += QStringLiteral(" and fo.ID=? ");
@@ -30,6 +51,8 @@ TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria) {
     const QString where = filter.BuildWhere(&statement.values);
     if (!where.isEmpty())
         statement.sql += QStringLiteral(" and ") + where;
+    if (textSignatures)
+        statement.sql += TextSignatureCondition(filter.Body, statement.values);
     return statement;
 }
 

@@ -20,7 +20,10 @@ struct TSearchStatement {
     QVariantList values;
 };
 
-TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria);
+// With `textSignatures` (the store keeps the signatures of the message texts) a body condition
+// whose every line holds three characters in a row without wildcards first narrows the rows by
+// the signatures; the condition itself is still tested on each of them, so the result is the same.
+TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria, bool textSignatures = false);
 
 // Sets ReadDate to now (read) or NULL (unread) for every listed message that still exists, in one
 // transaction; returns the IDs of the rows written (none without a store).

@@ -128,8 +128,13 @@ void TFTrovik::RunSearch() {
     // Each line of the body box is one condition.
     for (const QString& line : ui->MemoBody->toPlainText().split(u'\n'))
         criteria.Body += line + QStringLiteral("\r\n");
-    const TSearchStatement statement = BuildSearchStatement(criteria);
     m_currentMail.reset();
+    const std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db) {
+        ui->MailListView->Model()->SetRows({});  // no store: an empty list
+        return;
+    }
+    const TSearchStatement statement = BuildSearchStatement(criteria, MailStore::hasTextSignatures(*db));
     ui->MailListView->LoadFromSql(statement.sql, statement.values);
 }
 

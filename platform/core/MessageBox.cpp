@@ -20,6 +20,7 @@ public:
         case MsgButtons::NoOk: return MsgResult::No;
         case MsgButtons::YesOk: return MsgResult::Yes;
         case MsgButtons::YesNoCancel: return MsgResult::Yes;
+        case MsgButtons::OkCancel: return MsgResult::Ok;
         }
         return MsgResult::Ok;
     }

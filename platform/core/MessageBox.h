@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-enum class MsgButtons { Ok, YesNo, NoOk, YesOk, YesNoCancel };
+enum class MsgButtons { Ok, YesNo, NoOk, YesOk, YesNoCancel, OkCancel };
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgResult { Ok, Yes, No, Cancel };
 

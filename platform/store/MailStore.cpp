@@ -2,6 +2,7 @@
 
 #include "core/CaseMap.h"
 #include "core/NuvixError.h"
+#include "TextSignature.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,14 +36,20 @@ sqlite3* handleOf(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(v.data());
 }
 
+// Our upper() and the text signatures, which the store's triggers call.
+bool registerFunctions(sqlite3* h) {
+    return sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr,
+                                      nullptr, nullptr) == SQLITE_OK &&
+           TextSignature::registerFunctions(h);
+}
+
 void setUp(QSqlDatabase& db) {
     sqlite3* h = handleOf(db);
     if (!h)
         throw StoreError(QStringLiteral("The store driver gives no SQLite handle"));
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    if (sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr,
-                                   nullptr, nullptr) != SQLITE_OK)
+    if (!registerFunctions(h))
         throw StoreError(QString::fromUtf8(sqlite3_errmsg(h)));
     QSqlQuery q(db);
     for (const char* pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"})
@@ -169,6 +176,11 @@ int userVersion(sqlite3* h) {
 }
 }  // namespace
 
+bool hasTextSignatures(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("select 1 from sqlite_master where type='table' and name='MailTextSig'")) && q.next();
+}
+
 bool createOrUpgrade(const QString& storeDir) {
     if (!QDir().mkpath(storeDir))
         throw StoreError(QStringLiteral("Cannot create the store directory \"%1\"").arg(storeDir));
@@ -190,7 +202,7 @@ bool createOrUpgrade(const QString& storeDir) {
         throw StoreError(QStringLiteral("%1 \"%2\": %3").arg(step, file, why));
     };
     sqlite3_busy_timeout(h, 10000);
-    if (sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK || !registerFunctions(h))
         fail(QStringLiteral("Cannot set up the mail store"));
 
     const int version = userVersion(h);

@@ -9,7 +9,7 @@
 
 namespace MailStore {
 
-inline constexpr int SchemaVersion = 2;
+inline constexpr int SchemaVersion = 3;
 QString databaseFile(const QString& storeDir);  // <dir>/mailstore.db
 
 // The calling thread's connection to the store in `storeDir`, opened and set up on first use
@@ -45,5 +45,7 @@ private:
 // upgraded in place); returns true when it created one. Raises StoreError on failure.
 bool createOrUpgrade(const QString& storeDir);
 int schemaVersion(const QSqlDatabase& db);
+// Whether the store keeps the signatures of the message texts (table MailTextSig).
+bool hasTextSignatures(const QSqlDatabase& db);
 
 }  // namespace MailStore

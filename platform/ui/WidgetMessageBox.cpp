@@ -25,6 +25,7 @@ QMessageBox::StandardButtons toButtons(MsgButtons b) {
     case MsgButtons::NoOk: return QMessageBox::No | QMessageBox::Ok;
     case MsgButtons::YesOk: return QMessageBox::Yes | QMessageBox::Ok;
     case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }

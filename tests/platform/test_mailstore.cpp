@@ -136,7 +136,7 @@ TEST(MailStore, AVersionOneStoreIsUpgradedInPlaceKeepingItsContacts) {
     EXPECT_FALSE(MailStore::createOrUpgrade(dir));
     EXPECT_FALSE(MailStore::createOrUpgrade(dir));  // again: nothing left to do
     QSqlDatabase db = MailStore::connection(dir);
-    EXPECT_EQ(MailStore::schemaVersion(db), 2);
+    EXPECT_EQ(MailStore::schemaVersion(db), MailStore::SchemaVersion);
     QSqlQuery q = MailStore::run(db, "select LastName, Job_Position, Note, Birthdate, PhoneType1, Custom4 from Contacts");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "Ann");

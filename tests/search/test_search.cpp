@@ -8,6 +8,8 @@
 #include "settings/Registry.h"
 #include "store/MailStore.h"
 #include "uSelectFolder.h"
+#include "MailRows.h"
+#include "uSearchSql.h"
 #include "uTrovik.h"
 #include "ui_uTrovik.h"
 
@@ -120,6 +122,33 @@ TEST_F(SearchTest, CriteriaWorkLikeRuleConditions) {
     // Every found row carries its folder's name.
     Search("");
     EXPECT_EQ(f->MailListView->Node(Row("Invoice")).FolderName, "InBox");
+}
+
+TEST_F(SearchTest, TextSignaturesNeverChangeTheResult) {
+    const char* bodies[] = {"Pay the invoice now", "INVOICES attached", "Grüße aus München", "in-voice", "ab",
+                            "it's 50% off", "nothing", "invoice\r\nsecond line", "ÜBERWEISUNG", ""};
+    for (const char* b : bodies)
+        Add({.subject = QString::fromUtf8(b), .body = QString::fromUtf8(b)});
+    const char* criteria[] = {"invoice", "INVOICE*", "in*voice", "inv_ice", "münchen", "MÜNCHEN\nab", "ab",
+                              "50%", "it's", "überweisung", "xyz", "invoice\nnothing", "voi"};
+    for (const char* c : criteria) {
+        TSearchCriteria search;
+        search.Body = QString::fromUtf8(c);
+        std::vector<TMailNodeData> scanned, indexed;
+        const TSearchStatement plain = BuildSearchStatement(search, false);
+        const TSearchStatement narrowed = BuildSearchStatement(search, true);
+        ReadMailRows(plain.sql, plain.values, scanned);
+        ReadMailRows(narrowed.sql, narrowed.values, indexed);
+        QStringList a, b;
+        for (const TMailNodeData& n : scanned)
+            a << n.Subject;
+        for (const TMailNodeData& n : indexed)
+            b << n.Subject;
+        a.sort();
+        b.sort();
+        EXPECT_EQ(a, b) << c;
+        EXPECT_FALSE(a.isEmpty() && QByteArray(c) != "xyz") << c;
+    }
 }
 
 TEST_F(SearchTest, FolderScope) {

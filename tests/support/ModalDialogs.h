@@ -37,9 +37,10 @@ void AnswerNextModal(bool accept, std::function<void(Dialog*)> prepare = {}) {
     OnNextModal<Dialog>([accept, prepare](Dialog* d) {
         if (prepare)
             prepare(d);
+        QDialog* dialog = d;  // some dialogs (QFileDialog) hide accept() from outside callers
         if (accept)
-            d->accept();
+            dialog->accept();
         else
-            d->reject();
+            dialog->reject();
     });
 }

@@ -1,0 +1,129 @@
+#include "uThemeRecord.h"
+
+#include "IniFile.h"
+#include "StrMan.h"
+#include "uDataUtilities.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString CssPattern = QStringLiteral(
+    "body {  background-color: #%1; background-repeat: %2;background-position: center center;font-family: %3;"
+    "font-size: %4pt; background-attachment: scroll;left: auto; clip:  rect(   ); font-style: %5; color: #%6;"
+    "font-weight: %7}");
+
+QString OrDefault(const QString& value, const char* fallback) {
+    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+}
+
+// Leading and trailing characters of codes 0 to 32 removed.
+QString TrimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= 32)
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= 32)
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString TextAfter(const QString& text, QChar mark) {
+    const qsizetype at = text.indexOf(mark);
+    return at < 0 ? QString() : text.mid(at + 1);
+}
+
+TThemeRow RowOf(const QSqlQuery& q, bool withImage) {
+    TThemeRow row;
+    row.ID = q.value(0).toInt();
+    row.Mood = q.value(1).toString();
+    row.Name = q.value(2).toString();
+    row.Info = q.value(3).toString();
+    row.CSS = q.value(4).toString();
+    if (withImage)
+        row.Image = q.value(5).toByteArray();
+    return row;
+}
+
+}  // namespace
+
+QString BuildThemeInfo(const QString& author, const QString& version, const QString& imageName) {
+    return QStringLiteral("[Author]\r\nName=%1\r\n\r\n[Version]\r\nVer=%2\r\n\r\n[Image]\r\nName=%3\r\n\r\n")
+        .arg(author, version, imageName);
+}
+
+QString ReadThemeInfoValue(const QString& info, const QString& section, const QString& key) {
+    return TIniFile::FromBytes(info.toUtf8()).ReadString(section, key, QString());
+}
+
+QString ReadThemeAuthor(const QString& info) { return ReadThemeInfoValue(info, "Author", "Name"); }
+QString ReadThemeVersion(const QString& info) { return ReadThemeInfoValue(info, "Version", "Ver"); }
+QString ReadThemeImageName(const QString& info) { return ThemeImageBaseName(ReadThemeInfoValue(info, "Image", "Name")); }
+
+QString ThemeImageBaseName(const QString& name) {
+    const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    QString base = name.mid(cut + 1);
+    base.remove(QChar(u'\0'));
+    if (base == QLatin1String(".") || base == QLatin1String(".."))
+        return {};
+    return base;
+}
+
+QString BuildThemeCss(const TThemeStyle& s) {
+    return CssPattern.arg(OrDefault(s.BackgroundColor, "ffffff"), OrDefault(s.BackgroundRepeat, "no-repeat"),
+                          s.FontFamily, OrDefault(s.FontSize, "10"), OrDefault(s.FontStyle, "Normal"),
+                          OrDefault(s.FontColor, "000000"), OrDefault(s.FontWeight, "Normal"));
+}
+
+QList<TThemeCssEntry> ReadThemeCss(const QString& css) {
+    const QString afterBrace = TextAfter(css, u'{');
+    const qsizetype close = afterBrace.indexOf(u'}');
+    const QString inner = TrimBlanks(close < 0 ? afterBrace : afterBrace.left(close));
+    QStringList entries;
+    StringManager.Parse(QStringLiteral(";"), inner, true, true, &entries);
+    static const std::pair<const char*, TThemeCssEntry::Kind> kinds[] = {
+        {"background-color", TThemeCssEntry::BackgroundColor}, {"background-repeat", TThemeCssEntry::BackgroundRepeat},
+        {"font-family", TThemeCssEntry::FontFamily},           {"font-size", TThemeCssEntry::FontSize},
+        {"font-style", TThemeCssEntry::FontStyle},             {"color", TThemeCssEntry::FontColor},
+        {"font-weight", TThemeCssEntry::FontWeight},
+    };
+    QList<TThemeCssEntry> result;
+    for (const QString& entry : entries) {
+        for (const auto& [prefix, kind] : kinds) {
+            if (!entry.startsWith(QLatin1String(prefix)))
+                continue;
+            QString value = TrimBlanks(TextAfter(entry, u':'));
+            if (kind == TThemeCssEntry::BackgroundColor || kind == TThemeCssEntry::FontColor)
+                value = TextAfter(value, u'#');
+            else if (kind == TThemeCssEntry::FontSize && value.contains(QLatin1String("pt")))
+                value = TrimBlanks(value.left(value.indexOf(QLatin1String("pt"))));
+            result.append({kind, value});
+            break;
+        }
+    }
+    return result;
+}
+
+std::vector<TThemeRow> LoadThemeRows(bool withImages) {
+    std::vector<TThemeRow> rows;
+    const QString columns = withImages ? QStringLiteral("ID, Mood, Name, Info, CSS, Image") : QStringLiteral("ID, Mood, Name, Info, CSS");
+    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select %1 from Themes order by Mood, ID").arg(columns));
+    while (q && q->next())
+        rows.push_back(RowOf(*q, withImages));
+    return rows;
+}
+
+std::optional<TThemeRow> LoadThemeRow(int themeId) {
+    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select ID, Mood, Name, Info, CSS, Image from Themes where ID=?"), {themeId});
+    if (!q || !q->next())
+        return std::nullopt;
+    return RowOf(*q, true);
+}
+
+QStringList LoadThemeMoods() {
+    QStringList moods;
+    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select distinct Mood from Themes order by Mood"));
+    while (q && q->next())
+        moods.append(q->value(0).toString());
+    return moods;
+}
