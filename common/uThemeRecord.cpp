@@ -17,16 +17,7 @@ QString OrDefault(const QString& value, const char* fallback) {
     return value.isEmpty() ? QString::fromLatin1(fallback) : value;
 }
 
-// Leading and trailing characters of codes 0 to 32 removed.
-QString TrimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
-}
+QString TrimBlanks(const QString& text) { return StringManager.Trim(text, false); }
 
 QString TextAfter(const QString& text, QChar mark) {
     const qsizetype at = text.indexOf(mark);

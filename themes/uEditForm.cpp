@@ -48,6 +48,11 @@ TThemeEditForm::TThemeEditForm(const TThemeData& theme, QWidget* parent)
     connect(ui->Button1, &QPushButton::clicked, this, &TThemeEditForm::Button1Click);
     connect(ui->JvFooterBtn1, &QPushButton::clicked, this, &TThemeEditForm::JvFooterBtn1Click);
     connect(ui->JvFooterBtn2, &QPushButton::clicked, this, &TThemeEditForm::JvFooterBtn2Click);
+    connect(ui->Editor, &TThemePreview::MouseMoved, this, [this](const QPoint& global, const QPoint& local) {
+        if (m_picking)
+            PickColorAt(ui->Editor->ColorAt(local), global);
+    });
+    connect(ui->Editor, &TThemePreview::Clicked, this, &TThemeEditForm::EditorClick);
     connect(ui->LabeledEdit1, &QLineEdit::textChanged, this, [this](const QString& t) { m_theme.Name = t; });
     connect(ui->LabeledEdit2, &QLineEdit::textChanged, this, [this](const QString& t) { m_theme.Version = t; });
     connect(ui->LabeledEdit3, &QLineEdit::textChanged, this, [this](const QString& t) { m_theme.Author = t; });

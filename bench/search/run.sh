@@ -15,7 +15,11 @@
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
-SHARED=${NUVIX_BENCH_SHARED:-$(cd "$ROOT/.." && pwd)/shared/bench}
+# The shared corpus generator: beside the checkout (or beside the folder of worktrees).
+SHARED=${NUVIX_BENCH_SHARED:-}
+for candidate in "$ROOT/../shared/bench" "$ROOT/../../shared/bench"; do
+  [ -n "$SHARED" ] || { [ -f "$candidate/gen_corpus.py" ] && SHARED=$(cd "$candidate" && pwd); } || true
+done
 COUNT=100000
 ROUNDS=5
 WORD=zephyrine

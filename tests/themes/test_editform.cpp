@@ -31,7 +31,7 @@ void Choose(QComboBox* box, const QString& text) {
 TEST_F(EditForm, UntouchedNewThemeGetsTheDefaultRuleOnOk) {
     TTheme theme;
     TThemeEditForm d(theme);
-    d.show();
+    d.FormShow();
     EXPECT_EQ(d.EditedTheme().CSS, "");  // showing a new theme changes no style value
     d.Form()->LabeledEdit1->setText("Plain");
     d.Form()->LabeledEdit3->setText("Ann");
@@ -47,7 +47,7 @@ TEST_F(EditForm, UntouchedNewThemeGetsTheDefaultRuleOnOk) {
 TEST_F(EditForm, EachStyleControlBuildsTheRule) {
     TTheme theme;
     TThemeEditForm d(theme);
-    d.show();
+    d.FormShow();
     Choose(d.Form()->ComboBox2, "8");
     EXPECT_TRUE(Entries(d).contains("3=8"));
     Choose(d.Form()->ComboBox1, "Verdana, Arial, Helvetica, sans-serif");
@@ -74,7 +74,7 @@ TEST_F(EditForm, StoredThemeShowsItsSettingsAndOkKeepsThem) {
     theme.Mood = "Sea";
     theme.CSS = BuildThemeCss(style);
     TThemeEditForm d(theme);
-    d.show();
+    d.FormShow();
     const Ui::ThemeEditForm& f = *d.Form();
     EXPECT_EQ(f.LabeledEdit1->text(), "Waves");
     EXPECT_EQ(f.ComboBox1->currentText(), "Courier New, Courier, mono");
@@ -94,7 +94,7 @@ TEST_F(EditForm, BadColourTextKeepsTheLastGoodColour) {
     TTheme theme;
     theme.CSS = "body { background-color: #12345G; color: #abc}";
     TThemeEditForm d(theme);
-    d.show();
+    d.FormShow();
     // A new dialog's converter starts on lime.
     EXPECT_EQ(ThemeStyleValues().BackgroundColor, "00FF00");
     EXPECT_EQ(ThemeStyleValues().FontColor, "00FF00");
@@ -104,13 +104,13 @@ TEST_F(EditForm, StyleValuesCarryOverToTheNextDialog) {
     {
         TTheme theme;
         TThemeEditForm first(theme);
-        first.show();
+        first.FormShow();
         Choose(first.Form()->ComboBox2, "24");
         first.Form()->JvFooterBtn2->click();
     }
     TTheme theme;
     TThemeEditForm second(theme);
-    second.show();
+    second.FormShow();
     second.Form()->CheckBox1->click();  // one change builds the rule from what the first dialog left
     EXPECT_TRUE(Entries(second).contains("3=24"));
     EXPECT_TRUE(Entries(second).contains("6=bold"));
@@ -124,12 +124,12 @@ TEST_F(EditForm, GroupsFromTheStoreAndNewOnes) {
     {
         TThemeEditForm d(theme);
         EXPECT_EQ(d.Form()->ComboBox4->count(), 2);
-        d.show();
+        d.FormShow();
         d.Form()->JvFooterBtn1->click();
         EXPECT_EQ(d.EditedTheme().Mood, "Autumn");  // a new theme gets the first group
     }
     TThemeEditForm d(theme);
-    d.show();
+    d.FormShow();
     OnNextModal<TNewGroupNameForm>([](TNewGroupNameForm* g) {
         Ui::NewGroupNameForm& f = *g->Form();
         EXPECT_FALSE(f.Button1->isEnabled());
@@ -150,7 +150,7 @@ TEST_F(EditForm, PictureChosenGoesIntoInfoAsAFileName) {
     const QString picture = WriteFile("sky.png", "PNG");
     TTheme theme;
     TThemeEditForm d(theme);
-    d.show();
+    d.FormShow();
     AnswerNextModal<QFileDialog>(true, [&](QFileDialog* f) {
         EXPECT_EQ(f->nameFilters().first(), "All (*.png *.gif *.ani *.pcx *.jpg *.jpeg *.bmp *.ico *.emf *.wmf)");
         f->selectFile(picture);
@@ -167,7 +167,7 @@ TEST_F(EditForm, PictureChosenGoesIntoInfoAsAFileName) {
 TEST_F(EditForm, PickingTakesTheColourOnlyForTheBackgroundBox) {
     TTheme theme;
     TThemeEditForm d(theme);
-    d.show();
+    d.FormShow();
     d.PickColorAt(Qt::red, {5, 6});  // not picking: nothing
     EXPECT_EQ(d.Form()->Edit1->text(), "");
     d.Form()->CheckBox3->click();
