@@ -5,8 +5,9 @@
 #   notmuch         `notmuch search --output=files subject:<word>` and `body:<word>` on its own index
 #   grep            `grep -rli <word>` over the same mail as a Maildir
 # Each query runs once to warm the caches, then --rounds times; medians are printed with the hit
-# counts and the ratios. The mail is plain text (grep cannot read encoded bodies): the corpus
-# generator's plain-text messages, replicated to --count messages.
+# counts and the ratios. The mail is plain text (grep cannot read encoded bodies): the 7bit and
+# 8bit plain-text messages of bench/corpus/gen_corpus.py, copied to --count messages, each copy
+# with a Message-ID of its own (notmuch would take copies for one message).
 #
 # usage: bench/search/run.sh [--count N] [--rounds R] [--word W] [--build DIR] [--keep]
 #   --build: a build with bench_search (default build-rel: scripts/setup build-rel && cmake --build
@@ -15,11 +16,6 @@
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
-# The shared corpus generator: beside the checkout (or beside the folder of worktrees).
-SHARED=${NUVIX_BENCH_SHARED:-}
-for candidate in "$ROOT/../shared/bench" "$ROOT/../../shared/bench"; do
-  [ -n "$SHARED" ] || { [ -f "$candidate/gen_corpus.py" ] && SHARED=$(cd "$candidate" && pwd); } || true
-done
 COUNT=100000
 ROUNDS=5
 WORD=zephyrine
@@ -37,7 +33,6 @@ while [ $# -gt 0 ]; do
 done
 BIN=$BUILD/bin/bench_search
 [ -x "$BIN" ] || { echo "run.sh: $BIN is missing; build it with: scripts/setup build-rel && cmake --build build-rel --target bench_search" >&2; exit 1; }
-[ -f "$SHARED/gen_corpus.py" ] || { echo "run.sh: no gen_corpus.py in $SHARED (set NUVIX_BENCH_SHARED)" >&2; exit 1; }
 
 if ! command -v notmuch >/dev/null; then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
@@ -49,24 +44,32 @@ fi
 T=$(mktemp -d -t nuvixsearch.XXXXXX)
 [ "$KEEP" -eq 1 ] && echo "run.sh: working in $T" || trap 'rm -rf "$T"' EXIT
 
-# 1. The mail: plain-text messages of the deterministic corpus, replicated.
-python3 "$SHARED/gen_corpus.py" corpus --out "$T/src" --count 2000 >/dev/null
-python3 - "$T/src/new" <<'PY'
+# 1. The mail: the plain-text messages of the deterministic corpus, copied.
+python3 "$ROOT/bench/corpus/gen_corpus.py" --out "$T/src" --count 2000 >/dev/null
+python3 - "$T/src" "$T/mail" "$COUNT" <<'PY'
 import os, re, sys
-d = sys.argv[1]
-for name in os.listdir(d):
-    path = os.path.join(d, name)
-    with open(path, 'rb') as f:
-        head = f.read().split(b'\n\n', 1)[0].decode('utf-8', 'replace').lower()
-    ct = re.search(r'^content-type:\s*([^;\n]+)', head, re.M)
-    cte = re.search(r'^content-transfer-encoding:\s*(\S+)', head, re.M)
-    if not (ct and ct.group(1).strip() == 'text/plain' and (not cte or cte.group(1) in ('7bit', '8bit'))):
-        os.remove(path)
+src, out, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+plain = []
+for sub in ('new', 'cur'):
+    d = os.path.join(src, sub)
+    for name in sorted(os.listdir(d)) if os.path.isdir(d) else []:
+        with open(os.path.join(d, name), 'rb') as f:
+            data = f.read()
+        head = data.split(b'\n\n', 1)[0].decode('utf-8', 'replace').lower()
+        ct = re.search(r'^content-type:\s*([^;\n]+)', head, re.M)
+        cte = re.search(r'^content-transfer-encoding:\s*(\S+)', head, re.M)
+        if ct and ct.group(1).strip() == 'text/plain' and (not cte or cte.group(1) in ('7bit', '8bit')):
+            plain.append(data)
+for sub in ('new', 'cur', 'tmp'):
+    os.makedirs(os.path.join(out, sub), exist_ok=True)
+mid = re.compile(rb'^(Message-ID:\s*<)', re.M | re.I)
+for i in range(count):
+    data = mid.sub(lambda m: m.group(1) + b'c%d.' % i, plain[i % len(plain)], count=1)
+    with open(os.path.join(out, 'new', '%09d.bench:2,' % i), 'wb') as f:
+        f.write(data)
 PY
-python3 "$SHARED/gen_corpus.py" replicate --src "$T/src" --out "$T/mail" --count "$COUNT" >/dev/null
 rm -rf "$T/src"
 echo "mail: $(ls "$T/mail/new" | wc -l) messages, $(du -sm "$T/mail" | cut -f1) MB"
-
 # 2. Our store, filled the way the mail import fills it.
 "$BIN" import "$T/root" "$T/mail"
 
