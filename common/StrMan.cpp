@@ -297,6 +297,8 @@ void TStringManager::Parse(const QString& delimiter, QString text, bool skipLead
     }
 }
 
+QString TStringManager::Trim(const QString& text) const { return trimBlanks(text); }
+
 QString TStringManager::NormalizeBlanks(const QString& text, bool upperCase) const {
     const QString trimmed = trimBlanks(text);
     QString result;

@@ -47,6 +47,8 @@ public:
     // Raises (RaiseError "aList=nil", "Parse") when list is null.
     void Parse(const QString& delimiter, QString text, bool skipLeading, bool trim, QStringList* list) const;
     QString NormalizeBlanks(const QString& text, bool upperCase) const;
+    // The text without the blanks (codes below 33) at either end.
+    QString Trim(const QString& text) const;
 
     // The 1-based position of the last occurrence of `subStr` in `text`, 0 when none (or when
     // `subStr` is empty). A start position of 0 or less searches from the end; a positive one

@@ -20,7 +20,8 @@ void RunProgram(const QString& file, const QString& parameters) {
 void OpenDocument(const QString& urlOrPath) {
     if (urlOrPath.isEmpty())
         return;
-    const QUrl url = QFileInfo::exists(urlOrPath) ? QUrl::fromLocalFile(urlOrPath) : QUrl(urlOrPath, QUrl::StrictMode);
+    // An address without a scheme ("www.example.org") is what the shell opened as a web page.
+    const QUrl url = QFileInfo::exists(urlOrPath) ? QUrl::fromLocalFile(urlOrPath) : QUrl::fromUserInput(urlOrPath);
     if (url.isValid())
         QDesktopServices::openUrl(url);
 }

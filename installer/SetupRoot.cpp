@@ -1,6 +1,7 @@
 #include "SetupRoot.h"
 
 #include "core/NuvixError.h"
+#include "ShellLibrary.h"
 #include "settings/Registry.h"
 #include "store/MailStore.h"
 #include "uDefaultClient.h"
@@ -8,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTextStream>
 
 namespace {
 
@@ -87,4 +90,13 @@ SetupResult SetupRoot(const QString& rootIn, const QString& binDir) {
     // The desktop entry that lets the desktop start the editor for mailto: links.
     InstallDesktopFiles(bin + QStringLiteral("/quillory"));
     return r;
+}
+
+bool RegisterFolderBrowser(const QString& binDir) {
+    const QString library = QDir(binDir).absoluteFilePath(QStringLiteral("libfoldrin.so"));
+    if (!QFileInfo::exists(library)) {
+        QTextStream(stderr) << "The folder browser extension " << library << " is missing." << Qt::endl;
+        return false;
+    }
+    return Shell::RegisterServer(library) == Shell::ResultOk;
 }

@@ -16,3 +16,7 @@ QString DefaultRootDirectory();
 // WorkDir, shlBox, srvBox and DB\path into the settings store, and Import\OutlookDataFile (empty)
 // when it is not set yet. Raises NuvixError on failure.
 SetupResult SetupRoot(const QString& root, const QString& binDir);
+
+// Registers the folder browser's extension library in `binDir` the way regsvr32 did: loads it and
+// runs its DllRegisterServer. False (with a message on standard error) when it is missing or fails.
+bool RegisterFolderBrowser(const QString& binDir);

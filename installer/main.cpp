@@ -1,4 +1,5 @@
-// nuvix-setup [root]: creates the root directory, the mail store and the settings.
+// nuvix-setup [root]: creates the root directory, the mail store and the settings, and registers
+// the folder browser extension.
 #include "SetupRoot.h"
 
 #include "core/NuvixError.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
                             << "\nOutlook data file for the importers: settings value OutlookDataFile of "
                                "\\Software\\Morvane\\Nuvix\\Import (a .pst path)"
                             << Qt::endl;
-        return 0;
+        return RegisterFolderBrowser(QCoreApplication::applicationDirPath()) ? 0 : 1;
     } catch (const NuvixError& e) {
         QTextStream(stderr) << "nuvix-setup: " << e.text() << Qt::endl;
         return 1;

@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     setDefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1");
     setDefault("NUVIX_BIN_DIR", NUVIX_BIN_DIR);
     setDefault("NUVIX_SOURCE_DIR", NUVIX_SOURCE_DIR);
+    // Views inside loaded libraries use QtWebEngine, which needs this before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

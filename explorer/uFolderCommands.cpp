@@ -1,0 +1,164 @@
+// The folder menu's commands. Each reads the folder from the item the menu was opened for, opens
+// the store once (so a missing store is reported once) and binds every value it stores: a name
+// with a quote is stored as typed.
+#include "uDataModule.h"
+
+#include "uFolderNameDlg.h"
+#include "uMailColors.h"
+#include "uMailGrain.h"
+#include "uSelectFolder.h"
+
+#include "core/MessageBox.h"
+#include "core/ShowErrors.h"
+#include "store/MailStore.h"
+#include "uDataUtilities.h"
+
+#include <QLineEdit>
+
+namespace {
+
+const QString kNameTaken = QStringLiteral("A folder with that name already exists.\r\nPlease enter a different name.");
+const QString kMoveIntoItself = QStringLiteral("A folder cannot be moved into itself or into one of its subfolders.");
+
+}  // namespace
+
+bool TSxPermanentDataModule::AskFolderName(const QString& caption, const QString& text, QString& name) {
+    TNewFolderNameDlg dialog(Owner());
+    if (!caption.isEmpty())
+        dialog.setWindowTitle(caption);
+    dialog.FolderNameEdit()->setText(text);
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return false;
+    name = dialog.FolderNameEdit()->text();
+    return true;
+}
+
+bool TSxPermanentDataModule::NameTaken(const QSqlDatabase& db, int parentId, const QString& name) const {
+    QSqlQuery q = MailStore::run(db, QStringLiteral("select count(*) nr from folder where ID_PARENT=? and NAME=?"), {parentId, name});
+    if (!q.next() || q.value(0).toInt() == 0)
+        return false;
+    MessageBox::show(kNameTaken, MsgButtons::Ok, MsgIcon::Warning);
+    return true;
+}
+
+void TSxPermanentDataModule::AddFolder1Click() {
+    ShowingErrors([&] {
+        QString name;
+        if (!AskFolderName(QString(), QString(), name))
+            return;
+        const int parentId = MenuFolderId();
+        const std::optional<QSqlDatabase> db = MailDatabase();
+        if (!db || NameTaken(*db, parentId, name))
+            return;
+        MailStore::run(*db, QStringLiteral("insert into Folder (ID_PARENT, NAME, FOLDER_TYPE) values(?, ?, ?)"),
+                       {parentId, name, int(folUser)});
+        Notify(Shell::ChangeEvent::UpdateDir, m_menuItem.id);
+    });
+}
+
+void TSxPermanentDataModule::DeleteFolder1Click() {
+    ShowingErrors([&] {
+        const int folderId = MenuFolderId();
+        const std::optional<QSqlDatabase> db = MailDatabase();
+        if (!db)
+            return;
+        if (IsInDeletedFolder(*db, folderId))
+            PurgeFolder(*db, folderId);
+        else
+            MoveFolderToDeleted(*db, folderId);
+        Notify(Shell::ChangeEvent::RmDir, m_menuItem.id);
+        Notify(Shell::ChangeEvent::UpdateDir, m_menuItem.id.root());
+    });
+}
+
+void TSxPermanentDataModule::RenameFolder1Click() {
+    ShowingErrors([&] {
+        QString name;
+        if (!AskFolderName(QStringLiteral("Change folder name"), m_menuItem.name, name))
+            return;
+        const int folderId = MenuFolderId();
+        const std::optional<QSqlDatabase> db = MailDatabase();
+        // The folder itself counts: OK on an unchanged name warns as well.
+        if (!db || NameTaken(*db, GetParentFolderId(*db, folderId), name))
+            return;
+        MailStore::run(*db, QStringLiteral("update folder set NAME=? where ID=?"), {name, folderId});
+        Notify(Shell::ChangeEvent::RmDir, m_menuItem.id);
+        Notify(Shell::ChangeEvent::UpdateDir, m_menuItem.id.root());
+    });
+}
+
+void TSxPermanentDataModule::MoveFolder1Click() {
+    ShowingErrors([&] {
+        const int folderId = MenuFolderId();
+        const std::optional<QSqlDatabase> db = MailDatabase();
+        if (!db)
+            return;
+        TSelectFolder picker(Owner());
+        picker.LoadFolders();
+        if (ExecDialog(picker) == QDialog::Accepted) {
+            const QVariant target = picker.GetSelectedId();
+            if (!target.isNull()) {
+                if (MoveFolderUnder(*db, folderId, target.toInt())) {
+                    Notify(Shell::ChangeEvent::RmDir, m_menuItem.id);
+                    Notify(Shell::ChangeEvent::UpdateDir, m_menuItem.id.root());
+                } else {
+                    MessageBox::show(kMoveIntoItself, MsgButtons::Ok, MsgIcon::Warning);
+                }
+            }
+        }
+        // Open views reload whether or not anything moved.
+        NotifyShellViews();
+    });
+}
+
+void TSxPermanentDataModule::MarkAsReadClick() {
+    ShowingErrors([&] {
+        const std::optional<QSqlDatabase> db = MailDatabase();
+        if (!db)
+            return;
+        MarkFolderTreeRead(*db, MenuFolderId());
+        NotifyShellViews();
+    });
+}
+
+void TSxPermanentDataModule::MarkFolderUnreadClick() {
+    ShowingErrors([&] {
+        const std::optional<QSqlDatabase> db = MailDatabase();
+        if (!db)
+            return;
+        MarkFolderTreeUnread(*db, MenuFolderId());
+        NotifyShellViews();
+    });
+}
+
+void TSxPermanentDataModule::MarkFolderColor(quint32 color) {
+    ShowingErrors([&] {
+        const std::optional<QSqlDatabase> db = MailDatabase();
+        if (!db)
+            return;
+        ColorFolderTree(*db, MenuFolderId(), color);
+        NotifyShellViews();
+    });
+}
+
+void TSxPermanentDataModule::N19Click() { MarkFolderColor(MailColors[0].value); }
+void TSxPermanentDataModule::N18Click() { MarkFolderColor(MailColors[1].value); }
+void TSxPermanentDataModule::N17Click() { MarkFolderColor(MailColors[2].value); }
+void TSxPermanentDataModule::N16Click() { MarkFolderColor(MailColors[3].value); }
+void TSxPermanentDataModule::N15Click() { MarkFolderColor(MailColors[4].value); }
+void TSxPermanentDataModule::N14Click() { MarkFolderColor(MailColors[5].value); }
+void TSxPermanentDataModule::N13Click() { MarkFolderColor(MailColors[6].value); }
+void TSxPermanentDataModule::N12Click() { MarkFolderColor(MailColors[7].value); }
+void TSxPermanentDataModule::N11Click() { MarkFolderColor(MailColors[8].value); }
+void TSxPermanentDataModule::N10Click() { MarkFolderColor(MailColors[9].value); }
+void TSxPermanentDataModule::N9Click() { MarkFolderColor(MailColors[10].value); }
+void TSxPermanentDataModule::N8Click() { MarkFolderColor(MailColors[11].value); }
+void TSxPermanentDataModule::N7Click() { MarkFolderColor(MailColors[12].value); }
+void TSxPermanentDataModule::N6Click() { MarkFolderColor(MailColors[13].value); }
+void TSxPermanentDataModule::N5Click() { MarkFolderColor(MailColors[14].value); }
+
+void TSxPermanentDataModule::N4Click() {
+    const QColor color = ChooseColor(Owner());
+    if (color.isValid())
+        MarkFolderColor(ColorValue(color));
+}
