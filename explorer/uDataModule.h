@@ -101,6 +101,8 @@ private:
     // Asks a folder name (empty caption: a new folder); false when the user cancelled.
     bool AskFolderName(const QString& caption, const QString& text, QString& name);
     bool NameTaken(const QSqlDatabase& db, int parentId, const QString& name) const;
+    // Runs one mark over the menu's folder tree, then reloads the open views.
+    void MarkFolderTree(const std::function<void(const QSqlDatabase&, int)>& mark);
     void MarkFolderColor(quint32 color);
 
     Shell::IShellHost* m_menuHost = nullptr;

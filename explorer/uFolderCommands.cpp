@@ -111,34 +111,22 @@ void TSxPermanentDataModule::MoveFolder1Click() {
     });
 }
 
-void TSxPermanentDataModule::MarkAsReadClick() {
+void TSxPermanentDataModule::MarkFolderTree(const std::function<void(const QSqlDatabase&, int)>& mark) {
     ShowingErrors([&] {
         const std::optional<QSqlDatabase> db = MailDatabase();
         if (!db)
             return;
-        MarkFolderTreeRead(*db, MenuFolderId());
+        mark(*db, MenuFolderId());
         NotifyShellViews();
     });
 }
 
-void TSxPermanentDataModule::MarkFolderUnreadClick() {
-    ShowingErrors([&] {
-        const std::optional<QSqlDatabase> db = MailDatabase();
-        if (!db)
-            return;
-        MarkFolderTreeUnread(*db, MenuFolderId());
-        NotifyShellViews();
-    });
-}
+void TSxPermanentDataModule::MarkAsReadClick() { MarkFolderTree(&TSxPermanentDataModule::MarkFolderTreeRead); }
+
+void TSxPermanentDataModule::MarkFolderUnreadClick() { MarkFolderTree(&TSxPermanentDataModule::MarkFolderTreeUnread); }
 
 void TSxPermanentDataModule::MarkFolderColor(quint32 color) {
-    ShowingErrors([&] {
-        const std::optional<QSqlDatabase> db = MailDatabase();
-        if (!db)
-            return;
-        ColorFolderTree(*db, MenuFolderId(), color);
-        NotifyShellViews();
-    });
+    MarkFolderTree([color](const QSqlDatabase& db, int folderId) { ColorFolderTree(db, folderId, color); });
 }
 
 void TSxPermanentDataModule::N19Click() { MarkFolderColor(MailColors[0].value); }
