@@ -8,6 +8,9 @@
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+    // Registering loads the folder browser's library, which brings QtWebEngine along; it asks for
+    // this before any application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() > 1 || (!args.isEmpty() && args.first().startsWith(QLatin1Char('-')))) {
