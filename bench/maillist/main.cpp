@@ -5,7 +5,8 @@
 //   - reload the folder that is shown (keeping the selection);
 // beside the floor: a plain sqlite3 read of the same columns. Peak memory shows that the message
 // blobs are never loaded for the list.
-// Usage: bench_maillist [messages]
+// Each measure is taken in several rounds, each with its own floor; the medians are compared.
+// Usage: bench_maillist [messages] [rounds]
 #include "MailRows.h"
 #include "SetupRoot.h"
 #include "cMailListView.h"
@@ -23,6 +24,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -99,8 +101,14 @@ double PlainSqliteMs(const QString& storeDir) {
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::fprintf(stderr, "(checksum %lld)\n", sum);
+    if (sum == 42)
+        std::fprintf(stderr, "(checksum)\n");  // keeps the reads from being optimised away
     return ms;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 double TimeMs(const std::function<void()>& step) {
@@ -116,6 +124,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTemporaryDir tmp;
     qputenv("NUVIX_REGISTRY", tmp.filePath("config/nuvix/registry.json").toUtf8());
     qputenv("XDG_CONFIG_HOME", tmp.filePath("config").toUtf8());
@@ -128,50 +137,59 @@ int main(int argc, char** argv) {
     MailStore::closeConnection();
     const long rssBefore = CurrentRssMb();
 
-    // Warm the file cache, then measure the floor.
+    // Warm the file cache and the store connection (as a folder shown before would), then measure
+    // in rounds, each with its own floor, and compare medians: the machine is shared.
     PlainSqliteMs(setup.storeDir);
-    const double floorMs = PlainSqliteMs(setup.storeDir);
-
     const auto readRows = [] {
         std::vector<TMailNodeData> rows;
         ReadMailRows(FolderSql(), {kInbox}, rows);
     };
-    readRows();  // opens the connection and warms its cache, as a folder shown before would
-    const double readMs = TimeMs(readRows);
-
+    readRows();
     SaveSortSettings(kInbox, 4, 1);  // the folder is sorted by date, newest first
-    TMailListView view;
-    view.resize(1000, 700);
-    view.SetFolderType(1);
-    view.show();
-    QCoreApplication::processEvents();
-    const double openMs = TimeMs([&] {
-        view.OpenFolder(kInbox);
-        view.viewport()->repaint();
-    });
-    const double byFromMs = TimeMs([&] {
-        view.HeaderClick(2);
-        view.viewport()->repaint();
-    });
-    const double bySubjectMs = TimeMs([&] {
-        view.HeaderClick(3);
-        view.viewport()->repaint();
-    });
-    view.selectionModel()->select(view.model()->index(10, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    const double refreshMs = TimeMs([&] {
-        view.RefreshFolder();
-        view.viewport()->repaint();
-    });
 
-    std::printf("rows listed:                 %d\n", view.model()->rowCount());
-    std::printf("floor (plain sqlite3 read):  %8.1f ms\n", floorMs);
-    std::printf("  of which reading the rows: %8.1f ms  (%.2f x floor)\n", readMs, readMs / floorMs);
-    std::printf("open (load, sort by date, paint): %8.1f ms  (%.2f x floor)\n", openMs, openMs / floorMs);
-    std::printf("re-sort by From:             %8.1f ms  (%.2f x floor)\n", byFromMs, byFromMs / floorMs);
-    std::printf("re-sort by Subject:          %8.1f ms  (%.2f x floor)\n", bySubjectMs, bySubjectMs / floorMs);
-    std::printf("refresh (reload, keep selection, re-sort): %8.1f ms  (%.2f x floor)\n", refreshMs,
-                refreshMs / floorMs);
-    std::printf("memory: %ld MB before opening, %ld MB with the folder listed, peak %ld MB (the blobs alone: %d MB)\n",
-                rssBefore, CurrentRssMb(), PeakRssMb(), int(qint64(count) * 4096 / (1024 * 1024)));
+    std::vector<double> floorMs, readMs, openMs, byFromMs, bySubjectMs, refreshMs;
+    int listed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        floorMs.push_back(PlainSqliteMs(setup.storeDir));
+        readMs.push_back(TimeMs(readRows));
+        TMailListView view;  // a view that has not shown the folder yet
+        view.resize(1000, 700);
+        view.SetFolderType(1);
+        view.show();
+        QCoreApplication::processEvents();
+        openMs.push_back(TimeMs([&] {
+            view.OpenFolder(kInbox);
+            view.viewport()->repaint();
+        }));
+        byFromMs.push_back(TimeMs([&] {
+            view.HeaderClick(2);
+            view.viewport()->repaint();
+        }));
+        bySubjectMs.push_back(TimeMs([&] {
+            view.HeaderClick(3);
+            view.viewport()->repaint();
+        }));
+        view.selectionModel()->select(view.model()->index(10, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        SaveSortSettings(kInbox, 4, 1);
+        refreshMs.push_back(TimeMs([&] {
+            view.RefreshFolder();
+            view.viewport()->repaint();
+        }));
+        listed = view.model()->rowCount();
+    }
+
+    const double floor = Median(floorMs);
+    auto line = [&](const char* what, const std::vector<double>& ms) {
+        std::printf("%-44s %8.1f ms  (%.2f x floor)\n", what, Median(ms), Median(ms) / floor);
+    };
+    std::printf("rows listed: %d; %d rounds, medians\n", listed, rounds);
+    std::printf("%-44s %8.1f ms\n", "floor (plain sqlite3 read)", floor);
+    line("  reading the rows through the store", readMs);
+    line("open (load, sort by date, paint)", openMs);
+    line("re-sort by From", byFromMs);
+    line("re-sort by Subject", bySubjectMs);
+    line("reload (keep selection, stored sort, paint)", refreshMs);
+    std::printf("memory: %ld MB before opening, %ld MB at the end, peak %ld MB (the blobs alone: %d MB)\n", rssBefore,
+                CurrentRssMb(), PeakRssMb(), int(qint64(count) * 4096 / (1024 * 1024)));
     return 0;
 }

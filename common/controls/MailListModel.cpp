@@ -167,26 +167,75 @@ int TMailListModel::CompareNodes(const TMailNodeData& a, const TMailNodeData& b,
     }
 }
 
+double TMailListModel::NumericSortKey(const TMailNodeData& node, int tag) const {
+    switch (tag) {
+    case tagPriority:
+        return node.Priority;
+    case tagAttachment:
+        return node.HasAttachments ? 1 : 0;
+    case tagHtml:
+        return node.HasHtml ? 1 : 0;
+    case tagDate:
+        return DateOf(node);
+    case tagColor:
+        return node.Color;
+    default:
+        return 0;
+    }
+}
+
 void TMailListModel::Sort(int column, bool descending) {
     if (column < 0 || column >= columnCount())
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
-    // Descending flips the comparison's sign inside the one stable sort, so ties keep their order
-    // (sorting ascending and reversing would turn them around).
-    const int sign = descending ? -1 : 1;
-    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-        return sign * CompareNodes(m_rows[size_t(x)], m_rows[size_t(y)], column) < 0;
-    });
-    std::vector<TMailNodeData> sorted;
-    sorted.reserve(m_rows.size());
-    std::vector<int> newRowOf(m_rows.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        sorted.push_back(std::move(m_rows[size_t(order[i])]));
-        newRowOf[size_t(order[i])] = int(i);
+    // Descending flips the comparison inside the one stable sort, so ties keep their order
+    // (sorting ascending and reversing would turn them around). The keys are taken out once:
+    // a folder of 100,000 messages is sorted again at every reload, and going through the rows
+    // for each of the million comparisons costs more than the comparisons themselves.
+    const int tag = m_columns[size_t(column)].Tag;
+    if (tag == tagFrom || tag == tagSubject || tag == tagFolder) {
+        std::vector<const QString*> keys(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            keys[i] = tag == tagFrom ? &m_rows[i].From : tag == tagSubject ? &m_rows[i].Subject : &m_rows[i].FolderName;
+        const int sign = descending ? -1 : 1;
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            return sign * CompareTextValues(*keys[size_t(x)], *keys[size_t(y)]) < 0;
+        });
+    } else if (tag >= tagPriority && tag <= tagColor) {
+        // The number each column orders by; false sorts before true, NoDate before every date.
+        std::vector<double> keys(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            keys[i] = NumericSortKey(m_rows[i], tag);
+        if (descending)
+            std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return keys[size_t(x)] > keys[size_t(y)]; });
+        else
+            std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return keys[size_t(x)] < keys[size_t(y)]; });
     }
-    m_rows = std::move(sorted);
+    std::vector<int> newRowOf(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        newRowOf[size_t(order[i])] = int(i);
+    // Rows move into place along the permutation's cycles: no second copy of the list is made.
+    std::vector<bool> placed(m_rows.size(), false);
+    for (size_t start = 0; start < m_rows.size(); ++start) {
+        if (placed[start] || size_t(order[start]) == start) {
+            placed[start] = true;
+            continue;
+        }
+        TMailNodeData held = std::move(m_rows[start]);
+        size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const size_t from = size_t(order[at]);
+            if (from == start) {
+                m_rows[at] = std::move(held);
+                break;
+            }
+            m_rows[at] = std::move(m_rows[from]);
+            at = from;
+        }
+    }
 
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;

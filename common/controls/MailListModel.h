@@ -44,6 +44,8 @@ public:
     QString GetCellText(int row, int column) const;
     int GetImageIndex(int row, int column) const;  // -1 for none
     int CompareNodes(const TMailNodeData& a, const TMailNodeData& b, int column) const;
+    // What a column of a numeric order (every tag but the texts) sorts a row by.
+    double NumericSortKey(const TMailNodeData& node, int tag) const;
     // Stable, in place; keeps persistent indexes (selection, current row) on their messages.
     void Sort(int column, bool descending);
 

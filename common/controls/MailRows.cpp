@@ -1,11 +1,12 @@
 #include "MailRows.h"
 
 #include "core/NuvixError.h"
+#include "store/MailStore.h"
 #include "uDataUtilities.h"
 
-#include <QSqlError>
-#include <QSqlRecord>
 #include <QVariant>
+#include <memory>
+#include <sqlite3.h>
 
 QString FolderSql() {
     return QStringLiteral(
@@ -15,67 +16,120 @@ QString FolderSql() {
 
 namespace {
 
-double DateOf(const QVariant& v) { return v.isNull() ? NoDate : v.toDouble(); }
+// Rows are read straight from the connection's SQLite handle: a big folder is reloaded on every
+// change notice, and QtSql's per-value variants cost more than the read itself.
+using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+[[noreturn]] void Fail(sqlite3* h) { throw StoreError(QString::fromUtf8(sqlite3_errmsg(h))); }
+
+void Bind(sqlite3* h, sqlite3_stmt* st, int index, const QVariant& v) {
+    int rc = SQLITE_OK;
+    if (v.isNull()) {
+        rc = sqlite3_bind_null(st, index);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(st, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(st, index, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_blob64(st, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QString text = v.toString();
+            rc = sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        Fail(h);
+}
+
+bool IsNull(sqlite3_stmt* st, int c) { return sqlite3_column_type(st, c) == SQLITE_NULL; }
+
+QString Text(sqlite3_stmt* st, int c) {
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st, c));
+    return text ? QString::fromUtf16(text, sqlite3_column_bytes16(st, c) / 2) : QString();
+}
+
+double DateOf(sqlite3_stmt* st, int c) { return IsNull(st, c) ? NoDate : sqlite3_column_double(st, c); }
 
 // A Windows colour is 0x00BBGGRR; anything outside that range means no colour.
-quint32 ColorOf(const QVariant& v) {
-    if (v.isNull())
+quint32 ColorOf(sqlite3_stmt* st, int c) {
+    if (c < 0 || IsNull(st, c))
         return 0;
-    const qint64 c = v.toLongLong();
-    return c < 0 || c > 0xFFFFFF ? 0 : quint32(c);
+    const sqlite3_int64 v = sqlite3_column_int64(st, c);
+    return v < 0 || v > 0xFFFFFF ? 0 : quint32(v);
+}
+
+// The result column of that name (compared ignoring case, as the statement may spell it), or -1.
+int ColumnOf(sqlite3_stmt* st, const char* name) {
+    for (int c = 0; c < sqlite3_column_count(st); ++c)
+        if (sqlite3_stricmp(sqlite3_column_name(st, c), name) == 0)
+            return c;
+    return -1;
 }
 
 }  // namespace
 
 bool ReadMailRows(const QString& sql, const QVariantList& values, std::vector<TMailNodeData>& rows) {
-    std::optional<QSqlQuery> query = NewMailQuery();
-    if (!query)
+    const std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
         return false;
-    QSqlQuery& q = *query;
-    // Forward only, or the driver keeps a copy of every row it has passed.
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw StoreError(q.lastError().text());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw StoreError(q.lastError().text());
+    sqlite3* h = MailStore::nativeHandle(*db);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+        Fail(h);
+    const Statement st(raw, &sqlite3_finalize);
+    if (!st)
+        throw StoreError(QStringLiteral("The mail list statement is empty."));
+    for (int i = 0; i < values.size(); ++i)
+        Bind(h, st.get(), i + 1, values[i]);
 
-    const QSqlRecord rec = q.record();
-    const int cId = rec.indexOf(QStringLiteral("ID")), cFrom = rec.indexOf(QStringLiteral("From")),
-              cSubject = rec.indexOf(QStringLiteral("Subject")), cReceive = rec.indexOf(QStringLiteral("ReceiveDate")),
-              cFolderName = rec.indexOf(QStringLiteral("FolderName")), cCreate = rec.indexOf(QStringLiteral("CreateDate")),
-              cDelete = rec.indexOf(QStringLiteral("DeleteDate")), cIdFolder = rec.indexOf(QStringLiteral("ID_Folder")),
-              cHtml = rec.indexOf(QStringLiteral("HasHtml")), cAttach = rec.indexOf(QStringLiteral("Attachements")),
-              cPriority = rec.indexOf(QStringLiteral("Priority")), cRead = rec.indexOf(QStringLiteral("ReadDate")),
-              cColor = rec.indexOf(QStringLiteral("Color")), cReceipt = rec.indexOf(QStringLiteral("ReturnReceipt"));
+    sqlite3_stmt* s = st.get();
+    const int cId = ColumnOf(s, "ID"), cFrom = ColumnOf(s, "From"), cSubject = ColumnOf(s, "Subject"),
+              cReceive = ColumnOf(s, "ReceiveDate"), cFolderName = ColumnOf(s, "FolderName"),
+              cCreate = ColumnOf(s, "CreateDate"), cDelete = ColumnOf(s, "DeleteDate"), cIdFolder = ColumnOf(s, "ID_Folder"),
+              cHtml = ColumnOf(s, "HasHtml"), cAttach = ColumnOf(s, "Attachements"), cPriority = ColumnOf(s, "Priority"),
+              cRead = ColumnOf(s, "ReadDate"), cColor = ColumnOf(s, "Color"), cReceipt = ColumnOf(s, "ReturnReceipt");
     for (int c : {cId, cFrom, cSubject, cReceive, cCreate, cDelete, cHtml, cAttach, cRead, cReceipt})
         if (c < 0)
             throw StoreError(QStringLiteral("The mail list statement lacks a required column."));
 
-    while (q.next()) {
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         TMailNodeData d;
-        if (const QVariant v = q.value(cId); !v.isNull())
-            d.ID = v.toInt();
-        d.From = q.value(cFrom).toString();
-        d.Subject = q.value(cSubject).toString();
-        d.ReceiveDate = DateOf(q.value(cReceive));
+        if (!IsNull(s, cId))
+            d.ID = sqlite3_column_int(s, cId);
+        d.From = Text(s, cFrom);
+        d.Subject = Text(s, cSubject);
+        d.ReceiveDate = DateOf(s, cReceive);
         if (cFolderName >= 0)
-            d.FolderName = q.value(cFolderName).toString();
-        d.CreateDate = DateOf(q.value(cCreate));
-        d.DeleteDate = DateOf(q.value(cDelete));
+            d.FolderName = Text(s, cFolderName);
+        d.CreateDate = DateOf(s, cCreate);
+        d.DeleteDate = DateOf(s, cDelete);
         if (cIdFolder >= 0)
-            d.IdFolder = q.value(cIdFolder).toInt();
-        d.HasHtml = q.value(cHtml).toBool();
-        d.HasAttachments = q.value(cAttach).toLongLong() > 0;
+            d.IdFolder = sqlite3_column_int(s, cIdFolder);
+        d.HasHtml = sqlite3_column_int64(s, cHtml) != 0;
+        d.HasAttachments = sqlite3_column_int64(s, cAttach) > 0;
         if (cPriority >= 0)
-            d.Priority = q.value(cPriority).toInt();
-        d.Read = !q.value(cRead).isNull();
-        if (cColor >= 0)
-            d.Color = ColorOf(q.value(cColor));
-        d.ReturnReceipt = q.value(cReceipt).toBool();
+            d.Priority = sqlite3_column_int(s, cPriority);
+        d.Read = !IsNull(s, cRead);
+        d.Color = ColorOf(s, cColor);
+        d.ReturnReceipt = sqlite3_column_int64(s, cReceipt) != 0;
         rows.push_back(std::move(d));
     }
-    q.finish();
+    if (rc != SQLITE_DONE)
+        Fail(h);
     return true;
 }

@@ -166,7 +166,11 @@ void TMailListView::LoadFolder(int folderId) { LoadRows(FolderSql(), {folderId})
 
 void TMailListView::LoadRows(const QString& sql, const QVariantList& values) {
     const LoadingGuard loading(m_loading);
+    // The old rows go first, so the new ones reuse their memory; a reload of a big folder
+    // then touches no fresh pages.
     std::vector<TMailNodeData> rows;
+    rows.reserve(size_t(m_model->rowCount()));
+    m_model->SetRows({});
     try {
         ReadMailRows(sql, values, rows);
     } catch (...) {

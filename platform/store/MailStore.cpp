@@ -138,24 +138,38 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 }
 
 Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
+    sqlite3* h = handleOf(m_db);
+    m_nested = h && sqlite3_get_autocommit(h) == 0;
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!q.exec(m_nested ? QStringLiteral("SAVEPOINT nested") : QStringLiteral("BEGIN IMMEDIATE")))
         throw StoreError(q.lastError().text());
     m_open = true;
 }
 
 Transaction::~Transaction() {
-    if (m_open) {
-        QSqlQuery q(m_db);
+    if (!m_open)
+        return;
+    QSqlQuery q(m_db);
+    if (m_nested) {
+        q.exec(QStringLiteral("ROLLBACK TO nested"));
+        q.exec(QStringLiteral("RELEASE nested"));
+    } else {
         q.exec(QStringLiteral("ROLLBACK"));
     }
 }
 
 void Transaction::commit() {
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("COMMIT")))
+    if (!q.exec(m_nested ? QStringLiteral("RELEASE nested") : QStringLiteral("COMMIT")))
         throw StoreError(q.lastError().text());
     m_open = false;
+}
+
+sqlite3* nativeHandle(const QSqlDatabase& db) {
+    sqlite3* h = handleOf(db);
+    if (!h)
+        throw StoreError(QStringLiteral("The store driver gives no SQLite handle"));
+    return h;
 }
 
 int schemaVersion(const QSqlDatabase& db) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+struct sqlite3;
+
 namespace MailStore {
 
 inline constexpr int SchemaVersion = 3;
@@ -18,6 +20,10 @@ QSqlDatabase connection(const QString& storeDir);
 QString connectionName();  // the calling thread's connection name
 void closeConnection();    // closes the calling thread's connection
 
+// The SQLite handle under a store connection, for readers whose rows are too many for QtSql's
+// row-by-row variants. Raises StoreError when the driver gives none.
+sqlite3* nativeHandle(const QSqlDatabase& db);
+
 // Prepares a statement; raises StoreError with the engine's text when the engine refuses it.
 QSqlQuery prepare(const QSqlDatabase& db, const QString& sql);
 // Executes a prepared statement; raises StoreError with the engine's text on failure.
@@ -26,7 +32,8 @@ void exec(QSqlQuery& query);
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 // BEGIN IMMEDIATE (takes the write lock up front, so a read-then-write never fails with a stale
-// snapshot); rolls back unless commit() was called.
+// snapshot); rolls back unless commit() was called. Inside an open transaction it is a savepoint:
+// without commit() only its own work is undone, with it the work joins the outer transaction.
 class Transaction {
 public:
     explicit Transaction(const QSqlDatabase& db);
@@ -38,6 +45,7 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_open = false;
+    bool m_nested = false;
 };
 
 // Creates the store in `storeDir` from the schema script when it has no database yet, then brings

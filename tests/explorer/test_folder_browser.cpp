@@ -8,6 +8,7 @@
 #include "TempRoot.h"
 #include "uDataModule.h"
 #include "uFolderNameDlg.h"
+#include "uMailListView.h"
 
 #include "settings/Registry.h"
 
@@ -70,7 +71,10 @@ protected:
     }
     QTreeWidgetItem* Junction() const { return window->MyComputerNode()->child(0); }
     QString Current() const { return PathOf(window->Tree()->currentItem()); }
-    int ShownFolderId() const { return window->CurrentView() ? window->CurrentView()->property("FolderId").toInt() : -1; }
+    int ShownFolderId() const {
+        auto* view = qobject_cast<TMailListSxShellViewForm*>(window->CurrentView());
+        return view ? view->FolderId() : -1;
+    }
     void Command(QTreeWidgetItem* node, QAction* entry) {
         ASSERT_EQ(window->ContextMenuFor(node), dm.SxGrainMenuUser);
         entry->trigger();

@@ -56,6 +56,32 @@ TEST(MailStore, TransactionRollsBackUnlessCommitted) {
     EXPECT_EQ(env.scalar("select count(*) from UID").toInt(), 1);
 }
 
+TEST(MailStore, ATransactionInsideAnotherIsASavepoint) {
+    TempRoot env;
+    {
+        MailStore::Transaction outer(env.db());
+        env.exec("insert into UID (UIDL, UserName) values ('kept', 'u')");
+        {
+            MailStore::Transaction inner(env.db());
+            env.exec("insert into UID (UIDL, UserName) values ('undone', 'u')");
+        }  // no commit: only its own work is undone
+        {
+            MailStore::Transaction inner(env.db());
+            env.exec("insert into UID (UIDL, UserName) values ('joined', 'u')");
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(env.scalar("select group_concat(UIDL) from (select UIDL from UID order by ID)").toString(), "kept,joined");
+    {
+        MailStore::Transaction outer(env.db());
+        MailStore::Transaction inner(env.db());
+        env.exec("insert into UID (UIDL, UserName) values ('lost', 'u')");
+        inner.commit();
+    }  // the outer one was never committed: everything inside it goes
+    EXPECT_EQ(env.scalar("select count(*) from UID where UIDL='lost'").toInt(), 0);
+}
+
 TEST(MailStore, EachThreadHasItsOwnConnection) {
     TempRoot env;
     const QString mine = MailStore::connectionName();

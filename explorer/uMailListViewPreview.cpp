@@ -1,0 +1,227 @@
+// The mail panel of the folder view: selection, the delayed preview, the read mark after a while
+// on screen, the read-receipt question and the layout of the list and the preview. The current
+// message and the one the read timer will mark are kept by ID, so a reload never points them at
+// another row.
+#include "uMailListView.h"
+
+#include "ui_uMailListView.h"
+#include "uHTMLBrowser.h"
+
+#include "StrMan.h"
+#include "core/Clock.h"
+#include "core/MessageBox.h"
+#include "core/ShowErrors.h"
+#include "store/DayNumbers.h"
+#include "store/MailStore.h"
+#include "uDataUtilities.h"
+#include "uGeneralUtils.h"
+#include "uRegUtils.h"
+#include "uReturnReceipt.h"
+#include "uWorkDirs.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSplitter>
+#include <QTimer>
+
+namespace {
+
+const QString kReceiptQuestion = QStringLiteral(
+    "The sender of this message has asked to be notified when you \r\nread this message.\r\nDo you wish to notify the sender?");
+constexpr int kMinListHeight = 30;
+
+}  // namespace
+
+void TMailListSxShellViewForm::MailListViewChange() {
+    // Rows replaced by a load are no choice of the user's.
+    if (m_loading || ui->MailListView->Loading())
+        return;
+    m_timerDecodeMail->stop();
+    const QModelIndex current = ui->MailListView->currentIndex();
+    if (!current.isValid())
+        return;
+    m_currentMail = ui->MailListView->Node(current.row()).ID;
+    m_timerDecodeMail->start();
+}
+
+void TMailListSxShellViewForm::TimerDecodeMailTimer() {
+    ShowingErrors([&] {
+        m_timerReadMail->stop();
+        m_timerDecodeMail->stop();
+        ShowMail(m_currentMail);
+        m_timerReadMail->start();  // the time on screen counts from this showing
+    });
+}
+
+void TMailListSxShellViewForm::ShowMail(std::optional<qint32> mailId) {
+    if (m_showing)
+        return;  // the receipt question is open; the selection is shown after it
+    m_showing = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_showing};
+    m_timerReadMail->stop();
+    const TMailNodeData* record = mailId ? Record(*mailId) : nullptr;
+    if (!record) {
+        ui->FrameBrowser->ClearPreview();
+        return;
+    }
+    if (!m_mailWorkDir.isEmpty() && QDir(m_mailWorkDir).exists())
+        uMailUtils::DeleteDirectoryTree(m_mailWorkDir, true);
+    m_mailWorkDir = uMailUtils::CreateWorkSubdirectory();
+    // Without a work directory nothing is exported: never into the current directory.
+    const QString path = m_mailWorkDir.isEmpty() ? QString() : ExportMailToFile(*mailId, m_mailWorkDir);
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        ui->FrameBrowser->ShowMail(*mailId, path, m_mailWorkDir);
+        ShowMailHeaders(*record);
+        m_readTimerMail = *mailId;
+    }
+    if (TMailNodeData* r = Record(*mailId); r && r->ReturnReceipt)
+        AskForReceipt(*r);
+    if (m_currentMail && m_currentMail != mailId)
+        m_timerDecodeMail->start();  // chosen while the question was open
+}
+
+void TMailListSxShellViewForm::ShowMailHeaders(const TMailNodeData& record) {
+    ui->LabelFromTxt->setText(record.From);
+    ui->LabelToTxt->setText(StringManager.Replace(QStringLiteral("\r\n"), QStringLiteral(";"), TStringManager::StandardDelimiters(),
+                                                  false, false, false, ui->FrameBrowser->ToText()));
+    ui->LabelDateTxt->setText(DateToText(record.ReceiveDate));
+    ui->LabelSubjectTxt->setText(record.Subject);
+    LayOutLabels();
+}
+
+void TMailListSxShellViewForm::LayOutLabels() {
+    const int width = ui->Panel1->width();
+    QLabel* from = ui->LabelFromTxt;
+    const int fromWidth = std::min(from->fontMetrics().horizontalAdvance(from->text()) + 4, std::max(0, width - from->x()));
+    from->setGeometry(from->x(), from->y(), fromWidth, from->height());
+    ui->LabelTo->move(from->geometry().right() + 1 + 10, ui->LabelTo->y());
+    QLabel* to = ui->LabelToTxt;
+    const int toX = ui->LabelTo->geometry().right() + 1 + 2;
+    to->setGeometry(toX, to->y(), std::max(0, width - toX), to->height());
+    QLabel* subject = ui->LabelSubjectTxt;
+    subject->setGeometry(subject->x(), subject->y(), std::max(0, width - subject->x()), subject->height());
+}
+
+void TMailListSxShellViewForm::AskForReceipt(TMailNodeData& record) {
+    // The question runs an event loop of its own, in which the list may be reloaded.
+    const qint32 id = record.ID;
+    const QString from = record.From, subject = record.Subject;
+    if (MessageBox::show(kReceiptQuestion, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
+        return;  // asked again the next time the message is shown
+    if (!CreateReturnReceipt(from, subject, ui->LabelToTxt->text(), id))
+        return;
+    SetReturnReceiptFlag(id, false);
+    if (TMailNodeData* r = Record(id))
+        r->ReturnReceipt = false;
+}
+
+void TMailListSxShellViewForm::TimerReadMailTimer() {
+    ShowingErrors([&] {
+        m_timerReadMail->stop();
+        TMailNodeData* record = m_readTimerMail ? Record(*m_readTimerMail) : nullptr;
+        if (record && MarkMailRead(*record))
+            NotifyShellChange();
+    });
+}
+
+bool TMailListSxShellViewForm::MarkMailRead(TMailNodeData& record) {
+    if (record.Read)
+        return false;
+    const std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return false;
+    const qint32 id = record.ID;
+    QSqlQuery q = MailStore::run(*db, QStringLiteral("update Mail set ReadDate=? where ID=?"), {DateTimeToDays(Clock::now()), id});
+    if (q.numRowsAffected() <= 0)
+        return false;  // deleted elsewhere
+    record.Read = true;
+    RowChanged(id);
+    return true;
+}
+
+void TMailListSxShellViewForm::PopupMenuMailListViewPopup() { m_timerReadMail->stop(); }
+
+void TMailListSxShellViewForm::MailListViewHeaderDragged() { SaveColumnsOrder(ui->MailListView->ColumnsOrderText()); }
+
+void TMailListSxShellViewForm::RestoreListHeight() {
+    m_restorePending = true;
+    if (isVisible())
+        QTimer::singleShot(0, this, &TMailListSxShellViewForm::ApplyStoredHeight);
+}
+
+void TMailListSxShellViewForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The splitter rescales sizes set before it has its own size: restore once laid out.
+    if (m_restorePending)
+        QTimer::singleShot(0, this, &TMailListSxShellViewForm::ApplyStoredHeight);
+}
+
+void TMailListSxShellViewForm::ApplyStoredHeight() {
+    if (!m_restorePending)
+        return;
+    m_restorePending = false;
+    QSplitter* split = ui->MailListdfsSplitter;
+    const QList<int> sizes = split->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int stored = LoadMailViewHeight();
+    if (stored != -1 && total > 0) {
+        const int list = std::clamp(stored, kMinListHeight, std::max(kMinListHeight, total));
+        split->setSizes({list, std::max(0, total - list)});
+    }
+    m_previewHeight = split->sizes().value(1);
+    m_heightHooked = true;  // from now on a change of the list's height is stored
+}
+
+void TMailListSxShellViewForm::ApplySplitRule() {
+    QSplitter* split = ui->MailListdfsSplitter;
+    const QList<int> sizes = split->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (m_folderType == folRoot || m_folderType == 6 || m_folderType == folAddressBook || m_previewHeight < 0 || total <= 0) {
+        m_previewHeight = sizes.value(1);
+        return;
+    }
+    int list = sizes.value(0);
+    if (ui->ToolBar1->height() + 100 >= height())
+        list = kMinListHeight;
+    else if (total - m_previewHeight < list)
+        list = std::max(kMinListHeight, total - m_previewHeight);  // the list gives way first
+    // Growth goes to the preview: the list keeps its height.
+    split->setSizes({list, total - list});
+    m_previewHeight = total - list;
+}
+
+void TMailListSxShellViewForm::SaveListHeight() {
+    m_heightWrite->stop();
+    SaveMailViewHeight(std::max(kMinListHeight, ui->MailListView->height()));
+}
+
+bool TMailListSxShellViewForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->MailListdfsSplitter && event->type() == QEvent::Resize) {
+        // Let the splitter lay out first, then keep the preview's height where the rule says.
+        static_cast<QObject*>(ui->MailListdfsSplitter)->event(event);
+        ApplySplitRule();
+        return true;
+    }
+    if (watched == ui->MailListView && event->type() == QEvent::Resize && m_heightHooked)
+        m_heightWrite->start();  // one write when a drag comes to rest
+    if (watched == ui->Panel1 && event->type() == QEvent::Resize)
+        LayOutLabels();
+    if (watched == ui->MailListView && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ShowingErrors([&] { OpenCurrentMail(); });
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            ShowingErrors([&] { DeleteSelection(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

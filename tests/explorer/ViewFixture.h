@@ -1,0 +1,131 @@
+#pragma once
+// A folder view on a real store, offscreen, with real QtWebEngine in its preview. Folders of a
+// fresh store: 1 root, 2 InBox, 3 OutBox, 4 Draft, 5 Deleted, 6 Sent, 7 Address Book.
+#include "ScriptedMessageBox.h"
+#include "TempRoot.h"
+#include "uHTMLBrowser.h"
+#include "uMailGrain.h"
+#include "uMailListView.h"
+
+#include "store/DayNumbers.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+struct TestMessage {
+    QString from = QStringLiteral("\"Ann Smith\" <ann@example.org>");
+    QString to = QStringLiteral("bob@example.org");
+    QString subject = QStringLiteral("Hello");
+    QString html = QStringLiteral("<p>Hello <b>there</b></p>");
+    QString extraHeaders;
+    bool read = false;
+    bool receipt = false;
+
+    QByteArray Mime() const {
+        return (QStringLiteral("From: %1\r\nTo: %2\r\nSubject: %3\r\nDate: Tue, 05 Mar 2024 14:30:00 +0000\r\n"
+                               "MIME-Version: 1.0\r\n%4Content-Type: text/html; charset=utf-8\r\n\r\n"
+                               "<html><body>%5</body></html>\r\n")
+                    .arg(from, to, subject, extraHeaders, html))
+            .toUtf8();
+    }
+};
+
+class ViewFixture : public ::testing::Test {
+protected:
+    enum : int { Root = 1, InBox = 2, OutBox = 3, Draft = 4, Deleted = 5, Sent = 6, AddressBook = 7 };
+
+    TempRoot env;
+    ScriptedMessageBox box;
+    std::unique_ptr<TMailListSxShellViewForm> view;
+
+    qint32 Store(int folder, const TestMessage& m = {}) {
+        const QString uid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+        const double received = DateTimeToDays(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+        return qint32(env.exec(
+            "insert into Mail (UID, ID_Folder, \"From\", Subject, ReceiveDate, CreateDate, ReadDate, HasHTML, "
+            "Attachements, ReturnReceipt, Mail) values (?, ?, ?, ?, ?, ?, ?, 1, 0, ?, ?)",
+            {uid, folder, m.from, m.subject, received, received, m.read ? QVariant(received) : QVariant(), m.receipt ? 1 : 0,
+             m.Mime()}));
+    }
+    QString UidOf(qint32 id) const { return env.scalar("select UID from Mail where ID=?", {id}).toString(); }
+    qint64 Attach(qint32 mailId, const QString& name, const QByteArray& data) {
+        env.exec("update Mail set Attachements = Attachements + 1 where ID=?", {mailId});
+        return env.exec("insert into Attachements (UID, FileName, Size, Data) values (?, ?, ?, ?)",
+                        {UidOf(mailId), name, data.size(), data});
+    }
+
+    static Shell::Item ItemOf(int id, int type) {
+        return Shell::Item{Shell::ItemIdList{QUuid(), {TMailGrain{id, type}.ToBytes()}}, QString()};
+    }
+    void Open(int folderId, int type) {
+        view = std::make_unique<TMailListSxShellViewForm>();
+        view->resize(900, 700);
+        view->SxShellViewFormProcessItems(ItemOf(folderId, type));
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        QCoreApplication::processEvents();
+    }
+    int RowOf(qint32 id) const {
+        TMailListModel* model = view->MailListView()->Model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->Node(row).ID == id)
+                return row;
+        return -1;
+    }
+    void Select(qint32 id) {
+        TMailListView* list = view->MailListView();
+        list->setCurrentIndex(list->Model()->index(RowOf(id), 0));
+    }
+    void SelectIds(const QList<qint32>& ids) {
+        TMailListView* list = view->MailListView();
+        list->clearSelection();
+        for (qint32 id : ids)
+            list->selectionModel()->select(list->Model()->index(RowOf(id), 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Selects the message and waits until its preview has loaded.
+    bool SelectAndWait(qint32 id) {
+        QSignalSpy loaded(view->FrameBrowser(), &TFrameBrowser::NavigateComplete);
+        Select(id);
+        return WaitFor([&] { return view->FrameBrowser()->MailId() == id && loaded.count() > 0; });
+    }
+    static bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms)
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+    // The preview's text as the page shows it.
+    QString PageText() {
+        QString text;
+        bool got = false;
+        view->FrameBrowser()->HTMLBrowser()->page()->runJavaScript(
+            QStringLiteral("document.body ? document.body.innerText : ''"), QWebEngineScript::ApplicationWorld,
+            [&](const QVariant& v) {
+                text = v.toString();
+                got = true;
+            });
+        WaitFor([&] { return got; }, 10000);
+        return text;
+    }
+    bool IsRead(qint32 id) const { return !env.scalar("select ReadDate from Mail where ID=?", {id}).isNull(); }
+    int FolderOf(qint32 id) const { return env.scalar("select ID_Folder from Mail where ID=?", {id}).toInt(); }
+    QString ShellNotice() const { return env.shlBox() + "nuvix.not"; }
+    bool TakeShellNotice() {
+        const bool written = QFile::exists(ShellNotice());
+        QFile::remove(ShellNotice());
+        return written;
+    }
+};

@@ -1,0 +1,224 @@
+// The mail panel of the folder view with real QtWebEngine: the preview, the read mark after a
+// while on screen, the read-receipt question, attachments, and reloading on the notification.
+#include "ViewFixture.h"
+
+#include "MailComponent.h"
+#include "Rollout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QSplitter>
+#include <QCollator>
+
+namespace {
+
+QByteArray FileText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList ListedNames(const TFrameBrowser* frame) {
+    QStringList names;
+    for (int i = 0; i < frame->AttachMentJvListView()->count(); ++i)
+        names << frame->AttachMentJvListView()->item(i)->text();
+    return names;
+}
+
+}  // namespace
+
+class FolderView : public ViewFixture {};
+
+TEST_F(FolderView, PreviewShowsTheMessageItsHeadersAndAttachmentsAndMarksItReadAfterAWhile) {
+    TestMessage m;
+    m.to = "bob@example.org, \"Carl, C.\" <carl@example.org>";
+    m.subject = "Re: a<b and c>d";
+    m.html = "<p>Hello <b>preview</b> text</p>";
+    const qint32 a = Store(InBox, m);
+    for (const char* name : {"b.pdf", "A.doc", "Zeta.png", "_x.bin"})
+        Attach(a, name, "1234");
+    Open(InBox, 1);
+    EXPECT_EQ(FileText(env.srvBox() + "nuvix.not"), "READ");  // the tray resets its new-mail icon
+
+    ASSERT_TRUE(SelectAndWait(a));
+    EXPECT_TRUE(PageText().contains("Hello preview text")) << PageText().toStdString();
+    EXPECT_EQ(view->Label("LabelFromTxt")->text(), m.from);
+    EXPECT_EQ(view->Label("LabelSubjectTxt")->text(), m.subject);
+    EXPECT_EQ(view->Label("LabelSubjectTxt")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(view->Label("LabelToTxt")->text(), "bob@example.org;carl@example.org");
+    EXPECT_FALSE(view->Label("LabelDateTxt")->text().trimmed().isEmpty());
+    EXPECT_EQ(view->FrameBrowser()->AttachmentsJvRollout()->Caption(), "Attachments (4)");
+    QStringList expected{"b.pdf", "A.doc", "Zeta.png", "_x.bin"};
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::sort(expected.begin(), expected.end(), [&](const QString& x, const QString& y) { return collator.compare(x, y) < 0; });
+    EXPECT_EQ(ListedNames(view->FrameBrowser()), expected);
+    EXPECT_FALSE(IsRead(a));
+    EXPECT_FALSE(TakeShellNotice());
+
+    // After 2.5 seconds on screen it is read, shown so at once, and every view is told.
+    ASSERT_TRUE(WaitFor([&] { return IsRead(a); }, 6000));
+    EXPECT_TRUE(view->Record(a)->Read);
+    EXPECT_TRUE(TakeShellNotice());
+
+    // A message without attachments empties the strip; one shown too briefly stays unread.
+    const qint32 b = Store(InBox), c = Store(InBox), d = Store(InBox);
+    view->SHLStShellNotificationFolderChange();
+    ASSERT_TRUE(SelectAndWait(b));
+    EXPECT_EQ(view->FrameBrowser()->AttachmentsJvRollout()->Caption(), "Attachments");
+    QTest::qWait(500);
+    ASSERT_TRUE(SelectAndWait(c));
+    ASSERT_TRUE(WaitFor([&] { return IsRead(c); }, 6000));
+    EXPECT_FALSE(IsRead(b));
+
+    // Opening the list's menu keeps the message shown unread.
+    ASSERT_TRUE(SelectAndWait(d));
+    emit view->PopupMenuMailListView()->aboutToShow();
+    QTest::qWait(3000);
+    EXPECT_FALSE(IsRead(d));
+    EXPECT_EQ(box.count(), 0);
+}
+
+TEST_F(FolderView, SelectionRestingLessThanTheDelayIsNotShownAndRefreshesKeepTheSelection) {
+    const qint32 a = Store(InBox), b = Store(InBox), c = Store(InBox);
+    Open(InBox, 1);
+    QSignalSpy loads(view->FrameBrowser(), &TFrameBrowser::NavigateComplete);
+    Select(a);
+    Select(b);  // within the 70 ms: only b is shown
+    ASSERT_TRUE(WaitFor([&] { return loads.count() > 0; }));
+    QTest::qWait(300);
+    EXPECT_EQ(loads.count(), 1);
+    EXPECT_EQ(view->FrameBrowser()->MailId(), b);
+    EXPECT_EQ(view->CurrentMail(), b);
+
+    // Another process writes the notification: the new message shows, the selection stays.
+    const qint32 d = Store(InBox);
+    QProcess::execute("/bin/sh", {"-c", QString("date > '%1'").arg(ShellNotice())});
+    ASSERT_TRUE(WaitFor([&] { return RowOf(d) >= 0; }, 10000));
+    EXPECT_EQ(view->MailListView()->SelectedIds(), QList<qint32>({b}));
+    EXPECT_EQ(view->MailListView()->Node(view->MailListView()->currentIndex().row()).ID, b);
+    EXPECT_EQ(view->CurrentMail(), b);
+    QTest::qWait(200);
+    EXPECT_EQ(loads.count(), 1);  // a reload shows nothing again
+
+    // The current message moved away elsewhere: the view no longer points at it.
+    env.exec("update Mail set ID_Folder=? where ID=?", {Sent, b});
+    view->SHLStShellNotificationFolderChange();
+    EXPECT_EQ(RowOf(b), -1);
+    EXPECT_FALSE(view->CurrentMail().has_value());
+    EXPECT_GE(RowOf(c), 0);
+}
+
+TEST_F(FolderView, ReadReceiptIsAskedUntilOneIsStored) {
+    env.exec("insert into SMTP_Account (AccountName, EMail, \"Default\") values ('me', 'me@example.org', 1)");
+    TestMessage m;
+    m.receipt = true;
+    m.from = "\"Ann\" <ann@example.org>";
+    m.extraHeaders = "Disposition-Notification-To: receipts@example.org\r\n";
+    const qint32 a = Store(InBox, m), other = Store(InBox);
+    Open(InBox, 1);
+    const QString question =
+        "The sender of this message has asked to be notified when you \r\nread this message.\r\nDo you wish to notify the sender?";
+
+    box.answer(MsgResult::No);
+    ASSERT_TRUE(SelectAndWait(a));
+    ASSERT_TRUE(WaitFor([&] { return box.count() == 1; }, 5000));
+    EXPECT_EQ(box.shown()[0].text, question);
+    EXPECT_EQ(box.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=?", {OutBox}).toInt(), 0);
+    view->SHLStShellNotificationFolderChange();  // a reload asks nothing
+    QTest::qWait(200);
+    EXPECT_EQ(box.count(), 1);
+
+    ASSERT_TRUE(SelectAndWait(other));
+    box.answer(MsgResult::Yes);
+    ASSERT_TRUE(SelectAndWait(a));
+    ASSERT_TRUE(WaitFor([&] { return box.count() == 2; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return env.scalar("select count(*) from Mail where ID_Folder=?", {OutBox}).toInt() == 1; }));
+    // The receipt goes to the address the request names, never to a display name.
+    const auto receipt = EmailObject::fromBytes(env.scalar("select Mail from Mail where ID_Folder=?", {OutBox}).toByteArray());
+    ASSERT_EQ(receipt->numTo(), 1);
+    EXPECT_EQ(receipt->toAddr(0), "receipts@example.org");
+    EXPECT_EQ(env.scalar("select ReturnReceipt from Mail where ID=?", {a}).toInt(), 0);
+    ASSERT_TRUE(SelectAndWait(other));
+    ASSERT_TRUE(SelectAndWait(a));
+    QTest::qWait(200);
+    EXPECT_EQ(box.count(), 2);
+}
+
+TEST_F(FolderView, AttachmentsAreSavedInsideTheChosenFolderAndDraggedAsTheirOwnFiles) {
+    const qint32 a = Store(InBox);
+    const qint64 evil = Attach(a, "../x", "evil");
+    const qint64 first = Attach(a, "report.pdf", "first");
+    const qint64 second = Attach(a, "report.pdf", "second");
+    Open(InBox, 1);
+    ASSERT_TRUE(SelectAndWait(a));
+    TFrameBrowser* frame = view->FrameBrowser();
+    ASSERT_EQ(frame->AttachMentJvListView()->count(), 3);  // one name, two rows: both listed
+    frame->AttachMentJvListView()->selectAll();
+
+    const QString out = env.dir() + "/out";
+    QDir().mkpath(out);
+    QFile keep(out + "/report.pdf");
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("keep");
+    keep.close();
+    frame->ChooseDirectory = [&](QWidget*) { return out; };
+    frame->AttachmentPopupMenu()->findChild<QAction*>("Saveas1")->trigger();
+    const QStringList saved = QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(saved.size(), 4) << saved.join(',').toStdString();
+    EXPECT_EQ(FileText(out + "/x"), "evil");
+    EXPECT_FALSE(QFile::exists(env.dir() + "/x"));
+    EXPECT_EQ(FileText(out + "/report.pdf"), "keep");  // never replaced
+    QStringList contents;
+    for (const QString& name : saved)
+        contents << QString::fromLatin1(FileText(out + "/" + name));
+    contents.sort();
+    EXPECT_EQ(contents, QStringList({"evil", "first", "keep", "second"}));
+    for (const QString& name : saved)
+        EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+
+    // A drag carries each attachment as its own exported file, exported once.
+    std::unique_ptr<QMimeData> data(frame->BuildFileDropData());
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->urls().size(), 3);
+    QMap<QString, QByteArray> dragged;
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        EXPECT_TRUE(path.startsWith(frame->WorkFolder())) << path.toStdString();
+        dragged.insert(QFileInfo(path).dir().dirName() + "/" + QFileInfo(path).fileName(), FileText(path));
+    }
+    EXPECT_EQ(dragged.value(QString("%1/x").arg(evil)), "evil");
+    EXPECT_EQ(dragged.value(QString("%1/report.pdf").arg(first)), "first");
+    EXPECT_EQ(dragged.value(QString("%1/report.pdf").arg(second)), "second");
+    QFile touched(frame->WorkFolder() + QString("%1/report.pdf").arg(first));
+    ASSERT_TRUE(touched.open(QIODevice::WriteOnly));
+    touched.write("edited");
+    touched.close();
+    std::unique_ptr<QMimeData> again(frame->BuildFileDropData());
+    EXPECT_EQ(FileText(frame->WorkFolder() + QString("%1/report.pdf").arg(first)), "edited");
+    // A double click opens the exported file with the desktop's program.
+    QString opened;
+    frame->OpenFile = [&](const QString& path) { opened = path; };
+    QListWidget* list = frame->AttachMentJvListView();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == "../x")  // the caption keeps the message's name
+            emit list->itemDoubleClicked(list->item(i));
+    EXPECT_EQ(opened, frame->WorkFolder() + QString("%1/x").arg(evil));
+    EXPECT_EQ(box.count(), 0);
+
+    // The strip folds; its splitter moves only while it is open.
+    TRollout* strip = frame->AttachmentsJvRollout();
+    EXPECT_TRUE(strip->Collapsed());
+    EXPECT_FALSE(frame->AttachmentsdfsSplitter()->handle(1)->isEnabled());
+    strip->SetCollapsed(false);
+    EXPECT_TRUE(frame->AttachmentsExpanded());
+    EXPECT_TRUE(frame->AttachmentsdfsSplitter()->handle(1)->isEnabled());
+    strip->SetCollapsed(true);
+    EXPECT_FALSE(frame->AttachmentsdfsSplitter()->handle(1)->isEnabled());
+}

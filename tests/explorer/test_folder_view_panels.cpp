@@ -1,0 +1,172 @@
+// The other panels and the layout of the folder view: the address book with its card grid, A-Z bar
+// and edit dialog; the root; the remembered list height and column order; and the folder browser
+// program opening the inbox from the tray's shell path.
+#include "ViewFixture.h"
+
+#include "SetupRoot.h"
+#include "VpContactButtonBar.h"
+#include "VpContactEditDialog.h"
+#include "VpContactGrid.h"
+#include "VpContactStore.h"
+#include "uRegUtils.h"
+#include "uTrovik.h"
+
+#include "settings/Registry.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSplitter>
+#include <QToolButton>
+
+class FolderViewPanels : public ViewFixture {
+protected:
+    qint64 AddContact(const QString& first, const QString& last, const QString& email) {
+        const qint64 id = env.scalar("select ContactID + 1 from RecordIDS").toLongLong();
+        env.exec("update RecordIDS set ContactID=?", {id});
+        env.exec("insert into Contacts (RecordID, ResourceID, FirstName, LastName, EMail) values (?, 1, ?, ?, ?)",
+                 {id, first, last, email});
+        return id;
+    }
+};
+
+TEST_F(FolderViewPanels, AddressBookShowsTheContactsAsCardsAndEditsThem) {
+    const qint64 zed = AddContact("Zoe", "Zed", "zoe@example.org");
+    const qint64 adams = AddContact("Ann", "Adams", "ann@example.org");
+    const qint64 miller = AddContact("Max", "Miller", "max@example.org");
+    const qint64 noName = AddContact(QString(), QString(), "nobody@example.org");
+    QFile::remove(env.srvBox() + "nuvix.not");
+    Open(AddressBook, 7);
+    EXPECT_TRUE(view->PanelAdressBok()->isVisible());
+    EXPECT_FALSE(view->PanelMail()->isVisible());
+    EXPECT_FALSE(QFile::exists(env.srvBox() + "nuvix.not"));
+    TVpContactGrid* grid = view->VpContactGrid();
+    TVpContactStore* store = grid->DataStore();
+    QStringList order;
+    for (const TVpContact& c : store->Contacts())
+        order << c.DisplayName();
+    EXPECT_EQ(order, QStringList({"Adams, Ann", "Miller, Max", "nobody@example.org", "Zed, Zoe"}));
+    EXPECT_EQ(grid->ColumnWidth, 145);
+    EXPECT_EQ(view->VpContactButtonBar()->width(), 40);
+    EXPECT_FALSE(grid->CardRect(adams).isEmpty());
+
+    view->VpContactButtonBar()->Button('M')->click();
+    EXPECT_EQ(grid->CurrentRecordId(), miller);
+    EXPECT_TRUE(view->VpContactButtonBar()->Button('M')->isChecked());
+    view->VpContactButtonBar()->Button('O')->click();  // nobody from O on but Zed
+    EXPECT_EQ(grid->CurrentRecordId(), zed);
+
+    // In place: a double click on a field edits it there.
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->FieldRect(adams, "EMail").center());
+    QLineEdit* editor = grid->InPlaceEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "ann@example.org");
+    editor->setText("ann.adams@example.org");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(env.scalar("select EMail from Contacts where RecordID=?", {adams}).toString(), "ann.adams@example.org");
+    QLineEdit* cancelled = grid->StartInPlaceEdit(miller, "EMail");
+    ASSERT_NE(cancelled, nullptr);
+    cancelled->setText("changed");
+    QTest::keyClick(cancelled, Qt::Key_Escape);
+    EXPECT_EQ(env.scalar("select EMail from Contacts where RecordID=?", {miller}).toString(), "max@example.org");
+
+    // The edit dialog: Return on the current card; new contacts take the next record ID.
+    grid->ExecDialog = [](QDialog& d) {
+        auto& dialog = dynamic_cast<TVpContactEditDialog&>(d);
+        dialog.Edit("Company")->setText("O'Hara & Sons");
+        if (dialog.Edit("LastName")->text().isEmpty())
+            dialog.Edit("LastName")->setText("Newman");
+        return int(QDialog::Accepted);
+    };
+    grid->SetCurrentRecordId(zed);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(env.scalar("select Company from Contacts where RecordID=?", {zed}).toString(), "O'Hara & Sons");
+    const qint64 before = env.scalar("select ContactID from RecordIDS").toLongLong();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(env.scalar("select RecordID from Contacts where LastName='Newman'").toLongLong(), before + 1);
+    EXPECT_EQ(env.scalar("select ContactID from RecordIDS").toLongLong(), before + 1);
+    EXPECT_EQ(env.scalar("select ResourceID from Contacts where LastName='Newman'").toInt(), 1);
+
+    box.answer(MsgResult::No);
+    grid->SetCurrentRecordId(noName);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(env.scalar("select count(*) from Contacts where RecordID=?", {noName}).toInt(), 1);
+    box.answer(MsgResult::Yes);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(env.scalar("select count(*) from Contacts where RecordID=?", {noName}).toInt(), 0);
+    EXPECT_EQ(box.count(), 2);
+}
+
+TEST_F(FolderViewPanels, ListHeightIsRestoredStoredOnceAndTheListGivesWayFirst) {
+    for (int i = 0; i < 5; ++i)
+        Store(InBox);
+    SaveMailViewHeight(120);
+    Open(InBox, 1);
+    QSplitter* split = view->findChild<QSplitter*>("MailListdfsSplitter");
+    ASSERT_TRUE(WaitFor([&] { return view->MailListView()->height() == 120; }, 5000));
+    EXPECT_EQ(LoadMailViewHeight(), 120);  // restoring stores nothing by itself
+
+    // Shrinking: the preview keeps its height while the list gives way, down to 30.
+    const int preview = split->sizes().value(1);
+    view->resize(900, 700 - 60);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(split->sizes().value(1), preview);
+    EXPECT_EQ(view->MailListView()->height(), 60);
+    // Growing: the preview takes it, the list keeps its height.
+    view->resize(900, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->MailListView()->height(), 60);
+    // A pane lower than the toolbar and 100 pixels leaves the list 30 high.
+    view->resize(900, 140);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->MailListView()->height(), 30);
+    ASSERT_TRUE(WaitFor([&] { return LoadMailViewHeight() == 30; }, 5000));
+
+    // A dragged column order is stored for every folder.
+    QHeaderView* header = view->MailListView()->header();
+    header->moveSection(header->visualIndex(3), 2);
+    EXPECT_EQ(LoadColumnsOrder(), view->MailListView()->ColumnsOrderText());
+    EXPECT_EQ(LoadColumnsOrder(), "0;1;3;2;4;5;");
+}
+
+TEST_F(FolderViewPanels, RootAndCaptionsWithoutALanguageFile) {
+    QFile::remove(env.srvBox() + "nuvix.not");
+    Open(Root, 0);
+    EXPECT_TRUE(view->RootPanel()->isVisible());
+    EXPECT_FALSE(view->PanelMail()->isVisible());
+    EXPECT_FALSE(QFile::exists(env.srvBox() + "nuvix.not"));
+    EXPECT_EQ(view->SpeedButton("SpeedButtonReply")->text(), "Replay");
+    EXPECT_EQ(view->SpeedButton("SpeedButtonReplyAll")->text(), "Replay All");
+    EXPECT_EQ(view->SpeedButton("SpeedButtonSearch")->text(), "Search...");
+    // The search window belongs to the view and stays one window.
+    view->SpeedButton("SpeedButtonSearch")->click();
+    QWidget* search = view->GetSearchForm();
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_FALSE(search->isModal());
+    view->SpeedButton("SpeedButtonSearch")->click();
+    EXPECT_EQ(view->GetSearchForm(), search);
+    EXPECT_EQ(box.count(), 0);
+}
+
+TEST(FolderBrowserProgram, OpensTheInboxFromTheTraysShellPath) {
+    TempRoot env;
+    ASSERT_TRUE(RegisterFolderBrowser(env.binDir()));
+    QProcess nuvix;
+    nuvix.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Split like the tray splits its parameters: the path arrives as one argument.
+    nuvix.start(env.binDir() + "/nuvix",
+                {"/e,::{20D04FE0-3AEA-1069-A2D8-08002B30309D}\\::{70E0AFE5-8896-4D41-A7B6-9AADE72F4F8D}\\InBox"});
+    ASSERT_TRUE(nuvix.waitForStarted(10000));
+    const QString read = env.srvBox() + "nuvix.not";
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(read) && t.elapsed() < 60000 && nuvix.state() == QProcess::Running)
+        QTest::qWait(100);
+    nuvix.terminate();
+    if (!nuvix.waitForFinished(10000))
+        nuvix.kill();
+    QFile f(read);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "READ");  // the inbox's view was made inside the loaded library
+}
