@@ -7,10 +7,12 @@
 #include "core/ShowErrors.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
+#include "uProcessUtils.h"
 #include "uRegUtils.h"
 
 #include <QColorDialog>
 #include <QDialog>
+#include <QEventLoop>
 #include <QMenu>
 #include <QSqlRecord>
 
@@ -109,7 +111,14 @@ void TSxPermanentDataModule::SxByHandProviderPopulate(Shell::IShellHost* host, c
         items.append(item);
     }
     q.finish();
-    RunFirstRunSequence();
+    // The listing waits for the first-run commands, the window still painting meanwhile; the help
+    // page opens after them and holds nothing up.
+    if (TCommandSequence* sequence = RunFirstRunSequence()) {
+        QEventLoop wait;
+        connect(sequence, &TCommandSequence::Finished, &wait, &QEventLoop::quit);
+        connect(sequence, &QObject::destroyed, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
 }
 
 QMenu* TSxPermanentDataModule::SxByHandProviderGetFolderContextMenu(Shell::IShellHost* host, const Shell::Item& item) {

@@ -290,11 +290,11 @@ QStringList TFrameBrowser::SelectedAttachmentPaths() const {
 
 QString TFrameBrowser::Export(TMailAttachement& attachment) {
     const QString path = ExportPath(attachment);
-    if (!QFileInfo::exists(path)) {
-        QDir().mkpath(QFileInfo(path).path());
-        attachment.SaveToFile(path);
-    }
-    return path;
+    if (QFileInfo::exists(path))
+        return path;  // exported for an earlier drag
+    const QString directory = QFileInfo(path).path();
+    QDir().mkpath(directory);
+    return attachment.SaveIntoDirectory(directory);
 }
 
 void TFrameBrowser::ExportSelectedAttachments() {
@@ -307,7 +307,8 @@ void TFrameBrowser::ExportSelectedAttachments() {
 void TFrameBrowser::OpenAttachment(QListWidgetItem* item) {
     ShowingErrors([&] {
         if (TMailAttachement* a = AttachmentOf(item); a && !m_workFolder.isEmpty())
-            OpenFile(Export(*a));
+            if (const QString path = Export(*a); !path.isEmpty())
+                OpenFile(path);
     });
 }
 
@@ -358,11 +359,8 @@ void TFrameBrowser::Saveas1Click() {
         const QString directory = ChooseDirectory(this);
         if (directory.isEmpty())
             return;
-        QStringList taken;
-        for (TMailAttachement* a : SelectedAttachmentObjects()) {
-            // A sender's name never replaces a file that is there, and never makes a hidden one.
-            const QString name = MailFileNames::uniqueName(directory, MailFileNames::safeBaseName(a->FileName), &taken);
-            a->SaveToFile(QDir(directory).filePath(name));
-        }
+        // A sender's name never replaces a file that is there, and never makes a hidden one.
+        for (TMailAttachement* a : SelectedAttachmentObjects())
+            a->SaveIntoDirectory(directory);
     });
 }
