@@ -1,5 +1,6 @@
 #include "uContacts.h"
 
+#include "ContactRecordIds.h"
 #include "core/NuvixError.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
@@ -42,19 +43,7 @@ void TContactWriter::Commit() {
 
 qint64 TContactWriter::NextRecordId() {
     begin();
-    QSqlQuery counter = MailStore::run(m_db, QStringLiteral("select ContactID from RecordIDS"));
-    const bool hasRow = counter.next();
-    const qint64 counted = hasRow ? counter.value(0).toLongLong() : 0;
-    counter.finish();
-    // A key another program took without counting it up must not be handed out again.
-    QSqlQuery top = MailStore::run(m_db, QStringLiteral("select coalesce(max(RecordID),0) from Contacts"));
-    const qint64 next = std::max(counted, top.next() ? top.value(0).toLongLong() : 0) + 1;
-    top.finish();
-    if (hasRow)
-        MailStore::run(m_db, QStringLiteral("update RecordIDS set ContactID=?"), {next});
-    else
-        MailStore::run(m_db, QStringLiteral("insert into RecordIDS (ContactID) values (?)"), {next});
-    return next;
+    return DrawContactRecordId(m_db);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "VpContactStore.h"
 
+#include "ContactRecordIds.h"
 #include "core/NuvixError.h"
 #include "store/MailStore.h"
 
@@ -120,17 +121,7 @@ qint64 TVpContactStore::PostContact(const TVpContact& contact) {
     MailStore::Transaction t(db);
     qint64 id = contact.RecordID;
     if (id == 0) {
-        MailStore::run(db, QStringLiteral("update RecordIDS set ContactID = ContactID + 1"));
-        QSqlQuery next = MailStore::run(db, QStringLiteral("select max(ContactID) from RecordIDS"));
-        id = next.next() ? next.value(0).toLongLong() : 0;
-        next.finish();
-        // Never reuse a key that a row already holds (a store filled by another program).
-        QSqlQuery taken = MailStore::run(db, QStringLiteral("select coalesce(max(RecordID), 0) from Contacts"));
-        if (taken.next() && taken.value(0).toLongLong() >= id) {
-            id = taken.value(0).toLongLong() + 1;
-            MailStore::run(db, QStringLiteral("update RecordIDS set ContactID=?"), {id});
-        }
-        taken.finish();
+        id = DrawContactRecordId(db);
         QStringList names{QStringLiteral("RecordID"), QStringLiteral("ResourceID")}, marks{QStringLiteral("?"), QStringLiteral("?")};
         QVariantList all{id, ResourceID};
         for (int i = 0; i < columns.size(); ++i) {
