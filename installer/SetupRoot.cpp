@@ -3,6 +3,7 @@
 #include "core/NuvixError.h"
 #include "ShellLibrary.h"
 #include "settings/Registry.h"
+#include "settings/RegistryFile.h"
 #include "store/MailStore.h"
 #include "uDefaultClient.h"
 #include "uRegUtils.h"
@@ -62,6 +63,8 @@ SetupResult SetupRoot(const QString& rootIn, const QString& binDir) {
 
     r.storeCreated = MailStore::createOrUpgrade(r.storeDir);
 
+    // One replace of the settings file for all of them.
+    RegistryFile::Batch batch;
     TRegistry reg;
     const QString bin = QDir(binDir).absolutePath();
     for (const ProgramEntry& p : kPrograms) {
@@ -82,6 +85,7 @@ SetupResult SetupRoot(const QString& rootIn, const QString& binDir) {
     reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\Import"), true);
     if (!reg.ValueExists(QStringLiteral("OutlookDataFile")))
         reg.WriteString(QStringLiteral("OutlookDataFile"), QString());
+    batch.commit();
 
     reg.CloseKey();
     // The editor asks whether to become the default mail client until the user answers otherwise.

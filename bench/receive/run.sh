@@ -145,50 +145,35 @@ expect() {  # name got wanted
 }
 
 # 3. The contenders. The floors and the cycle run ROUNDS times, interleaved, so a busy machine
-# weighs on them alike; the medians are compared.
+# weighs on them alike; the medians are compared. Each round's figures are printed as they come.
 for i in $(seq "$COUNT"); do echo "url = \"pop3://127.0.0.1:$PORT/$i\""; echo "output = /dev/null"; done > "$T/curl.cfg"
 PROTO=; STOREF=; CYCLE=; PEAK=; PEAK0=
 for round in $(seq "$ROUNDS"); do
-  echo "run.sh: round $round of $ROUNDS: protocol floor, store floor, cycle"
   reset
   t0=$(now); curl -sS --fail -u alice:secret -K "$T/curl.cfg"; t1=$(now)
-  PROTO+=$(echo "$t1 - $t0" | bc -l),
+  p=$(echo "$t1 - $t0" | bc -l)
 
   read -r _ s n < <("$BIN" store-floor "$T/pristine/Maildir")
   expect "the store floor" "$n" "$COUNT"
-  STOREF+=$s,
 
   reset
-  read -r _ s n p p0 < <($CYCLE_WRAP "$BIN" cycle 127.0.0.1 "$PORT" alice secret)
+  read -r _ c n k k0 < <($CYCLE_WRAP "$BIN" cycle 127.0.0.1 "$PORT" alice secret)
   expect "the cycle" "$n" "$COUNT"
   expect "the cycle (left on the server)" "$(left)" 0
-  CYCLE+=$s,; PEAK+=$p,; PEAK0+=$p0,
+  PROTO+=$p,; STOREF+=$s,; CYCLE+=$c,; PEAK+=$k,; PEAK0+=$k0,
+  python3 -c 'import sys; p, s, c, k = map(float, sys.argv[1:5]); print(f"run.sh: round {sys.argv[5]}: protocol floor {p:.2f} s, store floor {s:.2f} s, cycle {c:.2f} s = {c / max(p, s):.2f}x the larger floor, {c / (p + s):.2f}x the floors added, peak {k / 1024:.1f} MB")' \
+    "$p" "$s" "$c" "$k" "$round/$ROUNDS"
 done
 
-FETCH=-; GETM=-
-if [ $PEERS -eq 1 ]; then
-  echo "run.sh: fetchmail"
-  reset
-  t0=$(now)
-  runuser -u "$PEER" -- env HOME="$T/home/$PEER" fetchmail -s -f "$T/fm/fetchmailrc" || [ $? -eq 1 ]
-  t1=$(now); FETCH=$(echo "$t1 - $t0" | bc -l)
-  expect "fetchmail" "$(delivered)" "$COUNT"
-
-  echo "run.sh: getmail6"
-  reset
-  t0=$(now)
-  runuser -u "$PEER" -- env HOME="$T/home/$PEER" getmail --getmaildir "$T/gm" --rcfile getmailrc >/dev/null
-  t1=$(now); GETM=$(echo "$t1 - $t0" | bc -l)
-  expect "getmail6" "$(delivered)" "$COUNT"
-fi
-
-# 4. The report.
-python3 - "$COUNT" "$BYTES" "$PROTO" "$STOREF" "$CYCLE" "$PEAK" "$PEAK0" "$FETCH" "$GETM" <<'EOF2'
+# 4. The report of the floors and the cycle, before the peers: a peer that fails or hangs takes
+# nothing of it away.
+report() {
+python3 - "$COUNT" "$BYTES" "$PROTO" "$STOREF" "$CYCLE" "$PEAK" "$PEAK0" "$@" <<'EOF2'
 import statistics, sys
 count, size = int(sys.argv[1]), int(sys.argv[2])
 def runs(arg): return [float(x) for x in arg.split(",") if x]
 proto, store, cycle, peak, peak0 = (runs(a) for a in sys.argv[3:8])
-peers = [("fetchmail", sys.argv[8]), ("getmail6", sys.argv[9])]
+peers = [a.split("=", 1) for a in sys.argv[8:]]
 def line(label, values, extra=""):
     med = statistics.median(values)
     spread = f"({min(values):.2f}-{max(values):.2f})" if len(values) > 1 else ""
@@ -197,15 +182,45 @@ def line(label, values, extra=""):
 print(f"\n{count} messages, {size / 1e6:.1f} MB, POP3 over loopback (dovecot); medians of {len(cycle)} rounds")
 p = line("protocol floor (curl, one connection)", proto)
 s = line("store floor (blob rows, WAL, FULL)", store)
-floors = p + s
-print(f"  {'floors added':<38}  {floors:8.2f} s")
 c = statistics.median(cycle)
-line("cycle (10 active rules, deleting)", cycle, f"{c / floors:.2f}x the floors added (goal: 2x or less)")
-ratios = [cy / (pr + st) for pr, st, cy in zip(proto, store, cycle)]
-print(f"  {'cycle / floors, each round':<38}  " + "  ".join(f"{r:.2f}x" for r in ratios))
-for name, t in peers:
-    if t != "-":
-        line(name + " (one run)", [float(t)], f"{float(t) / c:.1f}x the cycle's time")
+line("cycle (10 active rules, deleting)", cycle,
+     f"{c / max(p, s):.2f}x the larger floor (goal: 1.3x or less), {c / (p + s):.2f}x the floors added")
+larger = [cy / max(pr, st) for pr, st, cy in zip(proto, store, cycle)]
+print(f"  {'cycle / larger floor, each round':<38}  " + "  ".join(f"{r:.2f}x" for r in larger))
 print(f"  {'cycle peak memory (ru_maxrss)':<38}  {max(peak) / 1024:8.1f} MB  "
       f"({max(peak0) / 1024:.1f} MB before the cycle began)")
+for name, t in peers:
+    try:
+        line(name + " (one run)", [float(t)], f"{float(t) / c:.1f}x the cycle's time")
+    except ValueError:
+        print(f"  {name + ' (one run)':<38}  {t}")
 EOF2
+}
+report
+
+# 5. The peers, once each, within a time limit; a failure is reported beside the figures.
+PEER_LIMIT=$(( 600 + COUNT / 2 ))
+peer() {  # name command...
+  local name=$1; shift
+  echo "run.sh: $name"
+  reset
+  local t0 t1 rc=0
+  t0=$(now)
+  timeout "$PEER_LIMIT" runuser -u "$PEER" -- env HOME="$T/home/$PEER" "$@" >"$T/peer.log" 2>&1 || rc=$?
+  t1=$(now)
+  local got; got=$(delivered)
+  # fetchmail exits with 1 when there was no mail left to fetch at the end: not a failure.
+  if { [ $rc -eq 0 ] || { [ "$name" = fetchmail ] && [ $rc -eq 1 ]; }; } && [ "$got" -eq "$COUNT" ]; then
+    PEERS_DONE+=("$name=$(echo "$t1 - $t0" | bc -l)")
+  else
+    local why="exit $rc"; [ $rc -eq 124 ] && why="timed out after ${PEER_LIMIT} s"
+    PEERS_DONE+=("$name=failed ($why, $got of $COUNT messages delivered): $(tail -1 "$T/peer.log")")
+  fi
+  echo "run.sh: ${PEERS_DONE[-1]}"
+}
+PEERS_DONE=()
+if [ $PEERS -eq 1 ]; then
+  peer fetchmail fetchmail -s -f "$T/fm/fetchmailrc"
+  peer getmail6 getmail --getmaildir "$T/gm" --rcfile getmailrc
+  report "${PEERS_DONE[@]}"
+fi

@@ -1,5 +1,6 @@
 // Storing received mail, measured against the floor of the same machine: the corpus stored
-// with ten active rules into an empty store and into one of 100,000 messages, beside the same
+// with ten active rules into an empty store and into one of 100,000 messages (read ahead on the
+// readers' threads while one is written, as the receive cycle does), beside the same
 // messages written as one blob row each (one transaction per message, WAL, synchronous=FULL).
 // Each case runs in its own process, so each peak memory figure is its own.
 //
@@ -8,6 +9,7 @@
 // Build it in a Release tree; the large store needs about 2 GB of temporary space.
 #include "BenchRules.h"
 #include "MailComponent.h"
+#include "MailReaders.h"
 #include "MailRecord.h"
 #include "SetupRoot.h"
 #include "store/MailStore.h"
@@ -23,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <sqlite3.h>
+
+#include <deque>
 
 namespace {
 
@@ -53,8 +57,8 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
-// Times a loop over the corpus; prints one result line with checkpoints of the peak memory and
-// the time of the first and the last tenth of the messages.
+// Times a loop over the corpus (`store` takes the index of each message in turn); prints one
+// result line with checkpoints of the peak memory and the time of the first and the last tenth.
 template <typename Store>
 void timeLoop(const QString& mode, const QStringList& files, Store store) {
     const qsizetype n = files.size();
@@ -67,7 +71,7 @@ void timeLoop(const QString& mode, const QStringList& files, Store store) {
     for (qsizetype i = 0; i < n; ++i) {
         if (i == n - tenth)
             part.restart();
-        store(files.at(i), readFile(files.at(i)));
+        store(i);
         if (i + 1 == tenth)
             first = part.nsecsElapsed() / 1e9;
         if (i + 1 == n / 4)
@@ -94,7 +98,8 @@ void runFloor(const QStringList& files, const QString& dir) {
                            "CREATE TABLE m (id INTEGER PRIMARY KEY, data BLOB);", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* insert = nullptr;
     check(sqlite3_prepare_v2(db, "insert into m (data) values (?)", -1, &insert, nullptr), db);
-    timeLoop(QStringLiteral("floor"), files, [&](const QString&, const QByteArray& bytes) {
+    timeLoop(QStringLiteral("floor"), files, [&](qsizetype i) {
+        const QByteArray bytes = readFile(files.at(i));
         check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
         sqlite3_bind_blob(insert, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         check(sqlite3_step(insert), db);
@@ -105,21 +110,29 @@ void runFloor(const QStringList& files, const QString& dir) {
     sqlite3_close(db);
 }
 
+// As the receive cycle stores: the next messages are read by the readers while one is written.
 void storeAll(const QString& mode, const QStringList& files, const QString& userName, bool timed) {
+    constexpr qsizetype Ahead = 8;
     TServerDataModule dm;
     TMailFilterList rules;
     rules.LoadActiveRules();
-    auto store = [&](const QString& path, const QByteArray& bytes) {
-        const TStoreResult r = dm.StoreIncomingRecord(ReadReceivedMail(bytes), rules, userName,
-                                                      QFileInfo(path).fileName());
+    TMailReaders readers;
+    std::deque<std::future<TMailRecord>> reading;
+    qsizetype asked = 0;
+    auto store = [&](qsizetype i) {
+        while (asked < files.size() && asked <= i + Ahead)
+            reading.push_back(readers.Read(readFile(files.at(asked++))));
+        const TMailRecord record = reading.front().get();
+        reading.pop_front();
+        const TStoreResult r = dm.StoreIncomingRecord(record, rules, userName, QFileInfo(files.at(i)).fileName());
         if (!r.stored || !r.ruleError.isEmpty())
             throw std::runtime_error("storing failed: " + r.ruleError.toStdString());
     };
     if (timed)
         timeLoop(mode, files, store);
     else
-        for (const QString& f : files)
-            store(f, readFile(f));
+        for (qsizetype i = 0; i < files.size(); ++i)
+            store(i);
 }
 
 int runChild(const QString& mode, const QString& corpus, int bigRows) {

@@ -75,6 +75,28 @@ RegTree readFile(const QString& file, bool forWrite) {
     }
 }
 
+// Takes the file's lock (made beside it), waiting a while for another writer.
+void takeLock(const QString& file, QLockFile& lock) {
+    const QFileInfo info(file);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw RegistryError(QStringLiteral("Cannot create the settings directory \"%1\"").arg(info.absolutePath()));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(20000))
+        throw RegistryError(QStringLiteral("The settings file \"%1\" stays locked by another program").arg(file));
+}
+
+// Replaces the file atomically (under its lock) and keeps what was written as the snapshot.
+void writeFile(const QString& file, RegTree tree) {
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(tree.toJson()) < 0 || !out.commit())
+        throw RegistryError(QStringLiteral("Cannot write the settings file \"%1\": %2").arg(file, out.errorString()));
+    Cache& c = cache();
+    std::lock_guard guard(c.lock);
+    c.file = file;
+    c.identity = identityOf(file);
+    c.tree = std::make_shared<const RegTree>(std::move(tree));
+}
+
 }  // namespace
 
 namespace RegistryFile {
@@ -89,9 +111,23 @@ QString path() {
     return config + QStringLiteral("/nuvix/registry.json");
 }
 
+struct Batch::State {
+    QString file;
+    QLockFile lock;
+    RegTree tree;
+    bool changed = false;
+    explicit State(const QString& f) : file(f), lock(f + QStringLiteral(".lock")) {}
+};
+
+namespace {
+thread_local Batch::State* currentBatch = nullptr;
+}  // namespace
+
 std::shared_ptr<const RegTree> snapshot() {
-    Cache& c = cache();
     const QString file = path();
+    if (currentBatch && currentBatch->file == file)
+        return std::make_shared<const RegTree>(currentBatch->tree);
+    Cache& c = cache();
     std::lock_guard guard(c.lock);
     const Identity now = identityOf(file);
     if (c.tree && c.file == file && c.identity == now)
@@ -105,28 +141,40 @@ std::shared_ptr<const RegTree> snapshot() {
 
 void modify(const std::function<bool(RegTree&)>& change) {
     const QString file = path();
-    const QFileInfo info(file);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw RegistryError(QStringLiteral("Cannot create the settings directory \"%1\"").arg(info.absolutePath()));
-
-    QLockFile lock(file + QStringLiteral(".lock"));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(20000))
-        throw RegistryError(QStringLiteral("The settings file \"%1\" stays locked by another program").arg(file));
-
-    RegTree tree = readFile(file, true);
-    if (!change(tree))
+    if (currentBatch && currentBatch->file == file) {
+        if (change(currentBatch->tree))
+            currentBatch->changed = true;
         return;
+    }
+    QLockFile lock(file + QStringLiteral(".lock"));
+    takeLock(file, lock);
+    RegTree tree = readFile(file, true);
+    if (change(tree))
+        writeFile(file, std::move(tree));
+}
 
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(tree.toJson()) < 0 || !out.commit())
-        throw RegistryError(QStringLiteral("Cannot write the settings file \"%1\": %2").arg(file, out.errorString()));
+Batch::Batch() {
+    if (currentBatch)
+        throw RegistryError(QStringLiteral("A batch of settings changes is already open on this thread"));
+    const QString file = path();
+    m_state = std::make_unique<State>(file);
+    takeLock(file, m_state->lock);
+    m_state->tree = readFile(file, true);
+    currentBatch = m_state.get();
+}
 
-    Cache& c = cache();
-    std::lock_guard guard(c.lock);
-    c.file = file;
-    c.identity = identityOf(file);
-    c.tree = std::make_shared<const RegTree>(std::move(tree));
+Batch::~Batch() {
+    if (currentBatch == m_state.get())
+        currentBatch = nullptr;
+}
+
+void Batch::commit() {
+    if (currentBatch != m_state.get())
+        return;
+    currentBatch = nullptr;
+    if (m_state->changed)
+        writeFile(m_state->file, std::move(m_state->tree));
+    m_state->lock.unlock();
 }
 
 }  // namespace RegistryFile

@@ -20,4 +20,22 @@ std::shared_ptr<const RegTree> snapshot();
 // locked or written.
 void modify(const std::function<bool(RegTree&)>& change);
 
+// Many changes written as one: while a batch lives, this thread's changes go to one copy of the
+// file read under the lock (held until the batch ends) and its reads see them; commit() replaces
+// the file once. A batch ended without commit() leaves the file as it was.
+class Batch {
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Writes the changes (when there are any); raises RegistryError when the file cannot be written.
+    void commit();
+
+    struct State;  // the lock, the copy and whether it changed
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
 }  // namespace RegistryFile

@@ -13,7 +13,34 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace {
+
+// Rules upper-case the same columns of the same new message once per rule, and a search the
+// same text once per condition: the last few results are kept per connection, keyed by the exact
+// text, so each text is mapped once. A connection is used by one thread at a time.
+struct UpperCache {
+    static constexpr int Slots = 8;
+    static constexpr int MaxBytes = 4 << 20;  // longer texts are mapped every time
+    struct Entry {
+        QByteArray in;  // the argument as the store holds it (UTF-8)
+        QString out;
+    };
+    Entry entries[Slots];
+    int next = 0;
+
+    const QString* find(const char* text, int bytes) const {
+        for (const Entry& e : entries)
+            if (e.in.size() == bytes && !e.out.isNull() && memcmp(e.in.constData(), text, size_t(bytes)) == 0)
+                return &e.out;
+        return nullptr;
+    }
+    void keep(QByteArray in, const QString& out) {
+        entries[next] = {std::move(in), out};
+        next = (next + 1) % Slots;
+    }
+};
 
 // upper(x): NULL stays NULL; anything else is read as text and mapped one code point at a time,
 // exactly like the string toolkit, so rules and searches ignore case beyond ASCII too.
@@ -22,11 +49,21 @@ void sqlUpper(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    const void* text = sqlite3_value_text16(argv[0]);
+    auto* cache = static_cast<UpperCache*>(sqlite3_user_data(ctx));
+    const char* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int utf8Bytes = sqlite3_value_bytes(argv[0]);
+    if (const QString* known = utf8 ? cache->find(utf8, utf8Bytes) : nullptr) {
+        sqlite3_result_text16(ctx, known->utf16(), int(known->size() * 2), SQLITE_TRANSIENT);
+        return;
+    }
+    const QByteArray key = utf8 && utf8Bytes <= UpperCache::MaxBytes ? QByteArray(utf8, utf8Bytes) : QByteArray();
+    const void* text = sqlite3_value_text16(argv[0]);  // may convert the value: the UTF-8 pointer is gone
     const int bytes = sqlite3_value_bytes16(argv[0]);
     const QString in = QString::fromUtf16(static_cast<const char16_t*>(text), bytes / 2);
     const QString out = CaseMap::upper(in);
     sqlite3_result_text16(ctx, out.utf16(), int(out.size() * 2), SQLITE_TRANSIENT);
+    if (utf8 && utf8Bytes <= UpperCache::MaxBytes)
+        cache->keep(key, out);
 }
 
 sqlite3* handleOf(const QSqlDatabase& db) {
@@ -38,8 +75,9 @@ sqlite3* handleOf(const QSqlDatabase& db) {
 
 // Our upper() and the text signatures, which the store's triggers call.
 bool registerFunctions(sqlite3* h) {
-    return sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr,
-                                      nullptr, nullptr) == SQLITE_OK &&
+    return sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, new UpperCache, sqlUpper,
+                                      nullptr, nullptr,
+                                      [](void* cache) { delete static_cast<UpperCache*>(cache); }) == SQLITE_OK &&
            TextSignature::registerFunctions(h);
 }
 

@@ -9,6 +9,7 @@
 #include "uDataUtilities.h"
 #include "uFilterUser.h"
 #include "MailRecord.h"
+#include "ReceiveFetcher.h"
 #include "ReceiveLimits.h"
 #include "core/KillPoint.h"
 
@@ -24,6 +25,9 @@ bool quietFailure(const ProtocolError& e) {
 }
 
 QString accountText(const QString& name, const QString& error) { return name + QStringLiteral(": ") + error; }
+
+// Downloaded messages waiting to be stored, at most (one message always fits).
+constexpr qint64 QueuedBytes = qint64(8) << 20;
 
 }  // namespace
 
@@ -196,15 +200,19 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
     rules.LoadActiveRules();
 
     // The session's end (quit(), or its destructor after an error) carries out the deletes; they
-    // were issued only for messages already stored with their UIDL.
+    // were issued only for messages already stored with their UIDL. Progress comes from the
+    // downloading thread.
     Pop3Session pop(settings);
     pop.setProgressHandler([this, user](int percent) { emit ReadProgress(user, percent); });
     const SessionGuard guard(*this, &pop, nullptr);
 
     pop.testLogin();
     QStringList onServer;
-    for (const Pop3Message& m : pop.messages())
+    QHash<QString, qint64> sizes;
+    for (const Pop3Message& m : pop.messages()) {
         onServer << m.uidl;
+        sizes.insert(m.uidl, m.size);
+    }
     QStringList uidls = onServer;
     dm.DropKnownUidls(user, uidls);
     // Messages an earlier cycle stored whose delete never took effect (it was killed, or the
@@ -217,22 +225,23 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
                 pop.remove(uidl);
     }
     const int count = int(uidls.size());
+
+    // The next messages download while one is stored; the session is the fetcher's until Join.
+    TReceiveQueue queue(QueuedBytes);
+    TReceiveFetcher fetcher(pop, queue, uidls, sizes);
+    fetcher.Start();
     int stored = 0;
-    for (int k = 0; k < count && !m_cancelled; ++k) {
-        QByteArray bytes;
-        try {
-            bytes = pop.retrieve(uidls[k]);
-        } catch (const ProtocolError& e) {
-            if (e.kind() == ProtocolError::Cancelled)
-                throw;
-            // Not stored, not recorded, not deleted: tried again next cycle. A message gone
-            // meanwhile needs no word.
-            if (e.kind() != ProtocolError::NotOnServer)
-                leftOnServer << e.text();
+    while (!m_cancelled) {
+        std::optional<TReceivedMail> mail = queue.Take();
+        if (!mail)
+            break;
+        if (!mail->failure.isEmpty()) {
+            leftOnServer << mail->failure;
             continue;
         }
-        KillPoint("downloaded");
-        const TStoreResult result = dm.StoreIncomingRecord(ReadReceivedMail(bytes), rules, user, uidls[k]);
+        const TMailRecord record = mail->record.get();
+        KillPoint("taken");
+        const TStoreResult result = dm.StoreIncomingRecord(record, rules, user, mail->uidl);
         KillPoint("stored");
         if (!result.stored)
             throw MailError(QStringLiteral("The store has no inbox; the messages stay on the server."));
@@ -241,10 +250,13 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
         if (!result.ruleError.isEmpty())
             emit Problem(result.ruleError);
         if (!a.LeaveCopyOnServer)
-            pop.remove(uidls[k]);
-        KillPoint("deleted");
-        emit Downloaded(user, k + 1, count);
+            queue.Committed(mail->uidl);  // deleted only now that its row and UIDL committed
+        emit Downloaded(user, mail->number + 1, count);
     }
+    queue.Stop();
+    fetcher.Join();
+    if (const std::exception_ptr error = queue.Error())
+        std::rethrow_exception(error);
     KillPoint("before-quit");
     if (stored > 0) {
         anyNewMail = true;

@@ -1,8 +1,8 @@
 #pragma once
 // The send-and-receive cycle over the mail sessions and the store: the outbox goes out through
 // the default SMTP account (each message moves to the sent folder once the server accepted it),
-// then every active POP3 account is received, each message stored with its UIDL in one
-// transaction before it is deleted on the server.
+// then every active POP3 account is received: the next messages download while one is stored,
+// each stored with its UIDL in one transaction before it is deleted on the server.
 #include "ISendReceiveCycle.h"
 
 #include "ReceiveLimits.h"

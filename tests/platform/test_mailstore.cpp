@@ -1,4 +1,5 @@
 #include "TempRoot.h"
+#include "core/CaseMap.h"
 #include "core/NuvixError.h"
 #include "store/DayNumbers.h"
 #include "store/MailStore.h"
@@ -39,6 +40,18 @@ TEST(MailStore, UpperMapsOneCodePointAtATime) {
     EXPECT_TRUE(env.scalar("select upper(NULL)").isNull());
     EXPECT_EQ(env.scalar("select upper(12)").toString(), "12");
     EXPECT_EQ(env.scalar("select count(*) from (select 1) where upper(NULL) like '%%'").toInt(), 0);
+    // Texts mapped once are kept for the next rule: many texts, each asked again and again, some
+    // only a letter apart or one a prefix of another, the empty one and one too long to keep.
+    const QString big = QString(5 << 20, u'ö');
+    QStringList texts{QString(), QString::fromUtf8("ärger"), QString::fromUtf8("ärgeR"), QString::fromUtf8("ärge")};
+    for (int i = 0; i < 12; ++i)
+        texts << QString::fromUtf8("wort %1 ß").arg(i);
+    texts << big;
+    for (int round = 0; round < 3; ++round)
+        for (const QString& text : texts)
+            EXPECT_EQ(env.scalar("select upper(?)", {text.isNull() ? QStringLiteral("") : text}).toString(),
+                      CaseMap::upper(text))
+                << round << " " << text.left(20).toStdString();
 }
 
 TEST(MailStore, TransactionRollsBackUnlessCommitted) {

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
 
 TEST(Registry, NamesIgnoreCaseKeepSpellingAndOrder) {
     TempRoot env(false);
@@ -80,8 +82,9 @@ TEST(Registry, LookupsStayRightAfterRemovals) {
     EXPECT_EQ(reg.GetValueNames(), names);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(reg.ValueExists(QStringLiteral("V%1").arg(i)), i != 3) << i;
-        if (i != 3)
+        if (i != 3) {
             EXPECT_EQ(reg.ReadString(QStringLiteral("V%1").arg(i)), QStringLiteral("text %1").arg(i));
+        }
         EXPECT_EQ(reg.KeyExists(QStringLiteral("K%1").arg(i)), i != 5) << i;
     }
     reg.WriteString("V3", "again");
@@ -139,4 +142,51 @@ TEST(Registry, ExchangeIntegerTakesOnce) {
     EXPECT_TRUE(RegistryExchangeInteger(RegRoot::CurrentUser, "\\Software\\Morvane\\Nuvix", "FirstRun", 1, 0));
     EXPECT_FALSE(RegistryExchangeInteger(RegRoot::CurrentUser, "\\Software\\Morvane\\Nuvix", "FirstRun", 1, 0));
     EXPECT_EQ(reg.ReadInteger("FirstRun"), 0);
+}
+
+// Many changes in one batch (the setup writes all its settings so): this thread reads them at
+// once, the file is replaced once at the commit, and a batch dropped halfway writes nothing.
+TEST(Registry, ABatchReplacesTheFileOnceAndOnlyOnCommit) {
+    TempRoot env(false);
+    TRegistry reg;
+    reg.OpenKey("\\K", true);
+    reg.WriteString("old", "kept");
+    auto inode = [] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(RegistryFile::path()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    {
+        RegistryFile::Batch batch;
+        const ino_t before = inode();
+        reg.WriteString("a", "1");
+        reg.WriteInteger("b", 2);
+        ASSERT_TRUE(reg.OpenKey("\\K\\Sub", true));
+        reg.WriteString("c", "3");
+        EXPECT_EQ(reg.ReadString("c"), "3") << "this thread reads its own changes";
+        EXPECT_EQ(inode(), before) << "nothing written before the commit";
+        std::thread([] {
+            TRegistry other;
+            ASSERT_TRUE(other.OpenKey("\\K", false));
+            EXPECT_FALSE(other.ValueExists("a")) << "other readers see the file as it is";
+            EXPECT_FALSE(other.KeyExists("\\K\\Sub"));
+        }).join();
+        batch.commit();
+        EXPECT_NE(inode(), before);
+    }
+    TRegistry after;
+    ASSERT_TRUE(after.OpenKey("\\K", false));
+    EXPECT_EQ(after.ReadString("old"), "kept");
+    EXPECT_EQ(after.ReadString("a"), "1");
+    EXPECT_EQ(after.ReadInteger("b"), 2);
+    EXPECT_TRUE(after.KeyExists("\\K\\Sub"));
+
+    const ino_t committed = inode();
+    {
+        RegistryFile::Batch dropped;
+        after.WriteString("a", "changed");
+        after.DeleteValue("old");
+    }
+    EXPECT_EQ(inode(), committed);
+    EXPECT_EQ(after.ReadString("a"), "1");
+    EXPECT_EQ(after.ReadString("old"), "kept");
 }

@@ -54,7 +54,11 @@ private:
 };
 
 TEST_F(CrashSafety, ReceivingKilledAnywhereLosesNothingAndStoresNothingTwice) {
-    const char* points[] = {"downloaded:2", "in-transaction:1", "in-transaction:3", "stored:1", "stored:2", "deleted:1", "deleted:3", "before-quit"};
+    // Messages download ahead of the one being stored: "queued" and "taken" are the two ends of
+    // that hand-over, "deleted" comes from the downloading side once a message committed.
+    const char* points[] = {"downloaded:2", "queued:1",  "queued:3",  "taken:2",   "in-transaction:1",
+                            "in-transaction:3", "stored:1", "stored:2", "deleted:1", "deleted:3",
+                            "before-quit"};
     for (const char* point : points) {
         TempRoot run;  // a fresh store and mailbox for each point
         const TestServers& s = TestServers::get();

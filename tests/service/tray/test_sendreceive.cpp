@@ -4,6 +4,8 @@
 #include "CycleTest.h"
 
 #include <QSignalSpy>
+#include <QThread>
+#include <atomic>
 
 namespace {
 
@@ -100,11 +102,15 @@ TEST_F(SendReceiveCycle, DroppedConnectionLosesNothingAndDeletesOnlyWhatWasStore
         box.drop(Message(subjects.last()) + QByteArray(200000, 'x') + "\r\n");
     }
     AddPop3(box, false);
-    int downloads = 0;
-    bool kicked = false;
-    QObject::connect(&cycle, &ISendReceiveCycle::Downloaded, [&] { ++downloads; });
+    // Progress comes from the downloading thread, which runs ahead of the storing one.
+    std::atomic_bool kicked = false;
+    int transfer = 0;
+    int last = 100;
     QObject::connect(&cycle, &ISendReceiveCycle::ReadProgress, [&](const QString&, int percent) {
-        if (downloads == 1 && percent > 0 && !kicked) {  // in the middle of the second message
+        if (percent < last)  // a new download began
+            ++transfer;
+        last = percent;
+        if (transfer == 2 && percent > 0 && !kicked) {  // during the second download, or as it ends
             kicked = true;
             box.kick();
         }
@@ -123,6 +129,59 @@ TEST_F(SendReceiveCycle, DroppedConnectionLosesNothingAndDeletesOnlyWhatWasStore
     RunCycle();
     for (const QString& subject : subjects)
         EXPECT_EQ(copies(subject), 1) << subject.toStdString();
+}
+
+// More mail than the hand-over between downloading and storing holds at once (it is bounded in
+// bytes): the downloads wait for room, the deletes go out meanwhile, and every message arrives.
+TEST_F(SendReceiveCycle, MoreMailThanTheHandOverHoldsAllArrives) {
+    Pop3Mailbox box;
+    const int count = 20;
+    const QByteArray line = QByteArray(76, 'z') + "\r\n";
+    for (int i = 0; i < count; ++i)
+        box.drop(Message(QStringLiteral("bulk %1").arg(i)) + line.repeated(12000));  // about 940 KB each
+    AddPop3(box, false);
+    // Storing slower than downloading: the hand-over fills, and the deletes come back while the
+    // downloads wait for room.
+    QObject::connect(&cycle, &ISendReceiveCycle::Downloaded, [] { QThread::msleep(150); });
+    QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
+    EXPECT_TRUE(RunCycle());
+    EXPECT_EQ(problems.size(), 0);
+    EXPECT_EQ(root.scalar(QStringLiteral("select count(distinct Subject) from Mail")).toInt(), count);
+    EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from UID")).toInt(), count);
+    EXPECT_EQ(box.count(), 0);
+}
+
+// Messages download ahead of the one being stored; when storing fails midway, only what
+// committed is deleted on the server, however far the downloads had gone.
+TEST_F(SendReceiveCycle, AStoreThatFailsMidwayDeletesOnlyWhatCommitted) {
+    Pop3Mailbox box;
+    QStringList subjects;
+    for (int i = 0; i < 6; ++i) {
+        subjects << QStringLiteral("midway %1").arg(i);
+        box.drop(Message(subjects.last()));
+    }
+    AddPop3(box, false);
+    const int inbox = FolderOfType(1);
+    const QMetaObject::Connection hideInbox =
+        QObject::connect(&cycle, &ISendReceiveCycle::Downloaded, [&](const QString&, int number, int) {
+            if (number == 2)  // the store loses its inbox after the second message
+                root.exec(QStringLiteral("update Folder set FOLDER_TYPE=99 where ID=?"), {inbox});
+        });
+    QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
+    RunCycle();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.at(0).at(0).toString().contains(QLatin1String("no inbox")));
+    EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from Mail")).toInt(), 2);
+    EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from UID")).toInt(), 2);
+    EXPECT_EQ(box.count(), 4) << "the two stored messages deleted, the others kept";
+
+    QObject::disconnect(hideInbox);
+    root.exec(QStringLiteral("update Folder set FOLDER_TYPE=1 where ID=?"), {inbox});
+    RunCycle();
+    for (const QString& subject : subjects)
+        EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from Mail where Subject=?"), {subject}).toInt(), 1)
+            << subject.toStdString();
+    EXPECT_EQ(box.count(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "ReceiveFetcher.h"
+
+#include "Pop3Session.h"
+#include "ProtocolError.h"
+#include "core/KillPoint.h"
+
+TReceiveFetcher::TReceiveFetcher(Pop3Session& pop, TReceiveQueue& queue, QStringList uidls,
+                                 QHash<QString, qint64> sizes)
+    : m_pop(pop), m_queue(queue), m_uidls(std::move(uidls)), m_sizes(std::move(sizes)) {}
+
+TReceiveFetcher::~TReceiveFetcher() {
+    m_queue.Stop();
+    Join();
+}
+
+void TReceiveFetcher::Start() {
+    m_thread = std::thread([this] { Run(); });
+}
+
+void TReceiveFetcher::Join() {
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TReceiveFetcher::Run() {
+    try {
+        TReceiveQueue::Room room = TReceiveQueue::Room::Now;
+        for (int k = 0; k < m_uidls.size() && room != TReceiveQueue::Room::Stopped; ++k) {
+            // While the queue is full, the committed messages are deleted.
+            do
+                Delete(m_queue.WaitForRoom(m_sizes.value(m_uidls[k]), room));
+            while (room == TReceiveQueue::Room::NotYet);
+            if (room == TReceiveQueue::Room::Now)
+                Download(k);
+        }
+        m_queue.Finish(nullptr);
+        // The last messages are still being stored; each is deleted once it committed.
+        for (QStringList uidls = m_queue.WaitForDeletes(); !uidls.isEmpty(); uidls = m_queue.WaitForDeletes())
+            Delete(uidls);
+    } catch (...) {
+        // The session failed as a whole (cancelled, or the server lost for good): what is queued
+        // is still stored; the deletes not issued are done by the next cycle.
+        m_queue.Finish(std::current_exception());
+    }
+}
+
+void TReceiveFetcher::Download(int number) {
+    const QString& uidl = m_uidls[number];
+    QByteArray bytes;
+    try {
+        bytes = m_pop.retrieve(uidl);
+    } catch (const ProtocolError& e) {
+        if (e.kind() == ProtocolError::Cancelled)
+            throw;
+        // Not stored, not recorded, not deleted: tried again next cycle. A message gone
+        // meanwhile needs no word.
+        if (e.kind() != ProtocolError::NotOnServer) {
+            TReceivedMail failed;
+            failed.number = number;
+            failed.uidl = uidl;
+            failed.failure = e.text();
+            m_queue.Push(std::move(failed));
+        }
+        return;
+    }
+    KillPoint("downloaded");
+    TReceivedMail mail;
+    mail.number = number;
+    mail.uidl = uidl;
+    mail.bytes = bytes.size();
+    mail.record = m_readers.Read(std::move(bytes));
+    m_queue.Push(std::move(mail));
+    KillPoint("queued");
+}
+
+void TReceiveFetcher::Delete(const QStringList& uidls) {
+    for (const QString& uidl : uidls) {
+        m_pop.remove(uidl);
+        KillPoint("deleted");
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The downloading side of receiving one account: on a thread of its own it downloads the new
+// messages one after the other into the queue, has each read into a mail record by the readers
+// while the next one downloads, and deletes on the server the messages the
+// storing side reports committed. The POP3 session is used by this thread alone while it runs.
+#include "MailReaders.h"
+#include "ReceiveQueue.h"
+
+#include <QHash>
+#include <thread>
+
+class Pop3Session;
+
+class TReceiveFetcher {
+public:
+    // `uidls` in the order to download, `sizes` as the server listed them (for the queue's bound).
+    TReceiveFetcher(Pop3Session& pop, TReceiveQueue& queue, QStringList uidls, QHash<QString, qint64> sizes);
+    // Stops the queue and waits for the thread and the readers.
+    ~TReceiveFetcher();
+    TReceiveFetcher(const TReceiveFetcher&) = delete;
+    TReceiveFetcher& operator=(const TReceiveFetcher&) = delete;
+
+    void Start();
+    // Waits until the thread ended: every committed message deleted (or the session failed).
+    void Join();
+
+private:
+    void Run();
+    void Download(int number);
+    void Delete(const QStringList& uidls);
+
+    Pop3Session& m_pop;
+    TReceiveQueue& m_queue;
+    const QStringList m_uidls;
+    const QHash<QString, qint64> m_sizes;
+    TMailReaders m_readers;
+    std::thread m_thread;
+};
