@@ -71,6 +71,9 @@ void settings(int n) {
     const QString keys = QStringLiteral("\\Software\\Morvane\\Nuvix\\BenchKeys");
     const double write = timed([&] {
         RegistryFile::modify([&](RegTree& tree) {
+            // Both made first: making one adds to their common parent, which may move the other.
+            tree.create(RegRoot::CurrentUser, splitKeyPath(values));
+            tree.create(RegRoot::CurrentUser, splitKeyPath(keys));
             RegKey& v = tree.create(RegRoot::CurrentUser, splitKeyPath(values));
             RegKey& k = tree.create(RegRoot::CurrentUser, splitKeyPath(keys));
             for (int i = 0; i < n; ++i) {
