@@ -5,8 +5,8 @@
 #include "core/KillPoint.h"
 
 TReceiveFetcher::TReceiveFetcher(Pop3Session& pop, TReceiveQueue& queue, QStringList uidls,
-                                 QHash<QString, qint64> sizes)
-    : m_pop(pop), m_queue(queue), m_uidls(std::move(uidls)), m_sizes(std::move(sizes)) {}
+                                 QHash<QString, qint64> sizes, int quitEvery)
+    : m_pop(pop), m_queue(queue), m_uidls(std::move(uidls)), m_sizes(std::move(sizes)), m_quitEvery(quitEvery) {}
 
 TReceiveFetcher::~TReceiveFetcher() {
     m_queue.Stop();
@@ -77,5 +77,16 @@ void TReceiveFetcher::Delete(const QStringList& uidls) {
     for (const QString& uidl : uidls) {
         m_pop.remove(uidl);
         KillPoint("deleted");
+    }
+    m_deletesSinceQuit += int(uidls.size());
+    if (m_quitEvery <= 0 || m_deletesSinceQuit < m_quitEvery)
+        return;
+    m_deletesSinceQuit = 0;
+    try {
+        m_pop.quit();  // the next download logs in again
+    } catch (const ProtocolError& e) {
+        // Not carried out: the new session finds those messages listed and deletes them again.
+        if (e.kind() == ProtocolError::Cancelled)
+            throw;
     }
 }

@@ -3,6 +3,11 @@
 // messages one after the other into the queue, has each read into a mail record by the readers
 // while the next one downloads, and deletes on the server the messages the
 // storing side reports committed. The POP3 session is used by this thread alone while it runs.
+//
+// Servers carry deletes out when the session ends, which for many messages takes a while (a
+// maildir server removes a file each): every `quitEvery` deletes the session is ended with QUIT
+// and the next download opens a new one, so that work overlaps the storing instead of all coming
+// after it.
 #include "MailReaders.h"
 #include "ReceiveQueue.h"
 
@@ -14,7 +19,8 @@ class Pop3Session;
 class TReceiveFetcher {
 public:
     // `uidls` in the order to download, `sizes` as the server listed them (for the queue's bound).
-    TReceiveFetcher(Pop3Session& pop, TReceiveQueue& queue, QStringList uidls, QHash<QString, qint64> sizes);
+    TReceiveFetcher(Pop3Session& pop, TReceiveQueue& queue, QStringList uidls, QHash<QString, qint64> sizes,
+                    int quitEvery = 200);
     // Stops the queue and waits for the thread and the readers.
     ~TReceiveFetcher();
     TReceiveFetcher(const TReceiveFetcher&) = delete;
@@ -33,6 +39,8 @@ private:
     TReceiveQueue& m_queue;
     const QStringList m_uidls;
     const QHash<QString, qint64> m_sizes;
+    const int m_quitEvery;
+    int m_deletesSinceQuit = 0;
     TMailReaders m_readers;
     std::thread m_thread;
 };

@@ -2,6 +2,7 @@
 // reaches the sent folder only once accepted, two accounts are received and filed, UIDLs are
 // recorded, deletes follow LeaveCopyOnServer, and one account's trouble leaves the others alone.
 #include "CycleTest.h"
+#include "ReceiveFetcher.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -148,6 +149,49 @@ TEST_F(SendReceiveCycle, MoreMailThanTheHandOverHoldsAllArrives) {
     EXPECT_EQ(problems.size(), 0);
     EXPECT_EQ(root.scalar(QStringLiteral("select count(distinct Subject) from Mail")).toInt(), count);
     EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from UID")).toInt(), count);
+    EXPECT_EQ(box.count(), 0);
+}
+
+// The downloading side ends the session every few deletes so the server carries them out while
+// storing goes on, and opens a new one for the next download: every message comes once, in
+// order, and all are gone from the server at the end.
+TEST_F(SendReceiveCycle, DeletesAreCarriedOutInStepsWhileStoringGoesOn) {
+    Pop3Mailbox box;
+    const int count = 8;
+    for (int i = 0; i < count; ++i)
+        box.drop(Message(QStringLiteral("step %1").arg(i)));
+    MailServerSettings settings;
+    settings.host = TestServers::get().host;
+    settings.port = TestServers::get().pop3;
+    settings.user = box.user();
+    settings.password = box.password();
+    settings.ssl = true;
+    Pop3Session pop(settings);
+    QStringList uidls;
+    QHash<QString, qint64> sizes;
+    for (const Pop3Message& m : pop.messages()) {
+        uidls << m.uidl;
+        sizes.insert(m.uidl, m.size);
+    }
+    ASSERT_EQ(uidls.size(), count);
+    TReceiveQueue queue(1 << 20);
+    {
+        TReceiveFetcher fetcher(pop, queue, uidls, sizes, 3);
+        fetcher.Start();
+        int next = 0;
+        while (std::optional<TReceivedMail> mail = queue.Take()) {
+            EXPECT_EQ(mail->number, next++);
+            EXPECT_TRUE(mail->record.get().subject.startsWith(QLatin1String("step ")));
+            queue.Committed(mail->uidl);
+            QThread::msleep(100);  // storing takes a while: the deletes come back one by one
+        }
+        EXPECT_EQ(next, count);
+        queue.Stop();
+        fetcher.Join();
+        EXPECT_FALSE(queue.Error());
+    }
+    EXPECT_EQ(pop.reconnects(), 2) << "ended after the 3rd and the 6th delete";
+    pop.quit();
     EXPECT_EQ(box.count(), 0);
 }
 
