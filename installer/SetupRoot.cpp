@@ -85,11 +85,10 @@ SetupResult SetupRoot(const QString& rootIn, const QString& binDir) {
     reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\Import"), true);
     if (!reg.ValueExists(QStringLiteral("OutlookDataFile")))
         reg.WriteString(QStringLiteral("OutlookDataFile"), QString());
-    batch.commit();
-
     reg.CloseKey();
     // The editor asks whether to become the default mail client until the user answers otherwise.
     EnsureShowDefOption();
+    batch.commit();
 
     // The desktop entry that lets the desktop start the editor for mailto: links.
     InstallDesktopFiles(bin + QStringLiteral("/quillory"));
