@@ -11,6 +11,7 @@
 #include "uAddressComplete.h"
 #include "uAttachmentItem.h"
 #include "uAttachmentList.h"
+#include "uEditorFormatting.h"
 #include "uMailDM.h"
 #include "uViewModeActions.h"
 #include "uWorkDirs.h"
@@ -60,6 +61,7 @@ TEditorForm::TEditorForm(TMailDataModule* dataModule, QWidget* parent)
     connect(m_ui->SendMailJvSpeedButton, &QToolButton::clicked, this, &TEditorForm::SendMailJvSpeedButtonClick);
     connect(m_ui->MenuItemSendLater, &QAction::triggered, this, &TEditorForm::MenuItemSendLaterClick);
     connect(m_ui->MenuItemExit, &QAction::triggered, this, &TEditorForm::MenuItemExitClick);
+    new TEditorFormatting(this);  // the formatting commands; a child of the window
     connect(m_ui->AttachmentsJvRolloutButton, &QToolButton::toggled, this, [this](bool on) {
         if (on)
             AttachmentsJvRolloutExpand();

@@ -449,6 +449,8 @@ QString HtmlEditor::selectionType() const {
 
 QString HtmlEditor::selectionText() const { return m_state.value(QStringLiteral("selectionText")).toString(); }
 
+QString HtmlEditor::backgroundPicture() const { return m_state.value(QStringLiteral("background")).toString(); }
+
 // ---- queued edits
 
 void HtmlEditor::run(const QString& script) {

@@ -79,6 +79,8 @@ public:
     // "None", "Caret" or "Range".
     QString selectionType() const;
     QString selectionText() const;
+    // The body's background picture attribute ("" when it has none), from the last report.
+    QString backgroundPicture() const;
     // Zoom: 0 smallest to 4 largest; 2 is the normal size.
     void setTextSize(int step);
     int textSize() const { return m_textSize; }

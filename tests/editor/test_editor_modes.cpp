@@ -83,8 +83,9 @@ TEST(EditorModes, EachStartFillsTheWindowForItsMode) {
             EXPECT_TRUE(w->Editor()->bodyText().contains(QStringLiteral("Plans <b>&</b>")));
         }
         // The start-up's own inserts are no change: closing asks nothing.
-        if (w->OpenMode != emView)
+        if (w->OpenMode != emView) {
             EXPECT_FALSE(w->Editor()->isDirty());
+        }
         const bool view = w->OpenMode == emView;
         EXPECT_EQ(Child<QWidget>(*w, "JvToolBar2")->isVisible(), view);
         EXPECT_EQ(Child<QWidget>(*w, "MailInfoPanel")->isVisible(), view);
