@@ -3,7 +3,7 @@
 // messages already downloaded, storing a received message (rules included) and the outbox.
 // Every operation makes its own queries on this thread's store connection.
 #include "MailRecord.h"
-#include "StatementCache.h"
+#include "store/StatementCache.h"
 
 #include <QSet>
 #include <QString>

@@ -9,9 +9,7 @@
 #include "uFilterUser.h"
 #include "uWorkDirs.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
-#include <sqlite3.h>
 
 namespace {
 
@@ -28,16 +26,6 @@ QVariant dayNumber(const std::optional<QDateTime>& date) {
 }
 
 QString nonNull(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
-
-// True when the connection is inside a transaction. An I/O, disk-full or busy error can roll the
-// whole transaction back; a rule's own error leaves it open.
-bool inTransaction(const QSqlDatabase& db) {
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* h = *static_cast<sqlite3* const*>(v.data());
-    return h && sqlite3_get_autocommit(h) == 0;
-}
 
 void insertAttachments(StatementCache& cache, const QSqlDatabase& db, const TMailRecord& record, const QString& uid) {
     for (const TStoredAttachment& a : record.attachments)
@@ -129,7 +117,7 @@ TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, c
     } catch (const StoreError& e) {
         // A refused rule statement changes nothing of its own; the message still goes to the
         // inbox. When the engine ended the whole transaction, nothing is stored.
-        if (!inTransaction(*db))
+        if (!MailStore::inTransaction(*db))
             throw;
         result.ruleError = e.text();
     }

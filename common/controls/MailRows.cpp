@@ -86,6 +86,8 @@ bool ReadMailRows(const QString& sql, const QVariantList& values, std::vector<TM
     if (!db)
         return false;
     sqlite3* h = MailStore::nativeHandle(*db);
+    if (!h)
+        throw StoreError(QStringLiteral("The store driver gives no SQLite handle"));
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)

@@ -66,13 +66,6 @@ void sqlUpper(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         cache->keep(key, out);
 }
 
-sqlite3* handleOf(const QSqlDatabase& db) {
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.data());
-}
-
 // Our upper() and the text signatures, which the store's triggers call.
 bool registerFunctions(sqlite3* h) {
     return sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, new UpperCache, sqlUpper,
@@ -82,7 +75,7 @@ bool registerFunctions(sqlite3* h) {
 }
 
 void setUp(QSqlDatabase& db) {
-    sqlite3* h = handleOf(db);
+    sqlite3* h = MailStore::nativeHandle(db);
     if (!h)
         throw StoreError(QStringLiteral("The store driver gives no SQLite handle"));
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -113,6 +106,18 @@ thread_local ThreadConnection t_connection;
 namespace MailStore {
 
 QString databaseFile(const QString& storeDir) { return QDir(storeDir).filePath(QStringLiteral("mailstore.db")); }
+
+sqlite3* nativeHandle(const QSqlDatabase& db) {
+    const QVariant v = db.isValid() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+bool inTransaction(const QSqlDatabase& db) {
+    sqlite3* h = nativeHandle(db);
+    return h && sqlite3_get_autocommit(h) == 0;
+}
 
 QString connectionName() {
     return QStringLiteral("MailDB@%1").arg(quintptr(QThread::currentThreadId()), 0, 16);
@@ -176,8 +181,7 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 }
 
 Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
-    sqlite3* h = handleOf(m_db);
-    m_nested = h && sqlite3_get_autocommit(h) == 0;
+    m_nested = inTransaction(m_db);
     QSqlQuery q(m_db);
     if (!q.exec(m_nested ? QStringLiteral("SAVEPOINT nested") : QStringLiteral("BEGIN IMMEDIATE")))
         throw StoreError(q.lastError().text());
@@ -201,13 +205,6 @@ void Transaction::commit() {
     if (!q.exec(m_nested ? QStringLiteral("RELEASE nested") : QStringLiteral("COMMIT")))
         throw StoreError(q.lastError().text());
     m_open = false;
-}
-
-sqlite3* nativeHandle(const QSqlDatabase& db) {
-    sqlite3* h = handleOf(db);
-    if (!h)
-        throw StoreError(QStringLiteral("The store driver gives no SQLite handle"));
-    return h;
 }
 
 int schemaVersion(const QSqlDatabase& db) {

@@ -20,9 +20,12 @@ QSqlDatabase connection(const QString& storeDir);
 QString connectionName();  // the calling thread's connection name
 void closeConnection();    // closes the calling thread's connection
 
-// The SQLite handle under a store connection, for readers whose rows are too many for QtSql's
-// row-by-row variants. Raises StoreError when the driver gives none.
+// The engine's own handle of an open connection, for what QtSql does not offer; nullptr when the
+// connection has none.
 sqlite3* nativeHandle(const QSqlDatabase& db);
+// True while the connection is inside a transaction. An I/O, disk-full or busy error can end the
+// whole transaction; a statement's own error leaves it open.
+bool inTransaction(const QSqlDatabase& db);
 
 // Prepares a statement; raises StoreError with the engine's text when the engine refuses it.
 QSqlQuery prepare(const QSqlDatabase& db, const QString& sql);
