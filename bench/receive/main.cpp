@@ -8,6 +8,7 @@
 //   bench_receive store-floor MAILDIR             -> "store-floor SECONDS MESSAGES"
 //
 // Each mode runs in its own process, so the cycle's peak memory (getrusage ru_maxrss) is its own.
+#include "AccountPasswords.h"
 #include "BenchRules.h"
 #include "MailComponent.h"
 #include "MailNet.h"
@@ -63,7 +64,7 @@ int runCycle(const QStringList& args) {
     if (!added)
         throw std::runtime_error("cannot add the account");
     auto keyring = std::make_shared<MemoryPasswordStore>();
-    keyring->write(Keyring::Pop3Key(email), args[3]);
+    keyring->write(AccountPasswords::Pop3Key(email), args[3]);
     Keyring::install(keyring);
 
     TSendReceiveCycle cycle;

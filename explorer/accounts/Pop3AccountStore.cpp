@@ -91,7 +91,7 @@ bool ChangePop3Account(const TPop3AccountItem& item, const TPOP3Account& account
         if (taken.next())
             throw StoreError(QStringLiteral("UNIQUE constraint failed: POP3_Account.email"));
     }
-    keyring.write(Keyring::Pop3Key(account.Email), account.PassWord);
+    keyring.write(AccountPasswords::Pop3Key(account.Email), account.PassWord);
     {
         MailStore::Transaction t(*db);
         QVariantList values = Values(account);
@@ -107,7 +107,7 @@ bool ChangePop3Account(const TPop3AccountItem& item, const TPOP3Account& account
         t.commit();
     }
     if (renamed)
-        keyring.remove(Keyring::Pop3Key(item.Email));
+        keyring.remove(AccountPasswords::Pop3Key(item.Email));
     return true;
 }
 
@@ -119,7 +119,7 @@ bool DeletePop3Account(const TPop3AccountItem& item, IPasswordStore& keyring) {
         MailStore::run(*db, QStringLiteral("delete from POP3_Account where rowid=? and email=?"), {item.RowId, item.Email});
     if (q.numRowsAffected() == 0)
         return false;
-    keyring.remove(Keyring::Pop3Key(item.Email));
+    keyring.remove(AccountPasswords::Pop3Key(item.Email));
     return true;
 }
 

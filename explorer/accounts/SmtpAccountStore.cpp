@@ -82,13 +82,13 @@ bool SaveSmtpAccount(TSmtpAccountRecord& account, IPasswordStore& keyring) {
     if (!db)
         return false;
     if (account.Id >= 0) {
-        keyring.write(Keyring::SmtpKey(account.Id), account.PassWord);
+        keyring.write(AccountPasswords::SmtpKey(account.Id), account.PassWord);
         if (UpdateRow(*db, account))
             return true;
-        keyring.remove(Keyring::SmtpKey(account.Id));  // its row is gone: store the account anew
+        keyring.remove(AccountPasswords::SmtpKey(account.Id));  // its row is gone: store the account anew
     }
     account.Id = InsertRow(*db, account);
-    keyring.write(Keyring::SmtpKey(account.Id), account.PassWord);
+    keyring.write(AccountPasswords::SmtpKey(account.Id), account.PassWord);
     return true;
 }
 
@@ -104,7 +104,7 @@ bool DeleteSmtpAccountById(qint64 id, IPasswordStore& keyring) {
         return false;
     if (MailStore::run(*db, QStringLiteral("delete from SMTP_Account where ID=?"), {id}).numRowsAffected() == 0)
         return false;
-    keyring.remove(Keyring::SmtpKey(id));
+    keyring.remove(AccountPasswords::SmtpKey(id));
     return true;
 }
 

@@ -23,7 +23,4 @@ void install(std::shared_ptr<IPasswordStore> store) {
     g_store = std::move(store);
 }
 
-QString Pop3Key(const QString& email) { return QStringLiteral("pop3/") + email; }
-QString SmtpKey(qint64 id) { return QStringLiteral("smtp/") + QString::number(id); }
-
 }  // namespace Keyring

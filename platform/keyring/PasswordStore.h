@@ -30,8 +30,4 @@ namespace Keyring {
 IPasswordStore& instance();
 // Installs a store (an in-memory one in tests); nullptr restores the desktop keyring.
 void install(std::shared_ptr<IPasswordStore> store);
-
-// Secrets are keyed by table and row key.
-QString Pop3Key(const QString& email);
-QString SmtpKey(qint64 id);
 }  // namespace Keyring

@@ -50,20 +50,23 @@ void setPassword(IPasswordStore& keyring, const QSqlDatabase& db, const AccountT
 
 }  // namespace
 
+QString Pop3Key(const QString& email) { return QStringLiteral("pop3/") + email; }
+QString SmtpKey(qint64 id) { return QStringLiteral("smtp/") + QString::number(id); }
+
 QString Pop3Password(IPasswordStore& keyring, const QSqlDatabase& db, const QString& email) {
-    return password(keyring, db, kPop3, email, Keyring::Pop3Key(email));
+    return password(keyring, db, kPop3, email, Pop3Key(email));
 }
 
 QString SmtpPassword(IPasswordStore& keyring, const QSqlDatabase& db, qint64 id) {
-    return password(keyring, db, kSmtp, id, Keyring::SmtpKey(id));
+    return password(keyring, db, kSmtp, id, SmtpKey(id));
 }
 
 void SetPop3Password(IPasswordStore& keyring, const QSqlDatabase& db, const QString& email, const QString& pw) {
-    setPassword(keyring, db, kPop3, email, Keyring::Pop3Key(email), pw);
+    setPassword(keyring, db, kPop3, email, Pop3Key(email), pw);
 }
 
 void SetSmtpPassword(IPasswordStore& keyring, const QSqlDatabase& db, qint64 id, const QString& pw) {
-    setPassword(keyring, db, kSmtp, id, Keyring::SmtpKey(id), pw);
+    setPassword(keyring, db, kSmtp, id, SmtpKey(id), pw);
 }
 
 }  // namespace AccountPasswords

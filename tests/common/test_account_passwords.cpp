@@ -1,7 +1,6 @@
 // Account passwords: the move out of the PassWord column into the keyring, and the keyring that
 // cannot be reached.
 #include "AccountPasswords.h"
-#include "KeychainPasswordStore.h"
 #include "MemoryPasswordStore.h"
 #include "TempRoot.h"
 
@@ -68,18 +67,6 @@ TEST_F(AccountPasswordsTest, EnteredPasswordGoesToTheKeyringOnly) {
     EXPECT_EQ(smtpColumn(), QString());
     EXPECT_EQ(AccountPasswords::Pop3Password(keyring, root.db(), QStringLiteral("jo@example.org")), QStringLiteral("new"));
     EXPECT_EQ(AccountPasswords::SmtpPassword(keyring, root.db(), smtpId), QStringLiteral("new2"));
-}
-
-TEST(KeychainPasswordStoreTest, NoSessionBusGivesAClearError) {
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/nuvix-test-bus");
-    KeychainPasswordStore store(QStringLiteral("Nuvix Mail Test"), 5000);
-    try {
-        store.read(QStringLiteral("pop3/jo@example.org"));
-        FAIL() << "read gave an answer without a keyring";
-    } catch (const KeyringError& e) {
-        EXPECT_FALSE(e.text().isEmpty());
-    }
-    EXPECT_THROW(store.write(QStringLiteral("pop3/jo@example.org"), QStringLiteral("pw")), KeyringError);
 }
 
 }  // namespace

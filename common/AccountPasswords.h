@@ -10,6 +10,10 @@
 
 namespace AccountPasswords {
 
+// The keyring keys: by table and row key.
+QString Pop3Key(const QString& email);
+QString SmtpKey(qint64 id);
+
 // The account's password (empty when it has none). Raises KeyringError when the keyring cannot
 // be reached: the caller reports the account and does not connect.
 QString Pop3Password(IPasswordStore& keyring, const QSqlDatabase& db, const QString& email);
