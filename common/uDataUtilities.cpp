@@ -7,6 +7,7 @@
 #include "settings/Registry.h"
 #include "store/DayNumbers.h"
 #include "store/MailStore.h"
+#include "uRegUtils.h"
 #include "uWorkDirs.h"
 
 #include <QFileInfo>
@@ -26,7 +27,7 @@ QString quoted(const QString& identifier) {
 }  // namespace
 
 QString GetDatabasePath() {
-    const TRegIniFile ini(QStringLiteral("\\Software\\Morvane\\Nuvix"));
+    const TRegIniFile ini(NuvixKey);
     const QString path = ini.ReadString(QStringLiteral("DB"), QStringLiteral("path"), QString());
     if (path.isEmpty() || !QFileInfo(path).isDir()) {
         MessageBox::show(QStringLiteral("Database \"%1\" is missing!").arg(path));

@@ -10,8 +10,7 @@
 
 namespace {
 
-const QString kNuvixKey = QStringLiteral("\\Software\\Morvane\\Nuvix");
-const QString kMvKey = QStringLiteral("\\Software\\Morvane\\Nuvix\\MV");
+QString mvKey() { return NuvixSubKey(QStringLiteral("MV")); }
 
 // A string value of a key opened without creating it; empty when key or value is missing.
 QString readExisting(const QString& key, const QString& name) {
@@ -29,7 +28,7 @@ QString programPath(const QString& key, const QString& name) { return existingFi
 
 // The ini-style read of a directory value under the Nuvix key, creating the key when missing.
 QString iniDirectory(const QString& name) {
-    const TRegIniFile ini(kNuvixKey);
+    const TRegIniFile ini(NuvixKey);
     return ini.ReadString(QString(), name, QString());
 }
 
@@ -42,35 +41,37 @@ QString notifyDir(const QString& name) {
 
 bool takeFlag(const QString& name) {
     TRegistry reg;
-    if (!reg.OpenKey(kNuvixKey, false))
+    if (!reg.OpenKey(NuvixKey, false))
         return false;
-    return RegistryExchangeInteger(RegRoot::CurrentUser, kNuvixKey, name, 1, 0);
+    return RegistryExchangeInteger(RegRoot::CurrentUser, NuvixKey, name, 1, 0);
 }
 
-QString sortKey(int folderId) { return kMvKey + QStringLiteral("\\MV") + QString::number(folderId); }
+QString sortKey(int folderId) { return mvKey() + QStringLiteral("\\MV") + QString::number(folderId); }
 
 }  // namespace
 
-QString GetServerPath() { return readExisting(kNuvixKey, QStringLiteral("NuvixSrv")); }
-QString GetEditorPath() { return programPath(kNuvixKey, QStringLiteral("Editor")); }
-QString GetFilterAppPath() { return programPath(kNuvixKey, QStringLiteral("FilterApp")); }
-QString GetShellExtensionPath() { return programPath(kNuvixKey + QStringLiteral("\\Modules"), QStringLiteral("Nuvix")); }
-QString GetImpContPath() { return programPath(kNuvixKey, QStringLiteral("ImpCont")); }
-QString GetImpMailPath() { return programPath(kNuvixKey, QStringLiteral("ImpMail")); }
-QString GetSearchAppPath() { return programPath(kNuvixKey, QStringLiteral("Search")); }
-QString GetMapiDllPath() { return programPath(kNuvixKey, QStringLiteral("MapiDLL")); }
-QString GetThemeEditorPath() { return programPath(kNuvixKey, QStringLiteral("ThemeEditor")); }
+QString NuvixSubKey(const QString& subKey) { return NuvixKey + QLatin1Char('\\') + subKey; }
+
+QString GetServerPath() { return readExisting(NuvixKey, QStringLiteral("NuvixSrv")); }
+QString GetEditorPath() { return programPath(NuvixKey, QStringLiteral("Editor")); }
+QString GetFilterAppPath() { return programPath(NuvixKey, QStringLiteral("FilterApp")); }
+QString GetShellExtensionPath() { return programPath(NuvixSubKey(QStringLiteral("Modules")), QStringLiteral("Nuvix")); }
+QString GetImpContPath() { return programPath(NuvixKey, QStringLiteral("ImpCont")); }
+QString GetImpMailPath() { return programPath(NuvixKey, QStringLiteral("ImpMail")); }
+QString GetSearchAppPath() { return programPath(NuvixKey, QStringLiteral("Search")); }
+QString GetMapiDllPath() { return programPath(NuvixKey, QStringLiteral("MapiDLL")); }
+QString GetThemeEditorPath() { return programPath(NuvixKey, QStringLiteral("ThemeEditor")); }
 
 QString GetShellNotifyDir() { return notifyDir(QStringLiteral("shlBox")); }
 QString GetServerNotifyDir() { return notifyDir(QStringLiteral("srvBox")); }
 
 bool TakeFirstRun() { return takeFlag(QStringLiteral("FirstRun")); }
 bool TakeStartOnlineHelp() { return takeFlag(QStringLiteral("StartOnlineHelp")); }
-QString GetOnlineHelpUrl() { return readExisting(kNuvixKey, QStringLiteral("OnlineHelpURL")); }
+QString GetOnlineHelpUrl() { return readExisting(NuvixKey, QStringLiteral("OnlineHelpURL")); }
 
 TCommandSequence* RunOfficeParams(QObject* parent) {
     TRegistry reg;
-    reg.OpenKey(kNuvixKey + QStringLiteral("\\OfficeParams"), true);
+    reg.OpenKey(NuvixSubKey(QStringLiteral("OfficeParams")), true);
     QStringList commands;
     // A value of another type raises, as any registry read of the wrong type does.
     for (const QString& name : reg.GetValueNames())
@@ -92,31 +93,31 @@ TCommandSequence* RunFirstRunSequence(QObject* parent) {
 
 int GetShowDefOption() {
     TRegistry reg;
-    reg.OpenKey(kNuvixKey, false);  // a missing key fails the read below
+    reg.OpenKey(NuvixKey, false);  // a missing key fails the read below
     return reg.ReadInteger(QStringLiteral("ShowDefOption"));
 }
 
 void SetShowDefOption(int value) {
     TRegistry reg;
-    if (!reg.OpenKey(kNuvixKey, false))
-        throw RegistryError(QStringLiteral("The settings key %1 is missing").arg(kNuvixKey));
+    if (!reg.OpenKey(NuvixKey, false))
+        throw RegistryError(QStringLiteral("The settings key %1 is missing").arg(NuvixKey));
     reg.WriteInteger(QStringLiteral("ShowDefOption"), value);
 }
 
 void EnsureShowDefOption() {
     TRegistry reg;
-    reg.OpenKey(kNuvixKey, true);
+    reg.OpenKey(NuvixKey, true);
     if (!reg.ValueExists(QStringLiteral("ShowDefOption")))
         reg.WriteInteger(QStringLiteral("ShowDefOption"), 1);
 }
 
 void SaveColumnsOrder(const QString& order) {
     TRegistry reg;
-    reg.OpenKey(kMvKey, true);
+    reg.OpenKey(mvKey(), true);
     reg.WriteString(QStringLiteral("ColumnsOrder"), order);
 }
 
-QString LoadColumnsOrder() { return readExisting(kMvKey, QStringLiteral("ColumnsOrder")); }
+QString LoadColumnsOrder() { return readExisting(mvKey(), QStringLiteral("ColumnsOrder")); }
 
 void SaveSortSettings(int folderId, int column, quint8 direction) {
     TRegistry reg;
@@ -140,24 +141,24 @@ void LoadSortSettings(int folderId, int& column, quint8& direction) {
 
 void SaveMailViewHeight(int height) {
     TRegistry reg;
-    reg.OpenKey(kMvKey, true);
+    reg.OpenKey(mvKey(), true);
     reg.WriteInteger(QStringLiteral("MV_HEIGHT"), height);
 }
 
 int LoadMailViewHeight() {
     TRegistry reg;
-    if (!reg.OpenKey(kMvKey, false) || !reg.ValueExists(QStringLiteral("MV_HEIGHT")))
+    if (!reg.OpenKey(mvKey(), false) || !reg.ValueExists(QStringLiteral("MV_HEIGHT")))
         return -1;
     return reg.ReadInteger(QStringLiteral("MV_HEIGHT"));
 }
 
 QString GetLanguagePathSetting() {
-    const TRegIniFile ini(QStringLiteral("Software\\Morvane\\Nuvix\\Lang\\"));
+    const TRegIniFile ini(NuvixSubKey(QStringLiteral("Lang")));
     return ini.ReadString(QString(), QStringLiteral("path"), QString());
 }
 
 QString GetLanguageCodeSetting() {
-    const TRegIniFile ini(QStringLiteral("Software\\Morvane\\Nuvix\\Lang\\"));
+    const TRegIniFile ini(NuvixSubKey(QStringLiteral("Lang")));
     return ini.ReadString(QString(), QStringLiteral("langcode"), QString());
 }
 

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+// The key under which the programs keep their settings, and a key below it ("DB", "MV\\MV7").
+inline const QString NuvixKey = QStringLiteral("\\Software\\Morvane\\Nuvix");
+QString NuvixSubKey(const QString& subKey);
+
 class QObject;
 class TCommandSequence;
 

@@ -18,7 +18,7 @@
 namespace {
 
 QString workDirSetting() {
-    const TRegIniFile ini(QStringLiteral("\\Software\\Morvane\\Nuvix"));
+    const TRegIniFile ini(NuvixKey);
     return ini.ReadString(QString(), QStringLiteral("WorkDir"), QString());
 }
 
@@ -129,7 +129,7 @@ bool IsWorkSubdirectory(const QString& directory) {
 void DeleteDirectoryTree(const QString& directory, bool removeItself) { ::DeleteDirectoryTree(directory, removeItself); }
 
 QString GetEditorPath() {
-    const TRegIniFile ini(QStringLiteral("\\Software\\Morvane\\Nuvix"));
+    const TRegIniFile ini(NuvixKey);
     const QString path = ini.ReadString(QString(), QStringLiteral("Editor"), QString());
     return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }

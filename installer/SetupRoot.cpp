@@ -1,6 +1,7 @@
 #include "SetupRoot.h"
 
 #include "core/NuvixError.h"
+#include "files/XdgDirs.h"
 #include "ShellLibrary.h"
 #include "settings/Registry.h"
 #include "settings/RegistryFile.h"
@@ -16,24 +17,23 @@
 
 namespace {
 
-const char* const kNuvixKey = "\\Software\\Morvane\\Nuvix";
-
-// Registry value name and file name of every program the suite installs.
+// Settings key (below the Nuvix key; "" for the key itself), value name and file name of every
+// program the suite installs.
 struct ProgramEntry {
-    const char* key;
+    const char* subKey;
     const char* value;
     const char* file;
 };
 const ProgramEntry kPrograms[] = {
-    {"\\Software\\Morvane\\Nuvix", "NuvixSrv", "courlen"},
-    {"\\Software\\Morvane\\Nuvix", "Editor", "quillory"},
-    {"\\Software\\Morvane\\Nuvix", "FilterApp", "siftra"},
-    {"\\Software\\Morvane\\Nuvix", "ImpCont", "rostra"},
-    {"\\Software\\Morvane\\Nuvix", "ImpMail", "inbrel"},
-    {"\\Software\\Morvane\\Nuvix", "Search", "trovik"},
-    {"\\Software\\Morvane\\Nuvix", "MapiDLL", "libmapton.so"},
-    {"\\Software\\Morvane\\Nuvix", "ThemeEditor", "tintaro"},
-    {"\\Software\\Morvane\\Nuvix\\Modules", "Nuvix", "libfoldrin.so"},
+    {"", "NuvixSrv", "courlen"},
+    {"", "Editor", "quillory"},
+    {"", "FilterApp", "siftra"},
+    {"", "ImpCont", "rostra"},
+    {"", "ImpMail", "inbrel"},
+    {"", "Search", "trovik"},
+    {"", "MapiDLL", "libmapton.so"},
+    {"", "ThemeEditor", "tintaro"},
+    {"Modules", "Nuvix", "libfoldrin.so"},
 };
 
 QString withSlash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
@@ -47,10 +47,7 @@ void makePrivateDir(const QString& dir) {
 }  // namespace
 
 QString DefaultRootDirectory() {
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return data + QStringLiteral("/nuvix");
+    return XdgDirs::dataHome() + QStringLiteral("/nuvix");
 }
 
 SetupResult SetupRoot(const QString& rootIn, const QString& binDir) {
@@ -68,21 +65,21 @@ SetupResult SetupRoot(const QString& rootIn, const QString& binDir) {
     TRegistry reg;
     const QString bin = QDir(binDir).absolutePath();
     for (const ProgramEntry& p : kPrograms) {
-        reg.OpenKey(QLatin1String(p.key), true);
+        reg.OpenKey(*p.subKey ? NuvixSubKey(QLatin1String(p.subKey)) : NuvixKey, true);
         reg.WriteString(QLatin1String(p.value), bin + QLatin1Char('/') + QLatin1String(p.file));
         reg.CloseKey();
     }
-    reg.OpenKey(QLatin1String(kNuvixKey), true);
+    reg.OpenKey(NuvixKey, true);
     reg.WriteString(QStringLiteral("WorkDir"), withSlash(r.root + QStringLiteral("/work")));
     reg.WriteString(QStringLiteral("shlBox"), withSlash(r.root + QStringLiteral("/shlbox")));
     reg.WriteString(QStringLiteral("srvBox"), withSlash(r.root + QStringLiteral("/srvbox")));
     reg.CloseKey();
-    reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\DB"), true);
+    reg.OpenKey(NuvixSubKey(QStringLiteral("DB")), true);
     reg.WriteString(QStringLiteral("path"), r.storeDir);
     reg.CloseKey();
     // The Outlook data file (.pst) the importers read: left empty for the user to fill in, and
     // never replaced once set.
-    reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\Import"), true);
+    reg.OpenKey(NuvixSubKey(QStringLiteral("Import")), true);
     if (!reg.ValueExists(QStringLiteral("OutlookDataFile")))
         reg.WriteString(QStringLiteral("OutlookDataFile"), QString());
     reg.CloseKey();
