@@ -1,6 +1,8 @@
 #include "uDefaultClient.h"
 
 #include "uDesktopEntry.h"
+
+#include "files/XdgDirs.h"
 #include "uRegUtils.h"
 
 #include "core/NuvixError.h"
@@ -26,19 +28,19 @@ QStringList mimeappsLists() {
             lists << dir + QLatin1Char('/') + d + QStringLiteral("-mimeapps.list");
         lists << dir + QStringLiteral("/mimeapps.list");
     };
-    addDir(DesktopEntry::ConfigHome());
-    for (const QString& dir : DesktopEntry::ConfigDirs())
+    addDir(XdgDirs::configHome());
+    for (const QString& dir : XdgDirs::configDirs())
         addDir(dir);
-    addDir(DesktopEntry::DataHome() + QStringLiteral("/applications"));
-    for (const QString& dir : DesktopEntry::DataDirs())
+    addDir(XdgDirs::dataHome() + QStringLiteral("/applications"));
+    for (const QString& dir : XdgDirs::dataDirs())
         addDir(dir + QStringLiteral("/applications"));
     return lists;
 }
 
 // Our installed mailto desktop file, the user's own copy first; empty when there is none.
 QString ownDesktopFile() {
-    QStringList dirs{DesktopEntry::DataHome()};
-    dirs += DesktopEntry::DataDirs();
+    QStringList dirs{XdgDirs::dataHome()};
+    dirs += XdgDirs::dataDirs();
     for (const QString& dir : dirs) {
         const QString path = dir + QStringLiteral("/applications/") + kOwnDesktopId;
         if (QFileInfo(path).isFile())
@@ -47,7 +49,7 @@ QString ownDesktopFile() {
     return {};
 }
 
-QString autostartDir() { return DesktopEntry::ConfigHome() + QStringLiteral("/autostart"); }
+QString autostartDir() { return XdgDirs::configHome() + QStringLiteral("/autostart"); }
 
 // Every file of the autostart directory named like ours, ignoring case.
 QStringList autostartFiles() {
@@ -103,7 +105,7 @@ void MakeDefaultMailClient() {
     const QString own = GetOwnClientName();
     if (own.isEmpty())
         return;
-    const QString dir = DesktopEntry::ConfigHome();
+    const QString dir = XdgDirs::configHome();
     makeDir(dir);
     const QString path = dir + QStringLiteral("/mimeapps.list");
     const QString text = DesktopEntry::ReadFile(path);
@@ -140,7 +142,7 @@ void SetServerAutostart(bool on) {
 }
 
 void InstallDesktopFiles(const QString& editorPath) {
-    const QString dir = DesktopEntry::DataHome() + QStringLiteral("/applications");
+    const QString dir = XdgDirs::dataHome() + QStringLiteral("/applications");
     makeDir(dir);
     const QString path = dir + QLatin1Char('/') + kOwnDesktopId;
     QString text = DesktopEntry::ReadFile(path);

@@ -9,22 +9,6 @@ namespace DesktopEntry {
 
 namespace {
 
-QString envDir(const char* name, const QString& fallback) {
-    const QString v = qEnvironmentVariable(name);
-    return (!v.isEmpty() && QDir::isAbsolutePath(v)) ? v : fallback;
-}
-
-QStringList envDirList(const char* name, const QString& fallback) {
-    QStringList out;
-    QString v = qEnvironmentVariable(name);
-    if (v.isEmpty())
-        v = fallback;
-    for (const QString& d : v.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        if (QDir::isAbsolutePath(d))
-            out << d;
-    return out;
-}
-
 // "[name]" (blanks around allowed) gives name; any other line gives nullopt.
 std::optional<QString> groupHeader(const QString& line) {
     const QString t = line.trimmed();
@@ -85,10 +69,6 @@ QString escape(const QString& value) {
 
 }  // namespace
 
-QString ConfigHome() { return envDir("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config")); }
-QString DataHome() { return envDir("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share")); }
-QStringList ConfigDirs() { return envDirList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")); }
-QStringList DataDirs() { return envDirList("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")); }
 
 QStringList CurrentDesktops() {
     QStringList out;

@@ -8,13 +8,6 @@
 
 namespace DesktopEntry {
 
-// $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute (as the base directory rules say).
-QString ConfigHome();
-// $XDG_DATA_HOME, or ~/.local/share.
-QString DataHome();
-// $XDG_CONFIG_DIRS (default /etc/xdg) and $XDG_DATA_DIRS (default /usr/local/share:/usr/share).
-QStringList ConfigDirs();
-QStringList DataDirs();
 // The lower-cased names of $XDG_CURRENT_DESKTOP, in order.
 QStringList CurrentDesktops();
 

@@ -1,5 +1,7 @@
 #include "RegistryFile.h"
 
+#include "files/XdgDirs.h"
+
 #include "core/NuvixError.h"
 
 #include <QDir>
@@ -105,10 +107,7 @@ QString path() {
     const QString explicitPath = qEnvironmentVariable("NUVIX_REGISTRY");
     if (!explicitPath.isEmpty())
         return explicitPath;
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty())
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/nuvix/registry.json");
+    return XdgDirs::configHome() + QStringLiteral("/nuvix/registry.json");
 }
 
 struct Batch::State {

@@ -1,13 +1,9 @@
 #include "uSingleInstance.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "files/XdgDirs.h"
 
 QString TSingleInstance::LockPath(const QString& mutexName) {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        dir = QDir::tempPath();
-    return dir + QLatin1Char('/') + mutexName + QStringLiteral(".lock");
+    return XdgDirs::runtimeDir() + QLatin1Char('/') + mutexName + QStringLiteral(".lock");
 }
 
 TSingleInstance::TSingleInstance(const QString& mutexName) : m_lock(std::make_unique<QLockFile>(LockPath(mutexName))) {
