@@ -27,37 +27,16 @@ QString readText(const QString& path) {
 class DesktopFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
-        m_hadDesktop = qEnvironmentVariableIsSet("XDG_CURRENT_DESKTOP");
-        qunsetenv("XDG_CURRENT_DESKTOP");
-        saveAndSet("XDG_CONFIG_DIRS", root.dir() + QStringLiteral("/etc"), m_configDirs);
-        saveAndSet("XDG_DATA_DIRS", root.dir() + QStringLiteral("/usr"), m_dataDirs);
-    }
-    void TearDown() override {
-        restore("XDG_CURRENT_DESKTOP", m_hadDesktop, m_savedDesktop);
-        restore("XDG_CONFIG_DIRS", m_configDirs.first, m_configDirs.second);
-        restore("XDG_DATA_DIRS", m_dataDirs.first, m_dataDirs.second);
+        env.unset("XDG_CURRENT_DESKTOP");
+        env.set("XDG_CONFIG_DIRS", root.dir() + QStringLiteral("/etc"));
+        env.set("XDG_DATA_DIRS", root.dir() + QStringLiteral("/usr"));
     }
     QString config(const QString& rel) const { return root.dir() + QStringLiteral("/config/") + rel; }
     QString mimeapps() const { return config(QStringLiteral("mimeapps.list")); }
     void install() { InstallDesktopFiles(QStringLiteral("/opt/my mail/quillory")); }
 
     TempRoot root;
-
-private:
-    static void saveAndSet(const char* name, const QString& value, std::pair<bool, QByteArray>& saved) {
-        saved = {qEnvironmentVariableIsSet(name), qgetenv(name)};
-        qputenv(name, value.toUtf8());
-    }
-    static void restore(const char* name, bool had, const QByteArray& value) {
-        if (had)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    QByteArray m_savedDesktop;
-    bool m_hadDesktop = false;
-    std::pair<bool, QByteArray> m_configDirs, m_dataDirs;
+    EnvGuard env;
 };
 
 TEST_F(DesktopFiles, WithoutOwnDesktopFileNothingIsDefaultAndNothingChanges) {
@@ -98,7 +77,7 @@ TEST_F(DesktopFiles, DefaultClientIsTheFirstItemOfTheFirstListThatNamesOne) {
     writeText(config(QStringLiteral("kde-mimeapps.list")),
               QStringLiteral("[Default Applications]\nx-scheme-handler/mailto=kmail.desktop;\n"));
     EXPECT_TRUE(IsDefaultMailClient());
-    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    env.set("XDG_CURRENT_DESKTOP", QStringLiteral("KDE"));
     EXPECT_EQ(GetDefaultMailClientName(), QStringLiteral("kmail.desktop"));
     EXPECT_FALSE(IsDefaultMailClient());
 }

@@ -16,20 +16,9 @@ const char* modeName(Pop3Mode m) {
 
 const char* modeName(SmtpMode m) { return modeName(Pop3Mode(int(m))); }
 
-void MailNetTest::SetUp() {
-    m_hadCa = qEnvironmentVariableIsSet("NUVIX_CA_FILE");
-    m_savedCa = qgetenv("NUVIX_CA_FILE");
-    useCaFile(servers().caFile);
-}
+void MailNetTest::SetUp() { useCaFile(servers().caFile); }
 
-void MailNetTest::TearDown() {
-    if (m_hadCa)
-        qputenv("NUVIX_CA_FILE", m_savedCa);
-    else
-        qunsetenv("NUVIX_CA_FILE");
-}
-
-void MailNetTest::useCaFile(const QString& path) { qputenv("NUVIX_CA_FILE", path.toUtf8()); }
+void MailNetTest::useCaFile(const QString& path) { m_env.set("NUVIX_CA_FILE", path); }
 
 MailServerSettings MailNetTest::pop3Settings(const Pop3Mailbox& box, Pop3Mode mode) const {
     MailServerSettings s;

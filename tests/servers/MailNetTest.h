@@ -1,6 +1,7 @@
 #pragma once
 // What the POP3/SMTP session tests share: settings for the test servers in each TLS mode,
 // the tests' CA as NUVIX_CA_FILE, small messages, and a check that a call raises one kind.
+#include "EnvGuard.h"
 #include "MailServerSettings.h"
 #include "ProtocolError.h"
 #include "TestServers.h"
@@ -20,7 +21,6 @@ inline void PrintTo(SmtpMode m, std::ostream* os) { *os << modeName(m); }
 class MailNetTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     const TestServers& servers() const { return TestServers::get(); }
     MailServerSettings pop3Settings(const Pop3Mailbox& box, Pop3Mode mode) const;
@@ -28,8 +28,7 @@ protected:
     void useCaFile(const QString& path);
 
 private:
-    QByteArray m_savedCa;
-    bool m_hadCa = false;
+    EnvGuard m_env;
 };
 
 // A small CRLF message; `uidl` becomes its X-UIDL header (which dovecot serves as its UIDL).

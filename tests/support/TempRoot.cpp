@@ -10,10 +10,10 @@
 TempRoot::TempRoot(bool withRoot) {
     if (!m_tmp.isValid())
         throw std::runtime_error("cannot make a temporary directory");
-    setEnv("NUVIX_REGISTRY", m_tmp.filePath(QStringLiteral("config/nuvix/registry.json")));
-    setEnv("XDG_CONFIG_HOME", m_tmp.filePath(QStringLiteral("config")));
-    setEnv("XDG_DATA_HOME", m_tmp.filePath(QStringLiteral("data")));
-    setEnv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("run")));
+    m_env.set("NUVIX_REGISTRY", m_tmp.filePath(QStringLiteral("config/nuvix/registry.json")));
+    m_env.set("XDG_CONFIG_HOME", m_tmp.filePath(QStringLiteral("config")));
+    m_env.set("XDG_DATA_HOME", m_tmp.filePath(QStringLiteral("data")));
+    m_env.set("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("run")));
     QDir().mkpath(m_tmp.filePath(QStringLiteral("config")));
     QDir().mkpath(m_tmp.filePath(QStringLiteral("run")));
     QFile::setPermissions(m_tmp.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -22,21 +22,7 @@ TempRoot::TempRoot(bool withRoot) {
         m_setup = SetupRoot(m_tmp.filePath(QStringLiteral("data/nuvix")), binDir());
 }
 
-TempRoot::~TempRoot() {
-    MailStore::closeConnection();
-    for (auto& [name, saved] : m_savedEnv) {
-        if (saved.first)
-            qputenv(name.constData(), saved.second);
-        else
-            qunsetenv(name.constData());
-    }
-}
-
-void TempRoot::setEnv(const char* name, const QString& value) {
-    if (!m_savedEnv.count(name))
-        m_savedEnv[name] = {qEnvironmentVariableIsSet(name), qgetenv(name)};
-    qputenv(name, value.toUtf8());
-}
+TempRoot::~TempRoot() { MailStore::closeConnection(); }
 
 QString TempRoot::registryFile() const { return m_tmp.filePath(QStringLiteral("config/nuvix/registry.json")); }
 

@@ -3,13 +3,13 @@
 // fresh temporary directory (NUVIX_REGISTRY, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR),
 // and the root with its store is made by the installer's own code. Everything is undone and
 // removed when the object goes.
+#include "EnvGuard.h"
 #include "SetupRoot.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
-#include <map>
 
 class TempRoot {
 public:
@@ -36,9 +36,7 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
 
 private:
-    void setEnv(const char* name, const QString& value);
-
+    EnvGuard m_env;  // declared first, so the environment is put back last
     QTemporaryDir m_tmp;
     SetupResult m_setup;
-    std::map<QByteArray, std::pair<bool, QByteArray>> m_savedEnv;
 };
