@@ -1,11 +1,11 @@
 #include "SetupRoot.h"
 
+#include "MailSchema.h"
 #include "core/NuvixError.h"
 #include "files/XdgDirs.h"
 #include "ShellLibrary.h"
 #include "settings/Registry.h"
 #include "settings/RegistryFile.h"
-#include "store/MailStore.h"
 #include "uDefaultClient.h"
 #include "uRegUtils.h"
 
@@ -58,7 +58,7 @@ SetupResult SetupRoot(const QString& rootIn, const QString& binDir) {
     for (const char* sub : {"store", "work", "shlbox", "srvbox"})
         makePrivateDir(r.root + QLatin1Char('/') + QLatin1String(sub));
 
-    r.storeCreated = MailStore::createOrUpgrade(r.storeDir);
+    r.storeCreated = MailSchema::CreateOrUpgrade(r.storeDir);
 
     // One replace of the settings file for all of them.
     RegistryFile::Batch batch;

@@ -3,6 +3,7 @@
 #include "FolderImages.h"
 #include "MailListDelegate.h"
 #include "MailListImages.h"
+#include "MailSchema.h"
 #include "core/MessageBox.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
@@ -134,7 +135,7 @@ void TFTrovik::RunSearch() {
         ui->MailListView->Model()->SetRows({});  // no store: an empty list
         return;
     }
-    const TSearchStatement statement = BuildSearchStatement(criteria, MailStore::hasTextSignatures(*db));
+    const TSearchStatement statement = BuildSearchStatement(criteria, MailSchema::HasTextSignatures(*db));
     ui->MailListView->LoadFromSql(statement.sql, statement.values);
 }
 

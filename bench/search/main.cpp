@@ -10,6 +10,7 @@
 // The settings file lives inside <root>, so nothing of the user's is touched.
 #include "MailRecord.h"
 #include "MailRows.h"
+#include "MailSchema.h"
 #include "SetupRoot.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
@@ -73,7 +74,7 @@ struct Timing {
 
 Timing Time(const TSearchCriteria& criteria, int rounds) {
     Timing t;
-    const bool textSignatures = MailStore::hasTextSignatures(*MailDatabase());
+    const bool textSignatures = MailSchema::HasTextSignatures(*MailDatabase());
     for (int round = 0; round <= rounds; ++round) {
         QElapsedTimer timer;
         timer.start();

@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QThread>
 
+#include <memory>
 #include <sqlite3.h>
 
 #include <cstring>
@@ -223,63 +224,67 @@ int userVersion(sqlite3* h) {
     sqlite3_finalize(st);
     return version;
 }
+
+struct CloseHandle {
+    void operator()(sqlite3* h) const { sqlite3_close(h); }
+};
+using Handle = std::unique_ptr<sqlite3, CloseHandle>;
 }  // namespace
 
-bool hasTextSignatures(const QSqlDatabase& db) {
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("select 1 from sqlite_master where type='table' and name='MailTextSig'")) && q.next();
-}
-
-bool createOrUpgrade(const QString& storeDir) {
+bool createOrUpgrade(const QString& storeDir, const QStringList& scripts) {
     if (!QDir().mkpath(storeDir))
         throw StoreError(QStringLiteral("Cannot create the store directory \"%1\"").arg(storeDir));
     const QString file = databaseFile(storeDir);
     const bool existed = QFile::exists(file);
 
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        const QString why = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
-        sqlite3_close(h);
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Handle h(opened);
+    if (rc != SQLITE_OK) {
+        const QString why = h ? QString::fromUtf8(sqlite3_errmsg(h.get())) : QStringLiteral("out of memory");
         throw StoreError(QStringLiteral("Cannot create the mail store \"%1\": %2").arg(file, why));
     }
-    auto fail = [&](const QString& step) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(h);
+    // Rolls back, closes and removes a store made by this call, then raises.
+    auto fail = [&](const QString& step, QString why = {}) {
+        if (why.isEmpty())
+            why = QString::fromUtf8(sqlite3_errmsg(h.get()));
+        sqlite3_exec(h.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        h.reset();
         if (!existed)
             QFile::remove(file);
         throw StoreError(QStringLiteral("%1 \"%2\": %3").arg(step, file, why));
     };
-    sqlite3_busy_timeout(h, 10000);
-    if (sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK || !registerFunctions(h))
+    sqlite3_busy_timeout(h.get(), 10000);
+    if (sqlite3_exec(h.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK || !registerFunctions(h.get()))
         fail(QStringLiteral("Cannot set up the mail store"));
 
-    const int version = userVersion(h);
-
-    if (version > SchemaVersion) {
-        sqlite3_close(h);
+    const int version = userVersion(h.get());
+    const int target = int(scripts.size());
+    if (version > target)
         throw StoreError(QStringLiteral("The mail store \"%1\" was made by a newer version (%2)").arg(file).arg(version));
-    }
-    // The schema script makes version 1; each upgrade script the next version. Each runs in its
-    // own transaction and sets user_version itself, so a store stopped half-way resumes there.
+    // Each script runs in its own transaction and sets user_version itself, so a store stopped
+    // half-way resumes there.
     const bool created = version == 0;
-    for (int step = version + 1; step <= SchemaVersion; ++step) {
-        QFile script(step == 1 ? QStringLiteral(":/nuvix/store/schema.sql")
-                               : QStringLiteral(":/nuvix/store/upgrade-%1.sql").arg(step));
+    const QString failed = created ? QStringLiteral("Cannot create the mail store") : QStringLiteral("Cannot upgrade the mail store");
+    for (int step = version + 1; step <= target; ++step) {
+        QFile script(scripts[step - 1]);
         if (!script.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("The schema script %1 is missing for").arg(step));
+            fail(failed, QStringLiteral("the script \"%1\" cannot be read").arg(script.fileName()));
         const QByteArray sql = script.readAll();
-        if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(QStringLiteral("Cannot upgrade the mail store"));
-        if (userVersion(h) >= step) {  // another setup run took this step meanwhile
-            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        if (sqlite3_exec(h.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(failed);
+        if (userVersion(h.get()) >= step) {  // another setup run took this step meanwhile
+            sqlite3_exec(h.get(), "COMMIT", nullptr, nullptr, nullptr);
             continue;
         }
-        if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(created ? QStringLiteral("Cannot create the mail store") : QStringLiteral("Cannot upgrade the mail store"));
+        if (sqlite3_exec(h.get(), sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(failed);
+        // A script that forgot its version would run again on every start.
+        if (userVersion(h.get()) != step)
+            fail(failed, QStringLiteral("the script \"%1\" does not set version %2").arg(script.fileName()).arg(step));
+        if (sqlite3_exec(h.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(failed);
     }
-    sqlite3_close(h);
     return created;
 }
 

@@ -5,13 +5,13 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct sqlite3;
 
 namespace MailStore {
 
-inline constexpr int SchemaVersion = 3;
 QString databaseFile(const QString& storeDir);  // <dir>/mailstore.db
 
 // The calling thread's connection to the store in `storeDir`, opened and set up on first use
@@ -51,12 +51,13 @@ private:
     bool m_nested = false;
 };
 
-// Creates the store in `storeDir` from the schema script when it has no database yet, then brings
-// it to SchemaVersion with the upgrade scripts (each in its own transaction, so an older store is
-// upgraded in place); returns true when it created one. Raises StoreError on failure.
-bool createOrUpgrade(const QString& storeDir);
+// Creates the store in `storeDir` when it has no database yet, then brings it to the version
+// scripts.size(): for each version n above the store's own, the script scripts[n - 1] (a file or
+// resource path) runs in its own transaction and sets user_version to n itself, so an older store
+// is upgraded in place and one stopped half-way resumes there. Returns true when it created the
+// store. Raises StoreError on failure (a store this call made is removed), and for a store of a
+// version above scripts.size().
+bool createOrUpgrade(const QString& storeDir, const QStringList& scripts);
 int schemaVersion(const QSqlDatabase& db);
-// Whether the store keeps the signatures of the message texts (table MailTextSig).
-bool hasTextSignatures(const QSqlDatabase& db);
 
 }  // namespace MailStore

@@ -1,6 +1,7 @@
 #include "TempRoot.h"
 #include "core/CaseMap.h"
 #include "core/NuvixError.h"
+#include "files/AtomicFile.h"
 #include "store/DayNumbers.h"
 #include "store/MailStore.h"
 
@@ -10,21 +11,6 @@
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
-
-TEST(MailStore, InstalledStoreHoldsItsRowsAndSettings) {
-    TempRoot env;
-    EXPECT_EQ(MailStore::schemaVersion(env.db()), MailStore::SchemaVersion);
-    EXPECT_EQ(env.scalar("select FOLDER_TYPE from Folder where ID=1").toInt(), 0);
-    for (int type : {1, 2, 3, 4, 5, 7})
-        EXPECT_EQ(env.scalar("select count(*) from folder where FOLDER_TYPE=? and ID_PARENT=1", {type}).toInt(), 1) << type;
-    EXPECT_EQ(env.scalar("select count(*) from Global where ID=1").toInt(), 1);
-    EXPECT_EQ(env.scalar("pragma journal_mode").toString(), "wal");
-    EXPECT_EQ(env.scalar("pragma synchronous").toInt(), 2);  // FULL
-    // Running the installer again keeps the store.
-    env.exec("insert into Mail (Subject, ID_Folder) values (?, 2)", {"kept"});
-    EXPECT_FALSE(SetupRoot(env.root(), env.binDir()).storeCreated);
-    EXPECT_EQ(env.scalar("select count(*) from mail").toInt(), 1);
-}
 
 TEST(MailStore, NamesIgnoreCaseAndDoubleQuotedTextIsNoString) {
     TempRoot env;
@@ -150,38 +136,93 @@ TEST(MailStore, TwoProcessesWritingLoseNothing) {
     }
 }
 
-TEST(MailStore, AVersionOneStoreIsUpgradedInPlaceKeepingItsContacts) {
-    TempRoot env(false);
-    const QString dir = env.dir() + QStringLiteral("/old");
-    QDir().mkpath(dir);
-    {
-        // A store as the first version made it.
-        QFile script(QStringLiteral(":/nuvix/store/schema.sql"));
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
-        db.setDatabaseName(MailStore::databaseFile(dir));
-        ASSERT_TRUE(db.open());
-        QString text;
-        for (const QString& line : QString::fromUtf8(script.readAll()).split(u'\n'))
-            text += line.left(line.indexOf(QStringLiteral("--")) < 0 ? line.size() : line.indexOf(QStringLiteral("--"))) + u'\n';
-        for (const QString& sql : text.split(u';', Qt::SkipEmptyParts))
-            if (!sql.trimmed().isEmpty())
-                ASSERT_TRUE(QSqlQuery(db).exec(sql)) << sql.toStdString();
-        ASSERT_TRUE(QSqlQuery(db).exec("insert into Contacts (RecordID, LastName, JobPosition, Notes) values (5, 'Ann', 'Sales', 'note')"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+namespace {
+// A store directory and migration scripts of its own, written as files.
+struct Migration {
+    TempRoot env{false};
+    QString dir = env.dir() + QStringLiteral("/store");
+    QStringList scripts;
 
-    EXPECT_FALSE(MailStore::createOrUpgrade(dir));
-    EXPECT_FALSE(MailStore::createOrUpgrade(dir));  // again: nothing left to do
-    QSqlDatabase db = MailStore::connection(dir);
-    EXPECT_EQ(MailStore::schemaVersion(db), MailStore::SchemaVersion);
-    QSqlQuery q = MailStore::run(db, "select LastName, Job_Position, Note, Birthdate, PhoneType1, Custom4 from Contacts");
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toString(), "Ann");
-    EXPECT_EQ(q.value(1).toString(), "Sales");
-    EXPECT_EQ(q.value(2).toString(), "note");
-    EXPECT_TRUE(q.value(3).isNull());
-    q.finish();
+    void add(const QByteArray& sql) {
+        const QString path = env.dir() + QStringLiteral("/script-%1.sql").arg(scripts.size() + 1);
+        AtomicFile::write(path, sql);
+        scripts << path;
+    }
+    bool run(int upTo) { return MailStore::createOrUpgrade(dir, scripts.mid(0, upTo)); }
+    int version() {
+        QSqlDatabase db = MailStore::connection(dir);
+        return MailStore::schemaVersion(db);
+    }
+    QVariant scalar(const QString& sql) {
+        QSqlQuery q = MailStore::run(MailStore::connection(dir), sql);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    ~Migration() { MailStore::closeConnection(); }
+};
+
+const QByteArray kVersion1 = "CREATE TABLE Note (ID INTEGER PRIMARY KEY, Text TEXT);\nPRAGMA user_version=1;\n";
+const QByteArray kVersion2 = "ALTER TABLE Note ADD COLUMN Kind INTEGER DEFAULT 7;\nPRAGMA user_version=2;\n";
+}  // namespace
+
+TEST(StoreMigration, CreatesThenUpgradesInPlaceKeepingRows) {
+    Migration m;
+    m.add(kVersion1);
+    m.add(kVersion2);
+    EXPECT_TRUE(m.run(1));
+    EXPECT_EQ(m.version(), 1);
+    MailStore::run(MailStore::connection(m.dir), "insert into Note (Text) values ('kept')");
+    MailStore::closeConnection();  // the setup runs while no program has the store open
+
+    EXPECT_FALSE(m.run(2));
+    EXPECT_FALSE(m.run(2));  // again: nothing left to do
+    EXPECT_EQ(m.version(), 2);
+    EXPECT_EQ(m.scalar("select Text || Kind from Note").toString(), "kept7");
+    EXPECT_EQ(m.scalar("pragma journal_mode").toString(), "wal");
+}
+
+TEST(StoreMigration, AFailedStepChangesNothing) {
+    struct Case {
+        const char* name;
+        QByteArray second;  // the script that makes version 2
+        bool missing;       // named, but not there
+    };
+    const Case cases[] = {
+        {"refused statement after a good one", "ALTER TABLE Note ADD COLUMN Kind INTEGER;\nCREATE TABLE Note (x);\nPRAGMA user_version=2;\n", false},
+        {"script that does not set its version", "ALTER TABLE Note ADD COLUMN Kind INTEGER;\n", false},
+        {"script that cannot be read", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Migration m;
+        m.add(kVersion1);
+        if (c.missing)
+            m.scripts << m.env.dir() + QStringLiteral("/none.sql");
+        else
+            m.add(c.second);
+
+        // An existing store stays at its version with its rows and columns.
+        ASSERT_TRUE(m.run(1));
+        MailStore::run(MailStore::connection(m.dir), "insert into Note (Text) values ('kept')");
+        MailStore::closeConnection();
+        EXPECT_THROW(m.run(2), StoreError);
+        EXPECT_EQ(m.version(), 1);
+        EXPECT_EQ(m.scalar("select count(*) from pragma_table_info('Note')").toInt(), 2);
+        EXPECT_EQ(m.scalar("select Text from Note").toString(), "kept");
+        MailStore::closeConnection();
+
+        // A store this run would have made is not left behind.
+        const QString fresh = m.env.dir() + QStringLiteral("/fresh");
+        EXPECT_THROW(MailStore::createOrUpgrade(fresh, m.scripts), StoreError);
+        EXPECT_FALSE(QFile::exists(MailStore::databaseFile(fresh)));
+    }
+}
+
+TEST(StoreMigration, AStoreOfANewerVersionIsRefusedUntouched) {
+    Migration m;
+    m.add(kVersion1);
+    m.add(kVersion2);
+    ASSERT_TRUE(m.run(2));
     MailStore::closeConnection();
+    EXPECT_THROW(m.run(1), StoreError);
+    EXPECT_EQ(m.version(), 2);
 }

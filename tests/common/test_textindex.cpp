@@ -1,5 +1,6 @@
 // The text signatures: they let through every message whose upper-cased text matches a like
 // pattern, follow every change of the Mail rows, and an older store gets them when set up again.
+#include "MailSchema.h"
 #include "TempRoot.h"
 #include "store/MailStore.h"
 #include "store/TextSignature.h"
@@ -54,7 +55,7 @@ TEST(TextSignature, EveryMatchIsLetThrough) {
 
 TEST(TextSignature, FollowsInsertsUpdatesDeletesAndCopies) {
     TempRoot env;
-    ASSERT_TRUE(MailStore::hasTextSignatures(env.db()));
+    ASSERT_TRUE(MailSchema::HasTextSignatures(env.db()));
     const int a = Add(env, "Grüße aus München");
     const int b = Add(env, "nothing special");
     const int c = Add(env, QVariant());
@@ -80,11 +81,11 @@ TEST(TextSignature, OlderStoreGetsThemWhenSetUpAgain) {
                              "drop table MailTextSig", "pragma user_version=2"})
         env.exec(drop);
     const int b = Add(env, "second invoice");
-    EXPECT_FALSE(MailStore::hasTextSignatures(env.db()));
+    EXPECT_FALSE(MailSchema::HasTextSignatures(env.db()));
     MailStore::closeConnection();
 
-    EXPECT_FALSE(MailStore::createOrUpgrade(env.storeDir()));
-    EXPECT_EQ(MailStore::schemaVersion(env.db()), MailStore::SchemaVersion);
+    EXPECT_FALSE(MailSchema::CreateOrUpgrade(env.storeDir()));
+    EXPECT_EQ(MailStore::schemaVersion(env.db()), MailSchema::Version);
     EXPECT_EQ(LetThrough(env, "%INVOICE%"), QList<int>({a, b}));
     const int c = Add(env, "third INVOICE");
     EXPECT_EQ(LetThrough(env, "%INVOICE%"), QList<int>({a, b, c}));

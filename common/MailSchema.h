@@ -1,0 +1,20 @@
+#pragma once
+// The mail store's tables: the schema script that makes version 1 and one upgrade script for
+// each later version, run in order by the store's migration.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace MailSchema {
+
+inline constexpr int Version = 3;
+
+// The scripts in version order (resource paths): the one at index n makes version n + 1.
+QStringList Scripts();
+// Creates the mail store in `storeDir` when it has none, or brings an older one to Version in
+// place; true when it created one. Raises StoreError on failure.
+bool CreateOrUpgrade(const QString& storeDir);
+// Whether the store keeps the signatures of the message texts (table MailTextSig, version 3).
+bool HasTextSignatures(const QSqlDatabase& db);
+
+}  // namespace MailSchema
