@@ -114,16 +114,7 @@ void TSendReceiveCycle::SendOutbox() {
     if (!out.mailIds.empty() && !m_smtp.keyringError.isEmpty()) {
         failures << m_smtp.keyringError;  // never sent without the password, nor with it in the clear
     } else if (!out.mailIds.empty()) {
-        MailServerSettings settings;
-        settings.host = a.Smtp;
-        settings.port = a.SmtpPort;
-        settings.ssl = a.SmtpSSL;
-        settings.securePassword = a.SecurePassword;  // for SMTP: log in at all
-        if (a.SecurePassword) {
-            settings.user = a.UserName;
-            settings.password = a.PassWord;
-        }
-        SmtpSession smtp(settings);
+        SmtpSession smtp(smtpServerSettings(a.Smtp, a.SmtpPort, a.UserName, a.PassWord, a.SmtpSSL, a.SecurePassword));
         smtp.setProgressHandler([this, user](int percent) { emit SendProgress(user, percent); });
         const SessionGuard guard(*this, nullptr, &smtp);
         try {
@@ -185,13 +176,7 @@ bool TSendReceiveCycle::ReceiveAllAccounts() {
 void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, QStringList& leftOnServer) {
     const TPOP3_Account& a = plan.account;
     const QString user = a.UserName;
-    MailServerSettings settings;
-    settings.host = a.Pop3;
-    settings.port = a.Pop3Port;
-    settings.user = a.UserName;
-    settings.password = a.PassWord;
-    settings.ssl = a.Pop3SSL;
-    settings.securePassword = a.SecurePassword;
+    MailServerSettings settings = pop3ServerSettings(a.Pop3, a.Pop3Port, a.UserName, a.PassWord, a.Pop3SSL, a.SecurePassword);
     settings.maxMessageBytes = m_limits.maxMessageBytes;
     settings.stallSeconds = m_limits.stallSeconds;
 

@@ -8,25 +8,13 @@ MailManager::MailManager() = default;
 MailManager::~MailManager() = default;
 
 MailServerSettings MailManager::popSettings() const {
-    MailServerSettings s;
-    s.host = MailHost;
-    s.port = MailPort;
-    s.user = PopUsername;
-    s.password = PopPassword;
-    s.ssl = PopSsl;
-    s.securePassword = PopSecurePassword;
+    MailServerSettings s = pop3ServerSettings(MailHost, MailPort, PopUsername, PopPassword, PopSsl, PopSecurePassword);
     s.implicitTlsPort = ImplicitTlsPort;
     return s;
 }
 
 MailServerSettings MailManager::smtpSettings() const {
-    MailServerSettings s;
-    s.host = SmtpHost;
-    s.port = SmtpPort;
-    s.user = SmtpUsername;
-    s.password = SmtpPassword;
-    s.ssl = SmtpSsl;
-    s.securePassword = SmtpAuthenticate;
+    MailServerSettings s = smtpServerSettings(SmtpHost, SmtpPort, SmtpUsername, SmtpPassword, SmtpSsl, SmtpAuthenticate);
     s.implicitTlsPort = ImplicitTlsPort;
     return s;
 }

@@ -2,6 +2,32 @@
 
 #include "ProtocolError.h"
 
+MailServerSettings pop3ServerSettings(const QString& host, int port, const QString& user, const QString& password,
+                                      bool ssl, bool securePassword) {
+    MailServerSettings s;
+    s.host = host;
+    s.port = port;
+    s.user = user;
+    s.password = password;
+    s.ssl = ssl;
+    s.securePassword = securePassword;
+    return s;
+}
+
+MailServerSettings smtpServerSettings(const QString& host, int port, const QString& user, const QString& password,
+                                      bool ssl, bool authenticate) {
+    MailServerSettings s;
+    s.host = host;
+    s.port = port;
+    s.ssl = ssl;
+    s.securePassword = authenticate;  // for SMTP: log in at all
+    if (authenticate) {
+        s.user = user;
+        s.password = password;
+    }
+    return s;
+}
+
 namespace MailServerRules {
 
 Tls tlsMode(const MailServerSettings& s) {

@@ -22,6 +22,14 @@ struct MailServerSettings {
     int stallSeconds = DefaultStallSeconds;
 };
 
+// An account's server as the account stores it. A POP3 account always logs in, by
+// challenge-response when it asks for a secure password; an SMTP account logs in only when it asks
+// to (`authenticate`), and otherwise gives the server no user name and no password at all.
+MailServerSettings pop3ServerSettings(const QString& host, int port, const QString& user, const QString& password,
+                                      bool ssl, bool securePassword);
+MailServerSettings smtpServerSettings(const QString& host, int port, const QString& user, const QString& password,
+                                      bool ssl, bool authenticate);
+
 namespace MailServerRules {
 enum class Tls { None, StartTls, Implicit };
 
