@@ -1,83 +1,225 @@
-// Every statement the shared store routines issue, prepared against a fresh store with names in
-// other letter cases, so a typo or an unquoted keyword fails here and not in a user's session.
+// The statements the shared store routines really run. Each routine runs on fixture rows under
+// the engine's trace: it must reach the store and give the answer the rows call for, so a typo or
+// an unknown name in its own statement fails here, not in a user's session. Routines other than
+// the message rules (whose stored values are part of their statements) bind every value they are
+// given: none of those values may show up in a statement's text.
+#include "StatementTrace.h"
 #include "TempRoot.h"
+#include "store/DayNumbers.h"
 #include "store/MailStore.h"
+#include "uContacts.h"
+#include "uDataUtilities.h"
+#include "uFilterUser.h"
+#include "uMailDM.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-const char* const kStatements[] = {
-    // store access routines
-    "select ID from Folder where FOLDER_TYPE=? order by ID",
-    "select ID from folder where FOLDER_TYPE=? order by ID",
-    "select ID_FOLDER from mail where ID=?",
-    "update mail set ID_FOLDER=? where ID=?",
-    "update mail set DeleteDate=? where ID=?",
-    "select UID from mail where ID=?",
-    "delete from mail where ID=?",
-    "delete from Attachements where UID=? and not exists (select 1 from Mail where UID=?)",
-    "select Mail from Mail where ID=?",
-    "select count(*) nr from mail where ReadDate is NULL and ID_FOLDER=?",
-    "select count(*) nr from mail where ID_FOLDER=?",
-    "select data from attachements where ID=?",
-    "insert into \"Mail\" (\"Subject\",\"From\",\"ID_Folder\") values (?,?,?)",
-    // message rules
-    "select * from MessageRule where ID=?",
-    "select * from MessageRule where Active=1 order by ExecuteOrder, ID",
-    " update Mail set ID_Folder=12 where (Upper(FromAddress) in (select Upper(email) from contacts)) and  "
-    "(Upper(Subject) like 'OFFER' or Upper(Subject) like '%SALE%' )   and ID_Folder=-1",
-    " update Mail set ID_Folder=5 where (Upper(FromAddress) not in (select Upper(email) from contacts where email is "
-    "not NULL))  and ID_Folder=-1",
-    " update Mail set color=255 where (Upper(FilterMsg) like '%A%' ) and (Upper(CC) like '%B%' ) and "
-    "(Upper(Recipients) like '%C%' )   and ID_Folder=7",
-    " Delete from mail where (Upper(Subject) like 'X' )   and ID_Folder=3",
-    " Insert into mail (UID, Subject, Sender, \"From\", MailTo, Date, Attachements, Recipients, CC, BCC,Priority, "
-    "ReadDate, ReceiveDate, Mail,ID_Folder, HasHTML, DeleteDate, CreateDate, FromSMTPID, FromName, FromAddress, "
-    "FilterMsg) select UID, Subject, Sender, \"From\", MailTo, Date, Attachements, Recipients, CC, BCC,Priority, "
-    "ReadDate, ReceiveDate, Mail,12, HasHTML, DeleteDate, CreateDate, FromSMTPID, FromName, FromAddress, FilterMsg "
-    "from Mail where (Upper(Subject) like 'X' )   and ID_Folder=-1",
-    // the tray program's data module
-    "select SendAndReceive from Global order by ID",
-    "select SendAndReceiveTime from Global order by ID",
-    "select * from POP3_Account where Active=1 order by rowid",
-    "select * from SMTP_Account where \"Default\"=1 order by ID",
-    "select count(*) n from mail where ReadDate is NULL",
-    "select 1 from UID where UserName=? and UIDL=? limit 1",
-    "select UIDL from UID where UserName=?",
-    "insert into UID (UIDL, UserName) values (?,?)",
-    "insert into Attachements (FileName, Size, UID, Data) values (?,?,?,?)",
-    "insert into Mail (UID, Subject, Sender, Priority, \"From\", FromName, FromAddress, Date, Attachements, BCC, "
-    "ReceiveDate, ID_FOLDER, HasHTML, ReturnReceipt, Recipients, CC, Mail, FilterMsg) values "
-    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-    "update mail set ID_FOLDER=? where ID_FOLDER=?",
-    "select ID, Mail, UID from mail where ID_FOLDER=? order by ID",
-    "select FileName, Data from Attachements where UID=? order by ID",
-    // the same names in other letter cases reach the same tables and columns
-    "select id, uid, SUBJECT, sender, \"FROM\", fromname, FROMADDRESS, mailto, date, ATTACHEMENTS, recipients, cc, bcc, "
-    "priority, readdate, receivedate, createdate, deletedate, MAIL, id_folder, hasHTML, fromsmtpid, returnreceipt, "
-    "REPLYED, color, filtermsg from MAIL",
-    "select Id, Uid, Filename, size, DATA from ATTACHEMENTS",
-    "select id, id_parent, name, folder_type from FOLDER",
-    "select EMAIL, active, POP3, username, password, securepassword, pop3port, pop3ssl, leavecopyonserver, "
-    "removefromserverindays, inboxid, accountname from pop3_account",
-    "select id, accountname, SMTP, username, password, email, smtpport, securepassword, smtpssl, footer, \"DEFAULT\" "
-    "from smtp_account",
-    "select id, uidl, username from uid",
-    "select id, sendandreceive, sendandreceivetime, startonwinstart from global",
-    "select id, rulename, active, description, executeorder, subject, \"TO\", \"from\", cc, body, action, folder, "
-    "senderknown, senderunknown, color from messagerule",
-    "select id, mood, name, info, css, image from themes",
-    "select autocompletename, realname, email from addresscomplete",
-    "select recordid, resourceid, firstname, lastname, email from contacts",
-    "select contactid from recordids",
+
+// Every value a routine is handed carries this mark, so a value pasted into a statement shows.
+const QString kMark = QStringLiteral("Zq7");
+
+struct Fixture {
+    const TempRoot& env;
+    int inbox = 0, outbox = 0, draft = 0, deleted = 0, sent = 0;
+    qint64 unread = 0, read = 0, attachment = 0, account = 0, rule = 0;
+
+    explicit Fixture(const TempRoot& e) : env(e) {
+        auto folder = [&](int type) { return e.scalar("select ID from Folder where FOLDER_TYPE=?", {type}).toInt(); };
+        inbox = folder(1), outbox = folder(2), draft = folder(3), deleted = folder(4), sent = folder(5);
+        unread = e.exec("insert into Mail (UID, Subject, ID_Folder, Mail) values (?, 'offer', ?, ?)",
+                        {"{A}", inbox, QByteArray("Subject: offer\r\n\r\nbody\r\n")});
+        read = e.exec("insert into Mail (UID, Subject, ID_Folder, ReadDate) values (?, 'news', ?, 45000)", {"{B}", inbox});
+        attachment = e.exec("insert into Attachements (UID, FileName, Size, Data) values (?, 'a.txt', 5, ?)",
+                            {"{A}", QByteArray("bytes")});
+        e.exec("insert into Attachements (UID, FileName, Size, Data) values (?, 'o.txt', 1, 'o')", {"{" + kMark + "}"});
+        account = e.exec("insert into SMTP_Account (AccountName, EMail, Footer, \"Default\") values (?, ?, '<p>x</p>', 1)",
+                         {"Work " + kMark, "work@example.org"});
+        e.exec("insert into Themes (Mood, Name) values ('Calm', 'Sea')");
+        e.exec("insert into Contacts (RecordID, ResourceID, FirstName, LastName, EMail) values (1, 1, 'Ann', 'Lee', "
+               "'ann@example.org')");
+        e.exec("update RecordIDS set ContactID=1");
+        rule = e.exec("insert into MessageRule (RuleName, Active, ExecuteOrder, Subject, Action, Folder, SenderKnown, "
+                      "SenderUnknown) values ('r', 1, 1, 'offer', 0, ?, 0, 0)",
+                      {sent});
+    }
+    QVariant value(const QString& sql, const QVariantList& values = {}) const { return env.scalar(sql, values); }
 };
+
+struct Routine {
+    const char* name;
+    std::function<bool(const Fixture&)> run;  // true when the answer is the one the rows call for
+    bool pastesStoredValues = false;          // message rules
+};
+
+// In this order: later routines see what earlier ones changed.
+const Routine kRoutines[] = {
+    {"GetFolderIdOfType", [](const Fixture& f) { return GetFolderIdOfType(folSent, -7) == f.sent; }},
+    {"GetInboxFolderId", [](const Fixture& f) { return GetInboxFolderId() == f.inbox; }},
+    {"GetDeletedFolderId", [](const Fixture& f) { return GetDeletedFolderId() == f.deleted; }},
+    {"GetMailFolderId",
+     [](const Fixture& f) { return GetMailFolderId(int(f.unread)) == f.inbox && GetMailFolderId(4711) == -100; }},
+    {"CountUnreadMails", [](const Fixture& f) { return CountUnreadMails(f.inbox) == 1; }},
+    {"CountMails", [](const Fixture& f) { return CountMails(f.inbox) == 2; }},
+    {"ExportMailToFile",
+     [](const Fixture& f) {
+         QFile file(ExportMailToFile(int(f.unread), f.env.dir() + "/"));
+         return file.open(QIODevice::ReadOnly) && file.readAll().startsWith("Subject: offer");
+     }},
+    {"LoadAttachmentData",
+     [](const Fixture& f) {
+         QByteArray data;
+         TMailDataModule::LoadAttachmentData(int(f.attachment), data);
+         return data == "bytes";
+     }},
+    {"RemoveOrphanAttachments",
+     [](const Fixture& f) {
+         RemoveOrphanAttachments("{" + kMark + "}");
+         RemoveOrphanAttachments("{A}");  // still has its message
+         return f.value("select group_concat(FileName) from Attachements").toString() == "a.txt";
+     }},
+    {"SetMailDeleteDate",
+     [](const Fixture& f) {
+         const QDateTime moment(QDate(2024, 5, 6), QTime(7, 8));
+         SetMailDeleteDate(int(f.read), moment);
+         return f.value("select DeleteDate from Mail where ID=?", {f.read}).toDouble() == DateTimeToDays(moment);
+     }},
+    {"MoveMailToFolder",
+     [](const Fixture& f) { return MoveMailToFolder(int(f.read), f.draft) && GetMailFolderId(int(f.read)) == f.draft; }},
+    {"DeleteMail", [](const Fixture& f) { return DeleteMail(int(f.read)) && GetMailFolderId(int(f.read)) == f.deleted; }},
+    {"GetOutboxFolderId", [](const Fixture& f) { return TMailDataModule::GetOutboxFolderId() == f.outbox; }},
+    {"GetDraftFolderId", [](const Fixture& f) { return TMailDataModule::GetDraftFolderId() == f.draft; }},
+    {"GetAccountIdByName",
+     [](const Fixture& f) { return TMailDataModule::GetAccountIdByName("Work " + kMark) == f.account; }},
+    {"GetAccountList",
+     [](const Fixture& f) {
+         return TMailDataModule::GetAccountList() == QStringList{QString("%1-Work %2 (Default)").arg(f.account).arg(kMark)};
+     }},
+    {"GetDefaultAccountId", [](const Fixture& f) { return TMailDataModule::GetDefaultAccountId() == f.account; }},
+    {"GetAccountInfo",
+     [](const Fixture& f) {
+         TAccountInfo info;
+         return TMailDataModule::GetAccountInfo(int(f.account), info) && info.address == "work@example.org" &&
+                info.footer == "<p>x</p>";
+     }},
+    {"BuildThemesMenu",
+     [](const Fixture&) {
+         const QList<TThemeMood> menu = TMailDataModule::BuildThemesMenu();
+         return menu.size() == 1 && menu[0].mood == "Calm" && menu[0].themes.size() == 1 && menu[0].themes[0].name == "Sea";
+     }},
+    {"RebuildAddressComplete",
+     [](const Fixture& f) {
+         TMailDataModule::RebuildAddressComplete();
+         return f.value("select count(*) from AddressComplete where EMail='ann@example.org'").toInt() > 0;
+     }},
+    {"AutoCompleteNames", [](const Fixture&) { return !TMailDataModule::AutoCompleteNames().isEmpty(); }},
+    {"ResolveAddress",
+     [](const Fixture& f) {
+         const QString typed = kMark + "@example.org";
+         return TMailDataModule::ResolveAddress(typed) == "#$#" + typed &&
+                f.value("select count(*) from Contacts where EMail=?", {typed}).toInt() == 1;
+     }},
+    {"AddContactAddress",
+     [](const Fixture& f) {
+         const QString address = "new." + kMark + "@example.org";
+         TMailDataModule::AddContactAddress(address);
+         TMailDataModule::AddContactAddress(address.toUpper());  // known, ignoring case
+         return f.value("select count(*) from Contacts where upper(EMail)=upper(?)", {address}).toInt() == 1;
+     }},
+    {"MarkMailReplied",
+     [](const Fixture& f) {
+         TMailDataModule::MarkMailReplied(int(f.unread));
+         return f.value("select Replyed from Mail where ID=?", {f.unread}).toInt() == 1;
+     }},
+    {"TContactWriter",
+     [](const Fixture& f) {
+         TContactWriter writer;
+         TContactRecord c;
+         c.RecordID = writer.NextRecordId();
+         c.FirstName = kMark;
+         c.EMail = "c." + kMark + "@example.org";
+         const bool isNew = writer.IsNewContact(c.FirstName, c.LastName, c.EMail);
+         writer.Post(c);
+         writer.Commit();
+         return isNew && !writer.IsNewContact(c.FirstName, c.LastName, c.EMail) &&
+                f.value("select count(*) from Contacts where RecordID=?", {c.RecordID}).toInt() == 1;
+     }},
+    {"TMailFilter::LoadById",
+     [](const Fixture& f) {
+         TMailFilter rule;
+         return rule.LoadById(int(f.rule)) && rule.Subject == "offer" && rule.Folder == f.sent;
+     },
+     true},
+    {"TMailFilterList::LoadActiveRules and ApplyAll",
+     [](const Fixture& f) {
+         TMailFilterList rules;
+         rules.LoadActiveRules();
+         rules.ApplyAll(f.inbox);
+         return rules.Count() == 1 && GetMailFolderId(int(f.unread)) == f.sent;
+     },
+     true},
+    {"DeleteAttachmentRows",
+     [](const Fixture& f) {
+         TMailDataModule::DeleteAttachmentRows(int(f.unread));
+         return f.value("select count(*) from Attachements where UID='{A}'").toInt() == 0;
+     }},
+    {"DeleteMailWithAttachments",
+     [](const Fixture& f) {
+         TMailDataModule::DeleteMailWithAttachments(int(f.unread));
+         return f.value("select count(*) from Mail where ID=?", {f.unread}).toInt() == 0;
+     }},
+};
+
 }  // namespace
 
-TEST(Statements, EveryStatementPrepares) {
+TEST(Statements, EveryRoutineRunsItsOwnStatementsOnRealRows) {
     TempRoot env;
-    for (const char* sql : kStatements) {
+    const Fixture fixture(env);
+    for (const Routine& r : kRoutines) {
+        SCOPED_TRACE(r.name);
+        StatementTrace trace(env.db());
+        bool answered = false;
+        try {
+            answered = r.run(fixture);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "raised: " << e.what();
+        }
+        EXPECT_TRUE(answered) << "the answer does not match the fixture rows";
+        EXPECT_FALSE(trace.statements().isEmpty()) << "ran no statement on the store";
+        if (r.pastesStoredValues)
+            continue;
+        for (const QString& sql : trace.statements())
+            EXPECT_FALSE(sql.contains(kMark, Qt::CaseInsensitive)) << "a value pasted into: " << sql.toStdString();
+    }
+}
+
+TEST(Statements, TablesAndColumnsAnswerToTheirNamesInAnyLetterCase) {
+    const char* const names[] = {
+        "select id, uid, SUBJECT, sender, \"FROM\", fromname, FROMADDRESS, mailto, date, ATTACHEMENTS, recipients, cc, "
+        "bcc, priority, readdate, receivedate, createdate, deletedate, MAIL, id_folder, hasHTML, fromsmtpid, "
+        "returnreceipt, REPLYED, color, filtermsg from MAIL",
+        "select Id, Uid, Filename, size, DATA from ATTACHEMENTS",
+        "select id, id_parent, name, folder_type from FOLDER",
+        "select EMAIL, active, POP3, username, password, securepassword, pop3port, pop3ssl, leavecopyonserver, "
+        "removefromserverindays, inboxid, accountname from pop3_account",
+        "select id, accountname, SMTP, username, password, email, smtpport, securepassword, smtpssl, footer, \"DEFAULT\" "
+        "from smtp_account",
+        "select id, uidl, username from uid",
+        "select id, sendandreceive, sendandreceivetime, startonwinstart from global",
+        "select id, rulename, active, description, executeorder, subject, \"TO\", \"from\", cc, body, action, folder, "
+        "senderknown, senderunknown, color from messagerule",
+        "select id, mood, name, info, css, image from themes",
+        "select autocompletename, realname, email from addresscomplete",
+        "select recordid, resourceid, firstname, lastname, email from contacts",
+        "select contactid from recordids",
+    };
+    TempRoot env;
+    for (const char* sql : names) {
         QSqlQuery q(env.db());
         EXPECT_TRUE(q.prepare(QString::fromUtf8(sql))) << sql << "\n  " << q.lastError().text().toStdString();
     }

@@ -7,7 +7,9 @@
 #include "store/MailStore.h"
 
 #include <QSqlQuery>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,17 @@ qint64 addMail(const TempRoot& env, const MailRow& m) {
         "insert into Mail (UID, Subject, FromName, FromAddress, CC, Recipients, FilterMsg, ID_Folder) "
         "values ('{U}', ?, 'Name', ?, ?, ?, ?, ?)",
         {m.subject, m.fromAddress, m.cc, m.to, m.filterMsg, m.folder});
+}
+
+using Ids = std::vector<qint64>;
+
+// The fixture messages a where part selects, by ID.
+Ids selected(const TempRoot& env, const QString& where, const QVariantList& values = {}) {
+    Ids ids;
+    QSqlQuery q = MailStore::run(env.db(), "select ID from Mail where " + where + " order by ID", values);
+    while (q.next())
+        ids.push_back(q.value(0).toLongLong());
+    return ids;
 }
 
 int folderOf(const TempRoot& env, qint64 id) { return env.scalar("select ID_Folder from Mail where ID=?", {id}).toInt(); }
@@ -67,6 +80,10 @@ TEST(MailFilterText, WorkedExamples) {
               " update Mail set color=255 where (Upper(FromAddress) like '%NEWS%%' or Upper(FromAddress) like "
               "'%BOB%' )   and ID_Folder=7");
 
+    EXPECT_EQ(TMailFilter::LikeCondition("a;b", ";", "Recipients", "or", true),
+              " (Upper(Recipients) like '%A%' or Upper(Recipients) like '%B%' ) ");
+    EXPECT_EQ(TMailFilter::LikeCondition("a", ";", "Recipients", "or", true), " (Upper(Recipients) like '%A%' ) ");
+
     TMailFilter unknown = moveRule(5);
     unknown.SenderUnknown = true;
     EXPECT_EQ(unknown.BuildStatement(-1),
@@ -74,38 +91,83 @@ TEST(MailFilterText, WorkedExamples) {
               "where email is not NULL))  and ID_Folder=-1");
 }
 
-TEST(MailFilterText, ConditionsAndPrefixes) {
-    EXPECT_EQ(TMailFilter::LikeCondition("a;b", ";", "Recipients", "or", true),
-              " (Upper(Recipients) like '%A%' or Upper(Recipients) like '%B%' ) ");
-    EXPECT_EQ(TMailFilter::LikeCondition("a", ";", "Recipients", "or", true), " (Upper(Recipients) like '%A%' ) ");
-    // Empty alternatives are dropped: they would match nearly every message.
-    EXPECT_EQ(TMailFilter::LikeCondition("a; ;b;;", ";", "CC", "or", true),
-              " (Upper(CC) like '%A%' or Upper(CC) like '%B%' ) ");
-    EXPECT_EQ(TMailFilter::LikeCondition(" ; ", ";", "CC", "or", true), "");
-    // Blanks inside a value become one; quotes are doubled; NUL is dropped; ß stays ß.
-    EXPECT_EQ(TMailFilter::LikeCondition(QString::fromUtf16(u"  o'neil   straße\u0000 "), ";", "Subject", "or", false),
-              QString::fromUtf16(u" (Upper(Subject) like 'O''NEIL STRAßE' ) "));
+TEST(MailFilterText, ConditionsSelectWhatTheirValuesSay) {
+    TempRoot env;
+    const qint64 quinn = addMail(env, {.subject = QString::fromUtf8("O'Neil Straße"), .cc = "quinn@x.org;"});
+    const qint64 zoe = addMail(env, {.subject = QString::fromUtf8("o'neil  straße"), .cc = "zoe@x.org;"});
+    addMail(env, {.subject = QString::fromUtf8("x o'neil straße"), .cc = "walt@y.org;"});
+    addMail(env, {.subject = "o'neil strasse", .cc = ""});
+    addMail(env, {.subject = "no cc at all", .cc = QString()});
 
-    TMailFilter body;
-    body.Body = "first\r\nsecond line\n\n";
-    body.To = "t";
-    body.CC = "c";
-    body.Subject = "s";
-    body.From = "f";
-    EXPECT_EQ(body.BuildWhere(),
-              "(Upper(FilterMsg) like '%FIRST%' or Upper(FilterMsg) like '%SECOND LINE%' )  and  (Upper(CC) like "
-              "'%C%' )  and  (Upper(FromAddress) like '%F%' )  and  (Upper(Subject) like 'S' )  and  "
-              "(Upper(Recipients) like '%T%' )  ");
+    // Empty alternatives are dropped: they would match every message that has a CC.
+    const QString cc = TMailFilter::LikeCondition("quinn; ;zoe;;", ";", "CC", "or", true);
+    EXPECT_EQ(selected(env, cc), Ids({quinn, zoe})) << cc.toStdString();
+    EXPECT_EQ(TMailFilter::LikeCondition(" ; ", ";", "CC", "or", true), "");
+    // Blanks inside a value become one, a quote is a quote, NUL is dropped, ß stays ß, and a
+    // subject value without "*" is the whole subject.
+    const QString value = QString::fromUtf16(u"  o'neil   straße\u0000 ");
+    const QString subject = TMailFilter::LikeCondition(value, ";", "Subject", "or", false);
+    EXPECT_EQ(selected(env, subject), Ids({quinn})) << subject.toStdString();
+    QVariantList bound;
+    const QString boundSubject = TMailFilter::LikeCondition(value, ";", "Subject", "or", false, &bound);
+    EXPECT_EQ(selected(env, boundSubject, bound), Ids({quinn})) << boundSubject.toStdString();
+}
+
+TEST(MailFilterText, EveryConditionMustHoldAndTheBodyComesFirst) {
+    TempRoot env;
+    const MailRow hit{.subject = "S", .fromAddress = "f@x.org", .cc = "c@x.org;", .to = "t@x.org;",
+                      .filterMsg = "the second line here"};
+    const qint64 second = addMail(env, hit);
+    MailRow first = hit;
+    first.filterMsg = "FIRST of all";
+    const qint64 firstLine = addMail(env, first);
+    // Each of these misses one condition.
+    const std::function<void(MailRow&)> misses[] = {
+        [](MailRow& m) { m.filterMsg = "second  line"; }, [](MailRow& m) { m.cc = "b@x.org;"; },
+        [](MailRow& m) { m.fromAddress = "g@x.org"; },    [](MailRow& m) { m.subject = "S2"; },
+        [](MailRow& m) { m.to = "u@x.org;"; },
+    };
+    for (const auto& miss : misses) {
+        MailRow m = hit;
+        miss(m);
+        addMail(env, m);
+    }
+
+    TMailFilter rule;
+    rule.Body = "first\r\nsecond line\n\n";
+    rule.To = "t";
+    rule.CC = "c";
+    rule.Subject = "s";
+    rule.From = "f";
+    const QString where = rule.BuildWhere();
+    EXPECT_TRUE(where.startsWith("(Upper(FilterMsg) like")) << where.toStdString();
+    EXPECT_EQ(selected(env, where), Ids({second, firstLine})) << where.toStdString();
+    QVariantList bound;
+    const QString boundWhere = rule.BuildWhere(&bound);
+    EXPECT_EQ(selected(env, boundWhere, bound), Ids({second, firstLine})) << boundWhere.toStdString();
+    EXPECT_EQ(selected(env, rule.BuildWhereForFolder(-1)), Ids({second, firstLine}));
+    EXPECT_EQ(selected(env, rule.BuildWhereForFolder(3)), Ids({}));
+}
+
+TEST(MailFilterText, ActionsAndEmptyRules) {
+    TempRoot env;
+    addMail(env, {.subject = "x", .folder = 3});
+    const qint64 elsewhere = addMail(env, {.subject = "x", .folder = -1});
+    const qint64 other = addMail(env, {.subject = "y", .folder = 3});
 
     TMailFilter copy = moveRule(12);
     copy.Subject = "x";
     copy.Action = TMailFilter::ActionCopy;
     EXPECT_TRUE(copy.BuildStatement(-1).contains(" Mail,12, HasHTML"));
     EXPECT_TRUE(copy.BuildStatement(-1).startsWith(" Insert into mail (UID, Subject, Sender, \"From\","));
-    copy.Action = TMailFilter::ActionDelete;
-    EXPECT_EQ(copy.BuildStatement(3), " Delete from mail where (Upper(Subject) like 'X' )   and ID_Folder=3");
+    // An action outside 0 to 3 builds no statement (its where part alone would run nothing).
     copy.Action = 4;
     EXPECT_EQ(copy.BuildStatement(3), "");
+
+    // Delete takes only the matching messages of its folder.
+    copy.Action = TMailFilter::ActionDelete;
+    copy.Apply(3);
+    EXPECT_EQ(selected(env, "1=1"), Ids({elsewhere, other}));
 
     TMailFilter none = moveRule(2);
     for (int action : {0, 1, 2, 3})
