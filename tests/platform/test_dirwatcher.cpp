@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Waits a little beyond the create delay and returns how many changes were seen.
-int settle(QSignalSpy& spy) {
-    QTest::qWait(150);
+// Serves the event loop until the watcher has reported `n` changes (however slow the machine),
+// then a while longer, so that a second report of the same write (the create pause is 30 ms)
+// shows in the count.
+int changesAfterWaitingFor(QSignalSpy& spy, int n) {
+    (void)QTest::qWaitFor([&] { return spy.count() >= n; }, 10000);
+    QTest::qWait(200);
     return int(spy.count());
 }
 }  // namespace
@@ -24,19 +27,21 @@ TEST(DirWatcher, SeesEachKindOfWriteOnce) {
     QSignalSpy spy(&w, &DirWatcher::changed);
 
     AtomicFile::write(w.filePath(), "first");  // created by rename-less link
-    EXPECT_EQ(settle(spy), 1);
+    EXPECT_EQ(changesAfterWaitingFor(spy, 1), 1);
     AtomicFile::write(w.filePath(), "SEND");  // replaced by rename
-    EXPECT_EQ(settle(spy), 2);
+    EXPECT_EQ(changesAfterWaitingFor(spy, 2), 2);
     // An outside tool writing in place.
     QProcess::execute("/bin/sh", {"-c", "printf READ > '" + w.filePath() + "'"});
-    EXPECT_EQ(settle(spy), 3);
+    EXPECT_EQ(changesAfterWaitingFor(spy, 3), 3);
     // Create-then-write by an outside tool.
     QFile::remove(w.filePath());
     QProcess::execute("/bin/sh", {"-c", "printf SEND > '" + w.filePath() + "'"});
-    EXPECT_EQ(settle(spy), 4);
-    // Other names in the directory are ignored.
+    EXPECT_EQ(changesAfterWaitingFor(spy, 4), 4);
+    // Other names in the directory are ignored: the events come in order, so by the time the
+    // next write to the watched name is reported, a report for the other name would have come.
     AtomicFile::write(dir + "/other.txt", "x");
-    EXPECT_EQ(settle(spy), 4);
+    AtomicFile::write(w.filePath(), "READ");
+    EXPECT_EQ(changesAfterWaitingFor(spy, 5), 5);
 }
 
 TEST(DirWatcher, MissingDirectoryIsInactive) {

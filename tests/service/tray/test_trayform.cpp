@@ -8,16 +8,17 @@
 #include "uNotify.h"
 #include "uSideBarMenu.h"
 #include "uTrayForm.h"
+#include "uTrayIcons.h"
 
 #include "files/AtomicFile.h"
 #include "settings/Registry.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <limits>
@@ -25,17 +26,9 @@
 namespace {
 
 // Serves the event loop until `done` holds (the bound only stops a hung test).
-bool waitUntil(const std::function<bool()>& done, int maxMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > maxMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+bool waitUntil(const std::function<bool()>& done, int maxMs = 20000) { return QTest::qWaitFor(done, maxMs); }
+
+using namespace TrayIcons;
 
 class TrayForm : public ::testing::Test {
 protected:
@@ -77,17 +70,17 @@ TEST_F(TrayForm, IconsFollowTheStepsOfACycle) {
         bool newMail;
         std::vector<int> icons;
     } cases[] = {
-        {false, 0, true, {2, 0, 1, 4}},
-        {false, 0, false, {2, 0, 1, 0}},
-        {true, 3, true, {2, 4, 1, 4}},
-        {true, 3, false, {2, 4, 1, 4}},
-        {true, 0, false, {0, 2, 0, 1, 0}},  // everything read meanwhile: back to idle first
+        {false, 0, true, {Sending, Idle, Receiving, NewMail}},
+        {false, 0, false, {Sending, Idle, Receiving, Idle}},
+        {true, 3, true, {Sending, NewMail, Receiving, NewMail}},
+        {true, 3, false, {Sending, NewMail, Receiving, NewMail}},
+        {true, 0, false, {Idle, Sending, Idle, Receiving, Idle}},  // everything read meanwhile: back to idle first
     };
     Start();
     for (const auto& c : cases) {
         cycle->newMail = c.startWithNewMail;
         Cycle();
-        ASSERT_EQ(form->IconIndex(), c.startWithNewMail ? 4 : 0);
+        ASSERT_EQ(form->IconIndex(), c.startWithNewMail ? NewMail : Idle);
         cycle->unread = c.unread;
         cycle->newMail = c.newMail;
         icons->clear();
@@ -102,11 +95,11 @@ TEST_F(TrayForm, TimerIsOffDuringACycleAndFollowsTheSettingAfterIt) {
     for (bool automatic : {true, false, true}) {
         cycle->Hold(CycleStep::Receive);
         form->SendReceiveActionExecute();
-        ASSERT_TRUE(waitUntil([&] { return cycle->heldIn == int(CycleStep::Receive) && form->IconIndex() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return cycle->heldIn == int(CycleStep::Receive) && form->IconIndex() == Receiving; }));
         EXPECT_TRUE(form->Busy());
         EXPECT_FALSE(form->TimerActive());
         form->PauseActionExecute();  // refused during a cycle
-        EXPECT_EQ(form->IconIndex(), 1);
+        EXPECT_EQ(form->IconIndex(), Receiving);
         EXPECT_FALSE(Action("PauseAction")->isChecked());
         cycle->automatic = automatic;
         const qsizetype before = ended->size();
@@ -146,7 +139,7 @@ TEST_F(TrayForm, FailedStepClearsBusyRestoresTheIconAndReportsOnce) {
         cycle->automatic = automatic;
         Cycle();
         EXPECT_FALSE(form->Busy());
-        EXPECT_EQ(form->IconIndex(), 0);
+        EXPECT_EQ(form->IconIndex(), Idle);
         EXPECT_EQ(form->TimerActive(), automatic);
         EXPECT_EQ(cycle->receives, 0);  // an error ends the cycle
     }
@@ -161,7 +154,7 @@ TEST_F(TrayForm, FailedStepClearsBusyRestoresTheIconAndReportsOnce) {
 TEST_F(TrayForm, SendWordSendsOnlyAndSwitchesTheTimerOn) {
     Start();
     form->PauseActionExecute();
-    ASSERT_EQ(form->IconIndex(), 3);
+    ASSERT_EQ(form->IconIndex(), Paused);
     ASSERT_FALSE(form->TimerActive());
     ASSERT_TRUE(form->IsWatching());
 
@@ -170,7 +163,7 @@ TEST_F(TrayForm, SendWordSendsOnlyAndSwitchesTheTimerOn) {
     ASSERT_TRUE(waitUntil([&] { return ended->size() == 1; }));
     EXPECT_EQ(ended->at(0).at(0).value<CycleKind>(), CycleKind::SendOnly);
     EXPECT_TRUE(form->TimerActive());
-    EXPECT_EQ(form->IconIndex(), 0);
+    EXPECT_EQ(form->IconIndex(), Idle);
     {
         QFile f(root.srvBox() + NotifyFileName);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -199,14 +192,14 @@ TEST_F(TrayForm, ReadWordResetsTheNewMailIcon) {
     Start();
     cycle->newMail = true;
     Cycle();
-    ASSERT_EQ(form->IconIndex(), 4);
+    ASSERT_EQ(form->IconIndex(), NewMail);
     WriteNotify("READ");
-    ASSERT_TRUE(waitUntil([&] { return form->IconIndex() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return form->IconIndex() == Idle; }));
 
     form->PauseActionExecute();
-    ASSERT_EQ(form->IconIndex(), 3);
+    ASSERT_EQ(form->IconIndex(), Paused);
     WriteNotify("read");
-    ASSERT_TRUE(waitUntil([&] { return form->IconIndex() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return form->IconIndex() == Idle; }));
     form->PauseActionExecute();
 
     // During a receive step that started from new mail: the step ends idle unless it brings mail.
@@ -217,13 +210,13 @@ TEST_F(TrayForm, ReadWordResetsTheNewMailIcon) {
         cycle->newMail = newMail;
         cycle->Hold(CycleStep::Receive);
         form->SendReceiveActionExecute();
-        ASSERT_TRUE(waitUntil([&] { return form->IconIndex() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return form->IconIndex() == Receiving; }));
         form->SrvStShellNotificationFolderChange();  // "read" is still in the file
-        EXPECT_EQ(form->IconIndex(), 1);
+        EXPECT_EQ(form->IconIndex(), Receiving);
         const qsizetype before = ended->size();
         cycle->Release();
         ASSERT_TRUE(waitUntil([&] { return ended->size() > before; }));
-        EXPECT_EQ(form->IconIndex(), newMail ? 4 : 0);
+        EXPECT_EQ(form->IconIndex(), newMail ? NewMail : Idle);
     }
 }
 
@@ -258,7 +251,7 @@ TEST_F(TrayForm, PauseStartsTheTimerWhenAutomaticCyclesAreOff) {
     EXPECT_FALSE(Action("PauseAction")->isChecked());
     form->PauseActionExecute();
     EXPECT_FALSE(form->TimerActive());
-    EXPECT_EQ(form->IconIndex(), 3);
+    EXPECT_EQ(form->IconIndex(), Paused);
     EXPECT_TRUE(Action("PauseAction")->isChecked());
 }
 
