@@ -9,11 +9,15 @@ function(nuvix_add_subfolders)
   endforeach()
 endfunction()
 
-# nuvix_test(NAME name SOURCES ... LIBS ... [LABELS ...] [FIXTURES ...] [ENVIRONMENT VAR=value ...])
-# One GoogleTest executable; its cases run as separate CTest tests.
+# nuvix_test(NAME name SOURCES ... LIBS ... [CORE] [LABELS ...] [FIXTURES ...] [ENVIRONMENT VAR=value ...])
+# One GoogleTest executable; its cases run as separate CTest tests. CORE: the program shows no
+# widgets and runs on a QCoreApplication, which starts much faster (each case is a process).
 function(nuvix_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "CORE" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  if(T_CORE)
+    target_link_libraries(${T_NAME} PRIVATE nuvix_testmain_core)
+  endif()
   target_link_libraries(${T_NAME} PRIVATE nuvix_testsupport GTest::gtest GTest::gmock ${T_LIBS})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
