@@ -34,11 +34,18 @@ TEST(TrayProcess, KilledHolderIsTakenOverAndALiveOneNever) {
     holder.start(courlen(root), {});
     ASSERT_TRUE(holder.waitForStarted());
     const QString lock = TSingleInstance::LockPath(TrayMutexName);
+    // The holder creates the lock file and then writes its name into it; killed in between, it
+    // would leave a file that names nobody, which is another case. So wait for the name.
+    const auto namesHolder = [&] {
+        QFile f(lock);
+        const QList<QByteArray> lines = f.open(QIODevice::ReadOnly) ? f.readAll().split('\n') : QList<QByteArray>();
+        return lines.size() >= 4 && lines[0] == QByteArray::number(holder.processId());
+    };
     QElapsedTimer t;
     t.start();
-    while (!QFile::exists(lock) && t.elapsed() < 60000)
+    while (!namesHolder() && t.elapsed() < 60000)
         QThread::msleep(20);
-    ASSERT_TRUE(QFile::exists(lock));
+    ASSERT_TRUE(namesHolder());
     EXPECT_FALSE(TSingleInstance(TrayMutexName).IsFirst());  // the live holder keeps it
 
     ::kill(pid_t(holder.processId()), SIGKILL);
