@@ -1,7 +1,8 @@
 #pragma once
 // One tray program per session: a lock file named after the program's mutex in
 // $XDG_RUNTIME_DIR (else the temporary directory), held for the whole process. The lock records
-// the holder's PID, so a holder that was killed does not keep the next start out.
+// the holder's PID, so a holder that was killed does not keep the next start out; nor does one
+// killed between making the file and writing its PID (an old file naming nobody that nobody holds).
 #include <QLockFile>
 #include <QString>
 #include <memory>

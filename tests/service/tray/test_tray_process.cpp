@@ -3,6 +3,8 @@
 #include "uOpenFolder.h"
 #include "uSingleInstance.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -10,10 +12,27 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
 QString courlen(const TempRoot& root) { return root.binDir() + QStringLiteral("/courlen"); }
+
+// Gives the file at `path` a modification time `seconds` in the past.
+void age(const QString& path, int seconds) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-seconds), QFileDevice::FileModificationTime));
+}
+
+// The PID the lock file names; 0 when it names none.
+qint64 lockHolder(const QString& path) {
+    qint64 pid = 0;
+    QString host, app;
+    return QLockFile(path).getLockInfo(&pid, &host, &app) ? pid : 0;
+}
 
 TEST(TrayProcess, SecondStartEndsAtOnceWithoutAWord) {
     TempRoot root;
@@ -36,22 +55,84 @@ TEST(TrayProcess, KilledHolderIsTakenOverAndALiveOneNever) {
     const QString lock = TSingleInstance::LockPath(TrayMutexName);
     // The holder creates the lock file and then writes its name into it; killed in between, it
     // would leave a file that names nobody, which is another case. So wait for the name.
-    const auto namesHolder = [&] {
-        QFile f(lock);
-        const QList<QByteArray> lines = f.open(QIODevice::ReadOnly) ? f.readAll().split('\n') : QList<QByteArray>();
-        return lines.size() >= 4 && lines[0] == QByteArray::number(holder.processId());
-    };
     QElapsedTimer t;
     t.start();
-    while (!namesHolder() && t.elapsed() < 60000)
+    while (lockHolder(lock) != holder.processId() && t.elapsed() < 60000)
         QThread::msleep(20);
-    ASSERT_TRUE(namesHolder());
+    ASSERT_EQ(lockHolder(lock), holder.processId());
     EXPECT_FALSE(TSingleInstance(TrayMutexName).IsFirst());  // the live holder keeps it
+    // However old its file, a live holder that named itself keeps the lock.
+    age(lock, 3600);
+    EXPECT_FALSE(TSingleInstance(TrayMutexName).IsFirst());
 
     ::kill(pid_t(holder.processId()), SIGKILL);
     ASSERT_TRUE(holder.waitForFinished());
     EXPECT_TRUE(QFile::exists(lock));  // left behind by the killed holder
     EXPECT_TRUE(TSingleInstance(TrayMutexName).IsFirst());
+}
+
+// A start killed after making the lock file and before writing its PID into it leaves a file that
+// names nobody. Once it is a few seconds old and nobody holds it, the next start takes it over;
+// while it is young, or still held by the process that made it, it keeps everyone else out.
+TEST(TrayProcess, ALockFileNamingNobodyIsTakenOverOnlyWhenOldAndUnheld) {
+    TempRoot root;
+    const QString lock = TSingleInstance::LockPath(TrayMutexName);
+    const struct {
+        const char* what;
+        QByteArray contents;
+        int ageSeconds;
+        bool heldByItsMaker;
+        bool first;
+    } cases[] = {
+        {"empty and old", QByteArray(), 60, false, true},
+        {"zeros and old", QByteArray(64, '\0'), 60, false, true},
+        {"empty, made just now", QByteArray(), 0, false, false},
+        {"empty and old, its maker alive", QByteArray(), 60, true, false},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(lock);
+        {
+            QFile f(lock);
+            ASSERT_TRUE(f.open(QIODevice::NewOnly | QIODevice::WriteOnly)) << c.what;
+            ASSERT_EQ(f.write(c.contents), c.contents.size());
+        }
+        age(lock, c.ageSeconds);
+        const int maker = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(maker, 0);
+        if (c.heldByItsMaker) {
+            ASSERT_EQ(::flock(maker, LOCK_EX | LOCK_NB), 0);
+        }
+        {
+            const TSingleInstance instance(TrayMutexName);
+            EXPECT_EQ(instance.IsFirst(), c.first) << c.what;
+            EXPECT_EQ(lockHolder(lock), c.first ? QCoreApplication::applicationPid() : 0) << c.what;
+            // Never two: once taken over, the new holder keeps it in turn.
+            if (c.first) {
+                EXPECT_FALSE(TSingleInstance(TrayMutexName).IsFirst()) << c.what;
+            }
+        }
+        ::close(maker);
+    }
+
+    // The program itself: started over such a file it runs and names itself in the lock.
+    QFile::remove(lock);
+    {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::NewOnly | QIODevice::WriteOnly));
+    }
+    age(lock, 60);
+    QProcess tray;
+    tray.start(courlen(root), {});
+    ASSERT_TRUE(tray.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    bool ended = false;
+    while (lockHolder(lock) != tray.processId() && !(ended = tray.waitForFinished(20)) && t.elapsed() < 60000) {
+    }
+    EXPECT_FALSE(ended) << "it took itself for a second start";
+    EXPECT_EQ(lockHolder(lock), tray.processId());
+    ::kill(pid_t(tray.processId()), SIGKILL);
+    tray.waitForFinished();
 }
 
 TEST(TrayFolders, ShellPathNamesTheFolderByType) {
