@@ -41,5 +41,10 @@ function(nuvix_test)
 endfunction()
 
 # The environment of tests that run QtWebEngine: under the sanitizers its own libraries report a
-# new/delete mismatch that is not ours, so that check is off for them (and leaks, as everywhere).
+# new/delete mismatch and leaks that are not ours, so those checks are off for them (every other
+# test fails on a leak, see tests/support/TestRun.cpp).
 set(NUVIX_WEBENGINE_TEST_ENV "ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=0:detect_odr_violation=0")
+# The environment of tests that talk to the desktop keyring over D-Bus: GIO's D-Bus thread may
+# still hold a message when the process ends, suppressed by a frame inside GIO; the system
+# libraries keep no frame pointers, so only the slow unwinder reaches that frame.
+set(NUVIX_DBUS_TEST_ENV "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_odr_violation=0")
