@@ -279,17 +279,13 @@ void TMailListSxShellViewForm::SpeedButtonSearchClick() {
 
 TMailNodeData* TMailListSxShellViewForm::Record(qint32 mailId) const {
     TMailListModel* model = ui->MailListView->Model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (model->Node(row).ID == mailId)
-            return &model->Node(row);
-    return nullptr;
+    const int row = model->RowOf(mailId);
+    return row >= 0 ? &model->Node(row) : nullptr;
 }
 
 void TMailListSxShellViewForm::RowChanged(qint32 mailId) {
     TMailListModel* model = ui->MailListView->Model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (model->Node(row).ID == mailId)
-            model->RowChanged(row);
+    model->RowChanged(model->RowOf(mailId));
 }
 
 TMailListView* TMailListSxShellViewForm::MailListView() const { return ui->MailListView; }

@@ -85,7 +85,19 @@ void TMailListModel::SetColumnImage(int index, int imageIndex) {
 void TMailListModel::SetRows(std::vector<TMailNodeData> rows) {
     beginResetModel();
     m_rows = std::move(rows);
+    m_rowOfIdValid = false;
     endResetModel();
+}
+
+int TMailListModel::RowOf(qint32 mailId) const {
+    if (!m_rowOfIdValid) {
+        m_rowOfId.clear();
+        m_rowOfId.reserve(qsizetype(m_rows.size()));
+        for (size_t row = m_rows.size(); row-- > 0;)
+            m_rowOfId.insert(m_rows[row].ID, int(row));  // going backwards, the first row wins
+        m_rowOfIdValid = true;
+    }
+    return m_rowOfId.value(mailId, -1);
 }
 
 void TMailListModel::RowChanged(int row) {
@@ -236,6 +248,7 @@ void TMailListModel::Sort(int column, bool descending) {
             at = from;
         }
     }
+    m_rowOfIdValid = false;
 
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;

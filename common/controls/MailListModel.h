@@ -5,6 +5,7 @@
 #include "MailNodeData.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <vector>
@@ -33,6 +34,10 @@ public:
     const TMailNodeData& Node(int row) const { return m_rows[size_t(row)]; }
     TMailNodeData& Node(int row) { return m_rows[size_t(row)]; }
     const std::vector<TMailNodeData>& Rows() const { return m_rows; }
+    // The row of the message with this ID (the first one, should a select list it twice); -1 when
+    // it is not listed. Commands on a selection look up each message: the index is made once after
+    // each load or sort, not a scan of every row per message.
+    int RowOf(qint32 mailId) const;
     void RowChanged(int row);
 
     void SetFolderType(int folderType);
@@ -57,6 +62,10 @@ public:
 private:
     std::vector<TMailColumn> m_columns;
     std::vector<TMailNodeData> m_rows;
+    // Row of each ID; made on the first look-up after the rows were loaded or moved, so loads and
+    // sorts that nothing looks up after pay nothing for it.
+    mutable QHash<qint32, int> m_rowOfId;
+    mutable bool m_rowOfIdValid = false;
     QList<QIcon> m_images;
     QList<QIcon> m_headerImages;
     int m_folderType = 0;

@@ -191,3 +191,54 @@ TEST_F(FolderViewCommands, MarkingUnreadKeepsTheMessageShownUnread) {
     QTest::qWait(3000);
     EXPECT_FALSE(IsRead(a));
 }
+
+// Commands find the selected messages by ID: after a re-sort and after a reload in which other
+// messages came and went, they still mark exactly the messages selected, in the store and on screen.
+TEST_F(FolderViewCommands, MarksHitTheSelectedMessagesAfterResortAndReload) {
+    QList<qint32> ids;
+    for (const char* name : {"dora", "bert", "erin", "anna", "carl"}) {
+        TestMessage m;
+        m.from = name;
+        ids << Store(InBox, m);
+    }
+    Open(InBox, 1);
+    const auto expectMarked = [&](const QList<qint32>& marked, const std::function<bool(qint32)>& inStore,
+                                  const std::function<bool(const TMailNodeData&)>& shown, const char* step) {
+        for (qint32 id : ids) {
+            ASSERT_TRUE(view->Record(id)) << step;
+            EXPECT_EQ(inStore(id), marked.contains(id)) << step << " " << id;
+            EXPECT_EQ(shown(*view->Record(id)), marked.contains(id)) << step << " " << id;
+            EXPECT_EQ(view->Record(id)->ID, id) << step;
+        }
+    };
+
+    const auto read = [&](qint32 id) { return IsRead(id); };
+    const auto shownRead = [](const TMailNodeData& n) { return n.Read; };
+    SelectIds({ids[4]});  // carl, in the order of arrival
+    Trigger("MarkAsReadAction");
+    expectMarked({ids[4]}, read, shownRead, "before the sort");
+
+    SelectIds({ids[0], ids[2]});  // dora, erin
+    view->MailListView()->HeaderClick(2);  // by sender (a click toggles the direction)
+    if (view->MailListView()->Node(0).From != "anna")
+        view->MailListView()->HeaderClick(2);
+    ASSERT_EQ(view->MailListView()->Node(0).From, "anna");  // every row has moved
+    Trigger("MarkAsReadAction");
+    expectMarked({ids[4], ids[0], ids[2]}, read, shownRead, "after the sort");
+
+    // Another program removes one message and stores two that sort first.
+    env.exec("delete from Mail where ID=?", {ids.takeAt(1)});  // bert
+    for (const char* name : {"aaron", "abel"}) {
+        TestMessage m;
+        m.from = name;
+        ids << Store(InBox, m);
+    }
+    view->SHLStShellNotificationFolderChange();
+    ASSERT_EQ(view->MailListView()->Model()->rowCount(), 6);
+    ASSERT_EQ(view->MailListView()->Node(0).From, "aaron");
+    SelectIds({ids[2], ids[4]});  // anna, aaron
+    Trigger("MarkSelectedRedAction");
+    const auto red = [&](qint32 id) { return env.scalar("select Color from Mail where ID=?", {id}).toInt() == 255; };
+    expectMarked({ids[2], ids[4]}, red, [](const TMailNodeData& n) { return n.Color == 255; }, "after the reload");
+    EXPECT_EQ(box.count(), 0);
+}

@@ -15,7 +15,10 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -147,6 +150,51 @@ TEST_F(FolderViewPanels, RootAndCaptionsWithoutALanguageFile) {
     view->SpeedButton("SpeedButtonSearch")->click();
     EXPECT_EQ(view->GetSearchForm(), search);
     EXPECT_EQ(box.count(), 0);
+}
+
+// "Search..." in a mail folder: the view's own search window, a dialog beside the view that does
+// not block it; what is marked there reaches the view through the change notification; closed and
+// opened again it is the same window with its criteria; it goes with the view.
+TEST_F(FolderViewPanels, SearchWindowIsTheViewsOwnDialogAndItsMarksReachTheView) {
+    TestMessage wanted;
+    wanted.subject = "Quarterly figures";
+    const qint32 found = Store(InBox, wanted), other = Store(InBox);
+    Open(InBox, 1);
+    QFile::remove(ShellNotice());
+
+    view->SpeedButton("SpeedButtonSearch")->click();
+    auto* search = qobject_cast<TFTrovik*>(view->GetSearchForm());
+    ASSERT_NE(search, nullptr);
+    const QPointer<TFTrovik> alive(search);
+    EXPECT_EQ(search->parentWidget(), view.get());
+    EXPECT_TRUE(search->isWindow());
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_FALSE(search->isModal());
+    EXPECT_TRUE(view->isEnabled() && view->MailListView()->isEnabled());
+    EXPECT_TRUE(search->findChild<QRadioButton*>("RadioButtonAllFolders")->isChecked());
+
+    search->findChild<QLineEdit*>("EditSubject")->setText("*quarterly*");
+    search->findChild<QPushButton*>("ButtonSearch")->click();
+    TMailListView* results = search->findChild<TMailListView*>("MailListView");
+    ASSERT_EQ(results->Model()->rowCount(), 1);
+    EXPECT_EQ(results->Node(0).ID, found);
+    EXPECT_EQ(results->Node(0).FolderName, "InBox");
+    results->selectionModel()->select(results->Model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    search->MarkAsReadActionExecute();
+    EXPECT_TRUE(IsRead(found));
+    EXPECT_TRUE(WaitFor([&] { return view->Record(found) && view->Record(found)->Read; }, 10000));
+    EXPECT_FALSE(view->Record(other)->Read);
+
+    search->findChild<QPushButton*>("Button1")->click();  // "Close" hides it
+    EXPECT_FALSE(search->isVisible());
+    view->SpeedButton("SpeedButtonSearch")->click();
+    EXPECT_EQ(view->GetSearchForm(), search);
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_EQ(search->findChild<QLineEdit*>("EditSubject")->text(), "*quarterly*");
+    EXPECT_EQ(box.count(), 0) << box.lastText().toStdString();
+
+    view.reset();
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST(FolderBrowserProgram, OpensTheInboxFromTheTraysShellPath) {

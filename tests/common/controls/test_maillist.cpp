@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 constexpr int kInbox = 2, kOutbox = 3, kDeleted = 5, kSent = 6;
@@ -143,6 +145,47 @@ TEST(MailListView, SortKeepsSelectionOnItsMessages) {
     list.HeaderClick(2);  // descending: d c b a
     EXPECT_EQ(list.SelectedRows(), QList<int>({1}));
     EXPECT_EQ(list.Node(list.currentIndex().row()).From, "c");
+}
+
+// The ID index must follow every change of the rows: a stale entry would point a command at
+// another message.
+TEST(MailListView, RowOfFindsEachMessageAfterSortsAndReloads) {
+    TempRoot env;
+    QList<qint64> ids;
+    const std::pair<const char*, const char*> mails[] = {{"c", "v"}, {"a", "x"}, {"d", "w"}, {"b", "z"}, {"e", "y"}};
+    for (const auto& [from, subject] : mails)
+        ids << AddMail(env, {.from = from, .subject = subject});
+    TMailListView list;
+    list.OpenFolder(kInbox);
+    const auto expectIndexed = [&](const char* step) {
+        for (int row = 0; row < list.Model()->rowCount(); ++row)
+            EXPECT_EQ(list.Model()->RowOf(list.Node(row).ID), row) << step;
+        EXPECT_EQ(list.Model()->RowOf(qint32(ids.last() + 1000)), -1) << step;
+    };
+    expectIndexed("opened");
+    const struct {
+        const char* step;
+        std::function<void()> change;
+    } steps[] = {
+        {"from ascending", [&] { list.HeaderClick(2); }},
+        {"from descending", [&] { list.HeaderClick(2); }},
+        {"subject", [&] { list.HeaderClick(3); }},
+        {"one removed, reloaded", [&] { env.exec("delete from Mail where ID=?", {ids[2]}), list.RefreshFolder(); }},
+        {"one added, reloaded", [&] { ids << AddMail(env, {.from = "aa"}), list.RefreshFolder(); }},
+        {"sorted by date", [&] { list.HeaderClick(4); }},
+    };
+    for (const auto& s : steps) {
+        s.change();
+        expectIndexed(s.step);
+    }
+    EXPECT_EQ(list.Model()->RowOf(qint32(ids[2])), -1);  // removed
+    EXPECT_EQ(list.Node(list.Model()->RowOf(qint32(ids.last()))).From, "aa");
+
+    // A select may list a message twice: the first row is the one found.
+    const QString columns = "ID, \"From\", Subject, ReceiveDate, CreateDate, DeleteDate, HasHtml, Attachements, ReadDate, ReturnReceipt";
+    list.LoadFromSql(QStringLiteral("select %1 from Mail union all select %1 from Mail order by ID").arg(columns));
+    ASSERT_EQ(list.Model()->rowCount(), 2 * (ids.size() - 1));
+    EXPECT_EQ(list.Model()->RowOf(list.Node(1).ID), 0);
 }
 
 TEST(MailListView, ColumnOrderIsRestoredExactly) {
