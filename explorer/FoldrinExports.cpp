@@ -1,8 +1,14 @@
 // The four entry points of libfoldrin.so; everything else in the library stays hidden.
+#include "RootPanelRegistration.h"
 #include "ShellRegistration.h"
 #include "uViewModule.h"
 
 #include <QtGlobal>
+
+namespace {
+// The root of the mail folders shows its settings pages.
+const bool rootPanelRegistered = (RegisterRootPanel(), true);
+}  // namespace
 
 extern "C" {
 

@@ -40,7 +40,7 @@ int TRootPanel::FolderStatusImageIndex(int folderType) {
     }
 }
 
-TRootPanel::TRootPanel(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::RootPanel>()) {
+TRootPanel::TRootPanel(QWidget* parent) : TRootPage(parent), ui(std::make_unique<Ui::RootPanel>()) {
     ui->setupUi(this);
     ShowModal = [](QDialog& dialog) { return dialog.exec(); };
     OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };

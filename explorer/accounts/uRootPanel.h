@@ -4,6 +4,7 @@
 // settings and the receiving and sending accounts; "Filters" with the rule list. The folder view
 // makes it only for the root and fills it by ShowRoot.
 #include "Pop3AccountStore.h"
+#include "uRootPage.h"
 
 #include <QWidget>
 #include <functional>
@@ -20,7 +21,7 @@ class TFrameFilterList;
 class TIniFile;
 class TInboxSettingsForm;
 
-class TRootPanel : public QWidget {
+class TRootPanel : public TRootPage {
     Q_OBJECT
 public:
     explicit TRootPanel(QWidget* parent = nullptr);
@@ -30,12 +31,12 @@ public:
     void SetMailWorkDir(const QString& dir) { m_mailWorkDir = dir; }
     // Showing the root: the inbox accounts, the folder status and the default-client state. Without
     // a store, one message says so and the pages stay empty.
-    void ShowRoot();
+    void ShowRoot() override;
     // Also run on every change notification.
-    void LoadFolderStatus();
+    void LoadFolderStatus() override;
     // The captions of the pages and of the rule list (section "MailListForm", the rule list's
     // own section for its controls).
-    void TranslateCaptions(const TIniFile& ini);
+    void TranslateCaptions(const TIniFile& ini) override;
 
     const Ui::RootPanel& Controls() const { return *ui; }
     // The rule list; made when the root is first shown with a store.

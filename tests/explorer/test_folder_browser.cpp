@@ -130,6 +130,11 @@ TEST_F(FolderBrowser, FindsTheLibraryThroughItsRegistrationAndOpensFoldersByShel
         EXPECT_EQ(Current(), c.path);
     }
     EXPECT_EQ(ShownFolderId(), 0);  // the root
+    // The library gives its root the settings pages.
+    auto* rootView = qobject_cast<TMailListSxShellViewForm*>(window->CurrentView());
+    ASSERT_NE(rootView, nullptr);
+    ASSERT_NE(rootView->RootPage(), nullptr);
+    EXPECT_STREQ(rootView->RootPage()->metaObject()->className(), "TRootPanel");
     EXPECT_FALSE(window->OpenShellPath({"/e,::{20D04FE0-3AEA-1069-A2D8-08002B30309D}\\::{00000000-0000-0000-0000-000000000001}"}));
     window->OpenShellPath({kBase + "\\InBox\\Work"});
     EXPECT_EQ(ShownFolderId(), work);
