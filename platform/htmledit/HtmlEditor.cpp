@@ -1,6 +1,7 @@
 #include "HtmlEditor.h"
 
 #include "EditPage.h"
+#include "HtmlTextRange.h"
 
 #include <QClipboard>
 #include <QEventLoop>
@@ -93,22 +94,28 @@ QString js(const QVariant& value) {
     return QString::fromUtf8(list.mid(1, list.size() - 2));
 }
 
-QString jsCall(const QString& function, const QVariantList& args = {}) {
+QString jsCallOf(const QString& object, const QString& function, const QVariantList& args) {
     QStringList parts;
     for (const QVariant& a : args)
         parts << js(a);
-    return QStringLiteral("nuvixEdit.%1(%2)").arg(function, parts.join(QLatin1Char(',')));
+    return QStringLiteral("%1.%2(%3)").arg(object, function, parts.join(QLatin1Char(',')));
 }
 
+QString jsCall(const QString& function, const QVariantList& args = {}) {
+    return jsCallOf(QStringLiteral("nuvixEdit"), function, args);
+}
+
+QString scriptFile(const char* path) {
+    QFile f(QString::fromLatin1(path));
+    if (!f.open(QIODevice::ReadOnly))
+        throw HtmlEditError(QStringLiteral("The editing script %1 is missing").arg(QLatin1String(path)));
+    return QString::fromUtf8(f.readAll()) + QLatin1Char('\n');
+}
+
+// The text ranges upper-case by the suite's own mapping, which the page is given before them.
 QString editingScript() {
-    QString source;
-    for (const char* path : {":/qtwebchannel/qwebchannel.js", ":/htmledit/htmledit.js"}) {
-        QFile f(QString::fromLatin1(path));
-        if (!f.open(QIODevice::ReadOnly))
-            throw HtmlEditError(QStringLiteral("The editing script %1 is missing").arg(QLatin1String(path)));
-        source += QString::fromUtf8(f.readAll()) + QLatin1Char('\n');
-    }
-    return source;
+    return scriptFile(":/qtwebchannel/qwebchannel.js") + scriptFile(":/htmledit/htmledit.js") +
+           HtmlTextRange::caseMappingScript() + QLatin1Char('\n') + scriptFile(":/htmledit/htmlranges.js");
 }
 
 bool clipboardHasContent() {
@@ -514,6 +521,14 @@ QVariant HtmlEditor::call(const QString& script) {
     if (answer[0].toInt() != 1)
         throw HtmlEditError(QStringLiteral("The editor's page failed: %1").arg(answer[1].toString()));
     return answer[1];
+}
+
+QVariant HtmlEditor::callScript(const QString& object, const QString& function, const QVariantList& args) {
+    return call(jsCallOf(object, function, args));
+}
+
+void HtmlEditor::runScript(const QString& object, const QString& function, const QVariantList& args) {
+    run(jsCallOf(object, function, args));
 }
 
 QString HtmlEditor::documentHtml() { return call(jsCall(QStringLiteral("documentHtml"))).toString(); }

@@ -132,6 +132,10 @@ signals:
 
 private:
     friend class EditBridge;
+    friend class HtmlTextRange;
+    // A function of one of our script objects: read at once, or queued like an edit.
+    QVariant callScript(const QString& object, const QString& function, const QVariantList& args);
+    void runScript(const QString& object, const QString& function, const QVariantList& args);
     void onReady(int loadId);
     void onState(const QVariantMap& state);
     void beginLoad();
