@@ -68,6 +68,7 @@ TEditorForm::TEditorForm(TMailDataModule* dataModule, QWidget* parent)
         else
             AttachmentsJvRolloutCollapse();
     });
+    CreateMessageTools();
 }
 
 TEditorForm::~TEditorForm() {

@@ -21,6 +21,9 @@ class TSysImageList;
 class TAddressCompletion;
 class TAttachmentList;
 class TViewModeActions;
+class TEditorSearch;
+class TEditorSpelling;
+class TPriorityReceipt;
 
 class TEditorForm : public QMainWindow {
     Q_OBJECT
@@ -67,6 +70,8 @@ public:
     static bool WriteBlankPage(const QString& path);
     void SetupCompose();
     void FillThemesMenu();
+    // The message tools (search, spelling, thesaurus, themes, priority, receipt) on the menus.
+    void CreateMessageTools();
     void FillFromMenu();
     void SelectAccount(int id);
     void UpdateCaption(const QString& text);
@@ -105,6 +110,7 @@ public slots:
     void MenuItemSendLaterClick();
     void MenuItemExitClick();
     void FromMenuItemClick(QAction* item);
+    void ApplyTheme(QAction* item);
     void AttachmentsJvRolloutExpand();
     void AttachmentsJvRolloutCollapse();
 
@@ -133,6 +139,9 @@ private:
     std::unique_ptr<class QTemporaryDir> m_fallbackWorkDir;
     QMenu* FromPopupMenu = nullptr;
     QMenu* ThemesPopupMenu = nullptr;
+    TEditorSearch* Search = nullptr;
+    TEditorSpelling* Spelling = nullptr;
+    TPriorityReceipt* PriorityReceipt = nullptr;
     TSysImageList* SmallIconsSysImageList = nullptr;
     TAddressCompletion* m_addressCompletion = nullptr;
     TAttachmentList* m_attachmentList = nullptr;

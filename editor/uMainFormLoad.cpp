@@ -12,6 +12,7 @@
 #include "uAttachmentItem.h"
 #include "uDataUtilities.h"
 #include "uGeneralUtils.h"
+#include "uPriorityReceipt.h"
 #include "uSvrDM.h"
 
 #include "ui_uMainForm.h"
@@ -56,6 +57,7 @@ QString TEditorForm::LoadMailFile(const QString& path) {
     if (!priority.isEmpty())
         MailPriority = TServerDataModule::PriorityFromHeader(priority);
     m_ui->MenuItemRequestReadReceipt->setChecked(email->returnReceipt());
+    PriorityReceipt->ShowPriority(MailPriority);
 
     LoadCcField(*email);
     LoadBccField(*email);
