@@ -38,7 +38,7 @@ struct SearchWindow {
         window.show();
     }
     bool load(const QString& body) {
-        return EditorProbe::load(*editor, QStringLiteral("<html><head></head><body>%1</body></html>").arg(body));
+        return EditorProbe::loadBody(*editor, body);
     }
     // Opens a dialog and waits for its start-up.
     TFindDialog& open(bool replace) {

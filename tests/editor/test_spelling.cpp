@@ -37,7 +37,7 @@ struct SpellWindow {
         window.show();
     }
     bool load(const QString& body) {
-        return EditorProbe::load(*editor, QStringLiteral("<html><head></head><body>%1</body></html>").arg(body));
+        return EditorProbe::loadBody(*editor, body);
     }
     QString selected() { return eval(*editor, QStringLiteral("getSelection().toString()")).toString(); }
     Ui::frmSpellCheck& ui() { return *spelling->SpellDialog()->ui(); }

@@ -76,6 +76,15 @@ bool load(HtmlEditor& editor, const QString& html) {
     return editor.waitUntilReady();
 }
 
+bool loadBody(HtmlEditor& editor, const QString& bodyHtml) {
+    return load(editor, QStringLiteral("<html><head></head><body>%1</body></html>").arg(bodyHtml));
+}
+
 QString body(HtmlEditor& editor) { return editor.bodyHtml(); }
+
+ShownEditor::ShownEditor() {
+    editor.resize(640, 480);
+    editor.show();
+}
 
 }  // namespace EditorProbe

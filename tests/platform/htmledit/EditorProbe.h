@@ -18,6 +18,15 @@ bool caretIn(HtmlEditor& editor, const QString& text, int offset);
 void type(HtmlEditor& editor, const QString& keys);
 // Loads the HTML and waits until the document is ready; false when it is not.
 bool load(HtmlEditor& editor, const QString& html);
+// Loads `bodyHtml` as the body of an otherwise empty document, as `load` does.
+bool loadBody(HtmlEditor& editor, const QString& bodyHtml);
 // The body's HTML after everything queued so far has run.
 QString body(HtmlEditor& editor);
+
+// An editing surface of its own, shown at the size the tests' carets and selections assume.
+struct ShownEditor {
+    HtmlEditor editor;
+    ShownEditor();
+    bool loadBody(const QString& bodyHtml) { return EditorProbe::loadBody(editor, bodyHtml); }
+};
 }  // namespace EditorProbe

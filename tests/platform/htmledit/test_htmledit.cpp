@@ -17,13 +17,7 @@ using EditorProbe::eval;
 
 namespace {
 
-struct Editor {
-    HtmlEditor editor;
-    Editor() {
-        editor.resize(640, 480);
-        editor.show();
-    }
-};
+using Editor = EditorProbe::ShownEditor;
 
 // One command applied to one selection.
 struct CommandCase {

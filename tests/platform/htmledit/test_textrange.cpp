@@ -13,16 +13,7 @@ using EditorProbe::eval;
 
 namespace {
 
-struct Editor {
-    HtmlEditor editor;
-    Editor() {
-        editor.resize(640, 480);
-        editor.show();
-    }
-    bool load(const QString& bodyHtml) {
-        return EditorProbe::load(editor, QStringLiteral("<html><head></head><body>%1</body></html>").arg(bodyHtml));
-    }
-};
+using Editor = EditorProbe::ShownEditor;
 
 // Where a range lies in the document's text, as [start, end).
 std::pair<int, int> offsets(const HtmlTextRange& range, const HtmlTextRange& scope) {
@@ -89,7 +80,7 @@ TEST(HtmlTextRange, FindsTextAsItIsShown) {
     Editor e;
     for (const FindCase& c : findCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(e.load(QString::fromUtf8(c.body)));
+        ASSERT_TRUE(e.loadBody(QString::fromUtf8(c.body)));
         QStringList selected;
         EXPECT_EQ(allMatches(e.editor, QString::fromUtf8(c.text), c.flags, &selected), c.matches);
         if (*c.selected) {
@@ -99,7 +90,7 @@ TEST(HtmlTextRange, FindsTextAsItIsShown) {
     }
 
     // The count limits how far a search reaches from the range's start.
-    ASSERT_TRUE(e.load(QStringLiteral("xxxxxx cat")));
+    ASSERT_TRUE(e.loadBody(QStringLiteral("xxxxxx cat")));
     HtmlTextRange range = HtmlTextRange::body(e.editor);
     range.collapse(true);
     EXPECT_FALSE(range.findText(QStringLiteral("cat"), 9, 0));
@@ -112,7 +103,7 @@ TEST(HtmlTextRange, FindsTextAsItIsShown) {
 
 TEST(HtmlTextRange, ScopesAndReplacingAsTyping) {
     Editor e;
-    ASSERT_TRUE(e.load(QStringLiteral("<p>cat <b>catalog cat</b> dog cat</p>")));
+    ASSERT_TRUE(e.loadBody(QStringLiteral("<p>cat <b>catalog cat</b> dog cat</p>")));
 
     // The selection as a scope: matches outside it do not count.
     ASSERT_TRUE(EditorProbe::select(e.editor, QStringLiteral("catalog cat")));
@@ -146,7 +137,7 @@ TEST(HtmlTextRange, ScopesAndReplacingAsTyping) {
               QStringLiteral("catalog cat"));
 
     // Replacing everything within the whole body, after the first match.
-    ASSERT_TRUE(e.load(QStringLiteral("<p>cat catalog</p><p>cat <i>cat</i></p>")));
+    ASSERT_TRUE(e.loadBody(QStringLiteral("<p>cat catalog</p><p>cat <i>cat</i></p>")));
     const HtmlTextRange body = HtmlTextRange::body(e.editor);
     range = HtmlTextRange::body(e.editor);
     range.collapse(true);
@@ -161,7 +152,7 @@ TEST(HtmlTextRange, ScopesAndReplacingAsTyping) {
     EXPECT_EQ(e.editor.bodyText().simplified(), QStringLiteral("dog cat catalog dog cat cat"));
 
     // A whole-body range keeps covering what is typed at the end.
-    ASSERT_TRUE(e.load(QStringLiteral("<p>one</p>")));
+    ASSERT_TRUE(e.loadBody(QStringLiteral("<p>one</p>")));
     const HtmlTextRange whole = HtmlTextRange::body(e.editor);
     e.editor.view()->setFocus();
     ASSERT_TRUE(EditorProbe::caretIn(e.editor, QStringLiteral("one"), 3));
@@ -180,7 +171,7 @@ TEST(HtmlTextRange, ScopesAndReplacingAsTyping) {
 
 TEST(HtmlTextRange, WalkingTheTextAndDocumentChanges) {
     Editor e;
-    ASSERT_TRUE(e.load(QStringLiteral("<p>&gt; quoted line</p><p>first <b>seco</b>nd happy</p>")));
+    ASSERT_TRUE(e.loadBody(QStringLiteral("<p>&gt; quoted line</p><p>first <b>seco</b>nd happy</p>")));
     const HtmlTextRange body = HtmlTextRange::body(e.editor);
     HtmlTextRange walker = HtmlTextRange::body(e.editor);
     walker.collapse(true);
@@ -221,7 +212,7 @@ TEST(HtmlTextRange, WalkingTheTextAndDocumentChanges) {
     EXPECT_EQ(HtmlTextRange::liveCount(e.editor), before);
 
     // A range belongs to its document.
-    ASSERT_TRUE(e.load(QStringLiteral("<p>new</p>")));
+    ASSERT_TRUE(e.loadBody(QStringLiteral("<p>new</p>")));
     EXPECT_THROW(walker.text(), HtmlEditError);
     EXPECT_THROW(walker.duplicate(), HtmlEditError);
 }
