@@ -18,6 +18,8 @@ void TEditorForm::CreateMessageTools() {
     Search = new TEditorSearch(this, Editor());
     connect(m_ui->Search1, &QAction::triggered, Search, &TEditorSearch::Search1Click);
     connect(m_ui->Replase1, &QAction::triggered, Search, &TEditorSearch::Replase1Click);
+    // Edit "Find..." (Ctrl+F) stood for the old control's own find dialog; ours is the one above.
+    connect(m_ui->MenuItemFind, &QAction::triggered, Search, &TEditorSearch::Search1Click);
 
     Spelling = new TEditorSpelling(this, Editor());
     m_ui->MenuItemSpelling->setShortcut(QKeySequence(Qt::Key_F7));

@@ -31,7 +31,11 @@ TEST(EditorTools, MenusReachTheToolsAndFollowTheLoadedMessage) {
     EXPECT_FALSE(find->isVisible());
     ASSERT_TRUE(w->findChild<TfrmReplace*>());
     EXPECT_TRUE(w->findChild<TfrmReplace*>()->isVisible());
-    w->findChild<TfrmReplace*>()->close();
+    // "Find..." (Ctrl+F) brings back the same Find dialog in place of the Replace one.
+    Child<QAction>(*w, "MenuItemFind")->trigger();
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_FALSE(w->findChild<TfrmReplace*>()->isVisible());
+    find->close();
 
     // The priority drop-down and the Message menu.
     auto* high = w->findChild<QAction*>(QStringLiteral("PopupMenuItemHighPrio"));
