@@ -4,13 +4,14 @@
 #include "core/MessageBox.h"
 #include "core/NuvixError.h"
 #include "settings/Registry.h"
+#include "uRegUtils.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
 
 namespace {
-const QString kKey = QStringLiteral("Software\\Morvane\\Nuvix\\Spelling\\");
+QString settingsKey() { return NuvixSubKey(QStringLiteral("Spelling")); }
 const QString kSection = QStringLiteral("Options");
 
 QCheckBox* addBox(QVBoxLayout* layout, const char* name, const QString& text, bool on) {
@@ -51,7 +52,7 @@ void TSpellOptionsDialog::accept() {
 }
 
 void TSpellOptionsDialog::LoadOptions(SpellOptions& options) {
-    const TRegIniFile ini(kKey);
+    const TRegIniFile ini(settingsKey());
     options.ignoreInternet = ini.ReadInteger(kSection, QStringLiteral("IgnoreInternet"), options.ignoreInternet) != 0;
     options.ignoreNumbers = ini.ReadInteger(kSection, QStringLiteral("IgnoreNumbers"), options.ignoreNumbers) != 0;
     options.ignoreQuoted = ini.ReadInteger(kSection, QStringLiteral("IgnoreQuoted"), options.ignoreQuoted) != 0;
@@ -59,7 +60,7 @@ void TSpellOptionsDialog::LoadOptions(SpellOptions& options) {
 }
 
 void TSpellOptionsDialog::SaveOptions(const SpellOptions& options) {
-    TRegIniFile ini(kKey);
+    TRegIniFile ini(settingsKey());
     ini.WriteInteger(kSection, QStringLiteral("IgnoreInternet"), options.ignoreInternet);
     ini.WriteInteger(kSection, QStringLiteral("IgnoreNumbers"), options.ignoreNumbers);
     ini.WriteInteger(kSection, QStringLiteral("IgnoreQuoted"), options.ignoreQuoted);

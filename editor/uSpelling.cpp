@@ -4,11 +4,11 @@
 #include "Thesaurus.h"
 #include "SpellOptionsDialog.h"
 #include "core/NuvixError.h"
-#include "uDesktopEntry.h"
+#include "files/XdgDirs.h"
 
 namespace EditorSpelling {
 
-QString LearnedWordsFile() { return DesktopEntry::DataHome() + QStringLiteral("/nuvix/learned-words.txt"); }
+QString LearnedWordsFile() { return XdgDirs::dataHome() + QStringLiteral("/nuvix/learned-words.txt"); }
 
 SpellChecker& Checker() {
     static SpellChecker checker(SpellChecker::systemAffixFile(), SpellChecker::systemDictionaryFile(),

@@ -5,13 +5,18 @@
 #include "HtmlEditor.h"
 #include "ScriptedMessageBox.h"
 #include "SpellCheckDialog.h"
+#include "SpellOptionsDialog.h"
+#include "SpellWords.h"
 #include "TempRoot.h"
 #include "ThesaurusDialog.h"
 #include "uEditorSpelling.h"
+#include "settings/Registry.h"
+#include "uRegUtils.h"
 #include "uSpelling.h"
 #include "ui_SpellCheckDialog.h"
 #include "ui_ThesaurusDialog.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QTest>
 #include <QVBoxLayout>
@@ -173,4 +178,39 @@ TEST(Thesaurus, LooksUpTheWordAtTheCaretAndReplacesIt) {
     EXPECT_EQ(ui.lstMeanings->item(0)->text(), TThesaurusDialog::NotFoundText(QStringLiteral("xyzzyq")));
     QTest::mouseClick(ui.cmdCancel, Qt::LeftButton);
     EXPECT_EQ(w.editor->bodyText().simplified(), QStringLiteral("We are gladder now."));
+}
+
+// "Setup": the choices made with OK are kept under the suite's settings key and come back over
+// the defaults; Cancel keeps nothing.
+TEST(SpellOptions, ChoicesMadeWithOkAreKeptInTheSettings) {
+    TempRoot root;
+    SpellOptions options;
+    {
+        TSpellOptionsDialog dialog(options, nullptr);
+        dialog.findChild<QCheckBox*>(QStringLiteral("chkNumbers"))->setChecked(false);
+        dialog.findChild<QCheckBox*>(QStringLiteral("chkRepeated"))->setChecked(false);
+        dialog.accept();
+    }
+    EXPECT_FALSE(options.ignoreNumbers);
+    EXPECT_FALSE(options.reportRepeated);
+    EXPECT_EQ(TRegIniFile(NuvixSubKey(QStringLiteral("Spelling"))).ReadInteger(QStringLiteral("Options"),
+                                                                              QStringLiteral("IgnoreNumbers"), -1),
+              0);
+
+    SpellOptions loaded;
+    TSpellOptionsDialog::LoadOptions(loaded);
+    EXPECT_TRUE(loaded.ignoreInternet);
+    EXPECT_FALSE(loaded.ignoreNumbers);
+    EXPECT_TRUE(loaded.ignoreQuoted);
+    EXPECT_FALSE(loaded.reportRepeated);
+
+    {
+        TSpellOptionsDialog dialog(loaded, nullptr);
+        dialog.findChild<QCheckBox*>(QStringLiteral("chkInternet"))->setChecked(false);
+        dialog.reject();
+    }
+    SpellOptions again;
+    TSpellOptionsDialog::LoadOptions(again);
+    EXPECT_TRUE(again.ignoreInternet);
+    EXPECT_TRUE(loaded.ignoreInternet);
 }
