@@ -2,12 +2,13 @@
 
 #include "MailServerSettings.h"
 #include "core/NuvixError.h"
+#include "uRegUtils.h"
 #include "settings/Registry.h"
 
 #include <optional>
 
 namespace {
-const QString kReceiveKey = QStringLiteral("\\Software\\Morvane\\Nuvix\\Receive");
+QString receiveKey() { return NuvixSubKey(QStringLiteral("Receive")); }
 
 std::optional<qint32> readInteger(const TRegistry& reg, const QString& name) {
     try {
@@ -22,7 +23,7 @@ std::optional<qint32> readInteger(const TRegistry& reg, const QString& name) {
 
 TReceiveLimits GetReceiveLimits() {
     TRegistry reg;
-    reg.OpenKey(kReceiveKey, false);
+    reg.OpenKey(receiveKey(), false);
     TReceiveLimits limits;
     const std::optional<qint32> mb = readInteger(reg, QStringLiteral("MaxMessageSizeMB"));
     limits.maxMessageBytes = !mb ? MailServerSettings::DefaultMaxMessageBytes : *mb > 0 ? qint64(*mb) << 20 : 0;
