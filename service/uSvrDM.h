@@ -66,6 +66,12 @@ struct TStoreResult {
     QString ruleError;
 };
 
+// One received message to store, and its UIDL (null: none is recorded).
+struct TIncomingRecord {
+    const TMailRecord* record = nullptr;
+    QString uidl;
+};
+
 // The outgoing messages: bundle message i is the outbox message mailIds[i]. Each moves to the
 // sent folder (MoveMailToSent) only once the server has accepted it.
 struct TOutboxBundle {
@@ -108,6 +114,10 @@ public:
     // `uidl` is not null) the UIDL record commit together or not at all.
     TStoreResult StoreIncomingRecord(const TMailRecord& record, const TMailFilterList& rules,
                                      const QString& userName, const QString& uidl) const;
+    // The same for several messages in one transaction (one commit for all: they are stored
+    // together or not at all); the rules run once over the group. One result per message, in order.
+    std::vector<TStoreResult> StoreIncomingRecords(const std::vector<TIncomingRecord>& mails,
+                                                   const TMailFilterList& rules, const QString& userName) const;
     // Stores a message straight into a folder, without rules (the mail import program): its
     // attachment rows, its Mail row under a new UID and, when `uidl` is not null, the UIDL record
     // commit together. The new message's ID; 0 when there is no store.

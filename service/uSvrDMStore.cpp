@@ -90,47 +90,70 @@ qint64 TServerDataModule::StoreRecordInFolder(int folderId, const TMailRecord& r
 
 TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, const TMailFilterList& rules,
                                                     const QString& userName, const QString& uidl) const {
-    TStoreResult result;
+    return StoreIncomingRecords({{&record, uidl}}, rules, userName).front();
+}
+
+std::vector<TStoreResult> TServerDataModule::StoreIncomingRecords(const std::vector<TIncomingRecord>& mails,
+                                                                  const TMailFilterList& rules,
+                                                                  const QString& userName) const {
+    std::vector<TStoreResult> results(mails.size());
     std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db)
-        return result;
+    if (!db || mails.empty())
+        return results;
     // Immediate: the inbox is read before the writes, and a deferred read lock could not be
     // upgraded once another process has written.
     MailStore::Transaction transaction(*db);
     const int inbox = GetInboxFolderId();  // on this thread's connection: inside the transaction
     if (inbox == -1)
-        return result;
-    // Another cycle (a second session of this user, another machine on a shared store) may have
-    // stored this message since the known UIDLs were read: the write lock now decides.
-    if (!uidl.isNull() && m_statements.firstValue(*db, QStringLiteral("select 1 from UID where UserName=? and UIDL=? limit 1"),
-                                                  {nonNull(userName), uidl})
-                              .isValid()) {
-        result.stored = true;
-        result.alreadyStored = true;
-        return result;
+        return results;
+    QStringList uids;  // of the messages written now
+    for (size_t i = 0; i < mails.size(); ++i) {
+        const QString& uidl = mails[i].uidl;
+        // Another cycle (a second session of this user, another machine on a shared store) may
+        // have stored this message since the known UIDLs were read: the write lock now decides.
+        if (!uidl.isNull() &&
+            m_statements.firstValue(*db, QStringLiteral("select 1 from UID where UserName=? and UIDL=? limit 1"),
+                                    {nonNull(userName), uidl})
+                .isValid()) {
+            results[i].alreadyStored = true;
+            continue;
+        }
+        const QString uid = NewGuidString();
+        insertAttachments(m_statements, *db, *mails[i].record, uid);
+        results[i].mailId = insertMail(m_statements, *db, StagingFolderId, *mails[i].record, uid);
+        if (!uidl.isNull())
+            insertUidl(m_statements, *db, userName, uidl);
+        uids << uid;
+        KillPoint("in-transaction");
     }
-    const QString uid = NewGuidString();
-    insertAttachments(m_statements, *db, record, uid);
-    result.mailId = insertMail(m_statements, *db, StagingFolderId, record, uid);
-    try {
-        rules.ApplyAll(*db, StagingFolderId);
-    } catch (const StoreError& e) {
-        // A refused rule statement changes nothing of its own; the message still goes to the
-        // inbox. When the engine ended the whole transaction, nothing is stored.
-        if (!MailStore::inTransaction(*db))
-            throw;
-        result.ruleError = e.text();
+    if (!uids.isEmpty()) {
+        // Each rule is one statement over the staging folder, acting on every message there that
+        // meets its conditions: run once for the group, it does what it did for each alone.
+        QString ruleError;
+        try {
+            rules.ApplyAll(*db, StagingFolderId);
+        } catch (const StoreError& e) {
+            // A refused rule statement changes nothing of its own; the messages still go to the
+            // inbox. When the engine ended the whole transaction, nothing is stored.
+            if (!MailStore::inTransaction(*db))
+                throw;
+            ruleError = e.text();
+        }
+        for (size_t i = 0; i < mails.size(); ++i)
+            if (!results[i].alreadyStored)
+                results[i].ruleError = ruleError;
+        // A delete rule removed a message for good: its attachment rows go with it.
+        for (const QString& uid : std::as_const(uids))
+            m_statements.exec(*db,
+                              QStringLiteral("delete from Attachements where UID=? and not exists "
+                                             "(select 1 from Mail where UID=?)"),
+                              {uid, uid});
+        m_statements.exec(*db, QStringLiteral("update mail set ID_FOLDER=? where ID_FOLDER=?"), {inbox, StagingFolderId});
     }
-    // A delete rule removed the message for good: its attachment rows go with it.
-    m_statements.exec(*db, QStringLiteral("delete from Attachements where UID=? and not exists (select 1 from Mail where UID=?)"),
-                      {uid, uid});
-    m_statements.exec(*db, QStringLiteral("update mail set ID_FOLDER=? where ID_FOLDER=?"), {inbox, StagingFolderId});
-    if (!uidl.isNull())
-        insertUidl(m_statements, *db, userName, uidl);
-    KillPoint("in-transaction");
     transaction.commit();
-    result.stored = true;
-    return result;
+    for (TStoreResult& result : results)
+        result.stored = true;
+    return results;
 }
 
 std::vector<TOutboxRow> TServerDataModule::LoadOutboxRows() const {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -18,28 +19,28 @@
 
 namespace {
 
-// Rules upper-case the same columns of the same new message once per rule, and a search the
-// same text once per condition: the last few results are kept per connection, keyed by the exact
-// text, so each text is mapped once. A connection is used by one thread at a time.
+// Rules upper-case the same columns of the same new messages once per rule, and a search the
+// same text once per condition: results are kept per connection, keyed by the exact text, so
+// each text is mapped once. The kept results are bounded in bytes (all are dropped when full);
+// a connection is used by one thread at a time.
 struct UpperCache {
-    static constexpr int Slots = 8;
-    static constexpr int MaxBytes = 4 << 20;  // longer texts are mapped every time
-    struct Entry {
-        QByteArray in;  // the argument as the store holds it (UTF-8)
-        QString out;
-    };
-    Entry entries[Slots];
-    int next = 0;
+    static constexpr qsizetype MaxBytes = 4 << 20;      // longer texts are mapped every time
+    static constexpr qsizetype MaxKeptBytes = 16 << 20;  // texts and results together
+    QHash<QByteArray, QString> kept;
+    qsizetype keptBytes = 0;
 
     const QString* find(const char* text, int bytes) const {
-        for (const Entry& e : entries)
-            if (e.in.size() == bytes && !e.out.isNull() && memcmp(e.in.constData(), text, size_t(bytes)) == 0)
-                return &e.out;
-        return nullptr;
+        const auto it = kept.constFind(QByteArray::fromRawData(text, bytes));
+        return it == kept.cend() ? nullptr : &it.value();
     }
     void keep(QByteArray in, const QString& out) {
-        entries[next] = {std::move(in), out};
-        next = (next + 1) % Slots;
+        const qsizetype bytes = in.size() + out.size() * 2;
+        if (keptBytes + bytes > MaxKeptBytes) {
+            kept.clear();
+            keptBytes = 0;
+        }
+        keptBytes += bytes;
+        kept.insert(std::move(in), out);
     }
 };
 

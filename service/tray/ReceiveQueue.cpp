@@ -37,6 +37,15 @@ QStringList TReceiveQueue::WaitForDeletes() {
 std::optional<TReceivedMail> TReceiveQueue::Take() {
     std::unique_lock lock(m_lock);
     m_changed.wait(lock, [&] { return m_finished || !m_mails.empty(); });
+    return TakeFront(lock);
+}
+
+std::optional<TReceivedMail> TReceiveQueue::TakeReady() {
+    std::unique_lock lock(m_lock);
+    return TakeFront(lock);
+}
+
+std::optional<TReceivedMail> TReceiveQueue::TakeFront(std::unique_lock<std::mutex>& lock) {
     if (m_mails.empty())
         return std::nullopt;
     TReceivedMail mail = std::move(m_mails.front());

@@ -47,6 +47,8 @@ public:
     // Storing side. The next message in order; none once the downloading side finished and
     // everything queued was taken.
     std::optional<TReceivedMail> Take();
+    // The next message when one is queued now; never waits.
+    std::optional<TReceivedMail> TakeReady();
     // The message's row and UIDL committed: it may be deleted on the server.
     void Committed(const QString& uidl);
     // The storing side is done (normally or not); the downloading side stops downloading.
@@ -55,6 +57,8 @@ public:
     std::exception_ptr Error() const;
 
 private:
+    std::optional<TReceivedMail> TakeFront(std::unique_lock<std::mutex>& lock);
+
     const qint64 m_maxBytes;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;

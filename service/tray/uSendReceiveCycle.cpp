@@ -216,27 +216,47 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
     TReceiveFetcher fetcher(pop, queue, uidls, sizes);
     fetcher.Start();
     int stored = 0;
+    std::vector<TReceivedMail> group;
+    std::vector<TMailRecord> records;
+    std::vector<TIncomingRecord> incoming;
     while (!m_cancelled) {
         std::optional<TReceivedMail> mail = queue.Take();
         if (!mail)
             break;
-        if (!mail->failure.isEmpty()) {
-            leftOnServer << mail->failure;
-            continue;
+        // What has already been downloaded is stored together, in one transaction, up to a
+        // bound; nothing waits for a message still on its way.
+        group.clear();
+        qint64 groupBytes = 0;
+        for (; mail; mail = int(group.size()) < GroupMessages && groupBytes < GroupBytes ? queue.TakeReady()
+                                                                                            : std::nullopt) {
+            if (!mail->failure.isEmpty()) {
+                leftOnServer << mail->failure;
+                continue;
+            }
+            groupBytes += mail->bytes;
+            group.push_back(std::move(*mail));
+            KillPoint("taken");
         }
-        const TMailRecord record = mail->record.get();
-        KillPoint("taken");
-        const TStoreResult result = dm.StoreIncomingRecord(record, rules, user, mail->uidl);
-        KillPoint("stored");
-        if (!result.stored)
-            throw MailError(QStringLiteral("The store has no inbox; the messages stay on the server."));
-        if (!result.alreadyStored)  // another cycle on this store stored it meanwhile
-            ++stored;
-        if (!result.ruleError.isEmpty())
-            emit Problem(result.ruleError);
-        if (!a.LeaveCopyOnServer)
-            queue.Committed(mail->uidl);  // deleted only now that its row and UIDL committed
-        emit Downloaded(user, mail->number + 1, count);
+        records.clear();
+        incoming.clear();
+        for (TReceivedMail& m : group)
+            records.push_back(m.record.get());
+        for (size_t i = 0; i < group.size(); ++i)
+            incoming.push_back({&records[i], group[i].uidl});
+        const std::vector<TStoreResult> results = dm.StoreIncomingRecords(incoming, rules, user);
+        for (size_t i = 0; i < group.size(); ++i) {
+            const TStoreResult& result = results[i];
+            KillPoint("stored");
+            if (!result.stored)
+                throw MailError(QStringLiteral("The store has no inbox; the messages stay on the server."));
+            if (!result.alreadyStored)  // another cycle on this store stored it meanwhile
+                ++stored;
+            if (!result.ruleError.isEmpty())
+                emit Problem(result.ruleError);
+            if (!a.LeaveCopyOnServer)
+                queue.Committed(group[i].uidl);  // deleted only now that its row and UIDL committed
+            emit Downloaded(user, group[i].number + 1, count);
+        }
     }
     queue.Stop();
     fetcher.Join();

@@ -1,8 +1,9 @@
 #pragma once
 // The send-and-receive cycle over the mail sessions and the store: the outbox goes out through
 // the default SMTP account (each message moves to the sent folder once the server accepted it),
-// then every active POP3 account is received: the next messages download while one is stored,
-// each stored with its UIDL in one transaction before it is deleted on the server.
+// then every active POP3 account is received: the next messages download while the last ones are
+// stored, those already downloaded together with their UIDLs in one transaction, and each is
+// deleted on the server only after that transaction committed.
 #include "ISendReceiveCycle.h"
 
 #include "ReceiveLimits.h"
@@ -27,6 +28,12 @@ public:
     void SendOutbox() override;
     bool ReceiveAllAccounts() override;
     void Cancel() override;
+
+    // The messages already downloaded are stored together, in one transaction (one commit, so one
+    // flush to disk, for them all): at most this many, and a group ends once it holds this many
+    // bytes of downloaded mail.
+    static constexpr int GroupMessages = 50;
+    static constexpr qint64 GroupBytes = qint64(4) << 20;
 
 private:
     // What Prepare reads on the user-interface thread for the worker: accounts and passwords

@@ -27,12 +27,15 @@ TEST(MailStore, UpperMapsOneCodePointAtATime) {
     EXPECT_EQ(env.scalar("select upper(12)").toString(), "12");
     EXPECT_EQ(env.scalar("select count(*) from (select 1) where upper(NULL) like '%%'").toInt(), 0);
     // Texts mapped once are kept for the next rule: many texts, each asked again and again, some
-    // only a letter apart or one a prefix of another, the empty one and one too long to keep.
+    // only a letter apart or one a prefix of another, the empty one, one too long to keep and
+    // long ones that fill what is kept, so that all are dropped and mapped again.
     const QString big = QString(5 << 20, u'ö');
     QStringList texts{QString(), QString::fromUtf8("ärger"), QString::fromUtf8("ärgeR"), QString::fromUtf8("ärge")};
     for (int i = 0; i < 12; ++i)
         texts << QString::fromUtf8("wort %1 ß").arg(i);
     texts << big;
+    for (int i = 0; i < 3; ++i)
+        texts << QString(3 << 20, QChar(u'a' + i)) + u'ß';
     for (int round = 0; round < 3; ++round)
         for (const QString& text : texts)
             EXPECT_EQ(env.scalar("select upper(?)", {text.isNull() ? QStringLiteral("") : text}).toString(),

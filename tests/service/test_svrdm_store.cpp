@@ -231,3 +231,47 @@ TEST(StoreIncoming, SameModuleAfterTheConnectionWasReopened) {
     EXPECT_TRUE(dm.StoreIncomingRecord(record("two"), {}, "u", "2").stored);
     EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=?", {inboxId(env)}).toInt(), 2);
 }
+
+// Several received messages in one transaction: the rules run once over the group and do to each
+// message what they would have done to it alone, a message another cycle stored is skipped, and a
+// failure at any message leaves none of the group behind.
+TEST(StoreIncoming, AGroupIsStoredTogetherOrNotAtAll) {
+    TempRoot env;
+    const int news = int(env.exec("insert into Folder (ID_PARENT, NAME, FOLDER_TYPE) values (1, 'News', 9)"));
+    addRule(env, 1, TMailFilter::ActionMove, news, "*news*");
+    addRule(env, 2, TMailFilter::ActionDelete, 0, "*spam*");
+    TServerDataModule dm;
+    const TMailFilterList rules = activeRules();
+    ASSERT_TRUE(dm.StoreIncomingRecord(record("known"), rules, "u", "u0").stored);
+
+    std::vector<TMailRecord> records{record("Daily news"), record("known"), record("cheap spam"), record("plain")};
+    for (TMailRecord& r : records)
+        r.attachments = {{"a.txt", "abc"}};
+    const std::vector<TStoreResult> results = dm.StoreIncomingRecords(
+        {{&records[0], "u1"}, {&records[1], "u0"}, {&records[2], "u2"}, {&records[3], "u3"}}, rules, "u");
+    ASSERT_EQ(results.size(), 4u);
+    for (const TStoreResult& r : results) {
+        EXPECT_TRUE(r.stored);
+        EXPECT_TRUE(r.ruleError.isEmpty());
+    }
+    EXPECT_FALSE(results[0].alreadyStored);
+    EXPECT_TRUE(results[1].alreadyStored);
+    EXPECT_EQ(env.scalar("select ID_Folder from Mail where ID=?", {results[0].mailId}).toInt(), news);
+    EXPECT_EQ(env.scalar("select ID_Folder from Mail where ID=?", {results[3].mailId}).toInt(), inboxId(env));
+    EXPECT_EQ(env.scalar("select count(*) from Mail where Subject='known'").toInt(), 1);
+    EXPECT_EQ(env.scalar("select count(*) from Mail where Subject='cheap spam'").toInt(), 0);
+    EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=-1").toInt(), 0);
+    EXPECT_EQ(env.scalar("select count(*) from UID where UserName='u'").toInt(), 4);
+    // The deleted message's attachment row went with it; the others keep theirs.
+    EXPECT_EQ(env.scalar("select count(*) from Attachements").toInt(), 2);
+
+    // The third message of the next group cannot be written: the first two go with it.
+    env.exec("create trigger refuse before insert on Mail when new.Subject='third' "
+             "begin select raise(abort, 'disk trouble'); end");
+    std::vector<TMailRecord> more{record("first"), record("second"), record("third")};
+    EXPECT_THROW(dm.StoreIncomingRecords({{&more[0], "v1"}, {&more[1], "v2"}, {&more[2], "v3"}}, rules, "u"),
+                 StoreError);
+    EXPECT_EQ(env.scalar("select count(*) from Mail where Subject in ('first', 'second', 'third')").toInt(), 0);
+    EXPECT_EQ(env.scalar("select count(*) from UID where UIDL like 'v%'").toInt(), 0);
+    EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=-1").toInt(), 0);
+}

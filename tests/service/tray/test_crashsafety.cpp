@@ -54,11 +54,13 @@ private:
 };
 
 TEST_F(CrashSafety, ReceivingKilledAnywhereLosesNothingAndStoresNothingTwice) {
-    // Messages download ahead of the one being stored: "queued" and "taken" are the two ends of
-    // that hand-over, "deleted" comes from the downloading side once a message committed.
-    const char* points[] = {"downloaded:2", "queued:1",  "queued:3",  "taken:2",   "in-transaction:1",
-                            "in-transaction:3", "stored:1", "stored:2", "deleted:1", "deleted:3",
-                            "before-quit"};
+    // Messages download ahead of the ones being stored: "queued" and "taken" are the two ends of
+    // that hand-over, "deleted" comes from the downloading side once a message committed. What
+    // has arrived is stored in one transaction: "in-transaction" follows each message's rows,
+    // "stored" each message after the commit, so the later counts fall inside a group.
+    const char* points[] = {"downloaded:2", "queued:1",  "queued:3",  "taken:2",          "taken:3",
+                            "in-transaction:1", "in-transaction:2", "in-transaction:3", "stored:1",
+                            "stored:2",     "stored:3",  "deleted:1", "deleted:3",        "before-quit"};
     for (const char* point : points) {
         TempRoot run;  // a fresh store and mailbox for each point
         const TestServers& s = TestServers::get();

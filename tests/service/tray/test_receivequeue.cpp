@@ -1,6 +1,7 @@
 // The hand-over between downloading and storing: bounded in bytes (one message always gets in),
-// in order, committed UIDLs handed back even while the downloading side waits for room, and
-// either side may end early without the other waiting for ever.
+// in order, what is queued taken at once or waited for, committed UIDLs handed back even while
+// the downloading side waits for room, and either side may end early without the other waiting
+// for ever.
 #include "ReceiveQueue.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +47,13 @@ TEST(ReceiveQueue, BoundedInBytesInOrderWithDeletesHandedBack) {
     EXPECT_TRUE(queue.WaitForRoom(40, room).isEmpty());
     EXPECT_EQ(room, Room::Now) << "60 + 40 fit in 100";
     queue.Push(Mail(2, 40));
+    // What is queued now can be taken without waiting (the storing side groups it), in order.
+    EXPECT_EQ(queue.TakeReady()->number, 1);
+    EXPECT_TRUE(queue.WaitForRoom(60, room).isEmpty());
+    EXPECT_EQ(room, Room::Now) << "taking it made room";
     queue.Finish(nullptr);
-    EXPECT_EQ(queue.Take()->number, 1);
     EXPECT_EQ(queue.Take()->number, 2);
+    EXPECT_FALSE(queue.TakeReady()) << "empty";
     EXPECT_FALSE(queue.Take()) << "finished and empty";
     EXPECT_FALSE(queue.Error());
 

@@ -197,29 +197,32 @@ TEST_F(SendReceiveCycle, DeletesAreCarriedOutInStepsWhileStoringGoesOn) {
     EXPECT_EQ(box.count(), 0);
 }
 
-// Messages download ahead of the one being stored; when storing fails midway, only what
+// Messages download ahead of the ones being stored; when storing fails midway, only what
 // committed is deleted on the server, however far the downloads had gone.
 TEST_F(SendReceiveCycle, AStoreThatFailsMidwayDeletesOnlyWhatCommitted) {
     Pop3Mailbox box;
     QStringList subjects;
+    const QByteArray line = QByteArray(76, 'm') + "\r\n";
     for (int i = 0; i < 6; ++i) {
         subjects << QStringLiteral("midway %1").arg(i);
-        box.drop(Message(subjects.last()));
+        // The first message fills a group of its own, so it commits before the others are stored.
+        box.drop(Message(subjects.last()) +
+                 (i == 0 ? line.repeated(int(TSendReceiveCycle::GroupBytes / line.size()) + 1) : QByteArray()));
     }
     AddPop3(box, false);
     const int inbox = FolderOfType(1);
     const QMetaObject::Connection hideInbox =
         QObject::connect(&cycle, &ISendReceiveCycle::Downloaded, [&](const QString&, int number, int) {
-            if (number == 2)  // the store loses its inbox after the second message
+            if (number == 1)  // the store loses its inbox after the first message
                 root.exec(QStringLiteral("update Folder set FOLDER_TYPE=99 where ID=?"), {inbox});
         });
     QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
     RunCycle();
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems.at(0).at(0).toString().contains(QLatin1String("no inbox")));
-    EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from Mail")).toInt(), 2);
-    EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from UID")).toInt(), 2);
-    EXPECT_EQ(box.count(), 4) << "the two stored messages deleted, the others kept";
+    EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from Mail")).toInt(), 1);
+    EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from UID")).toInt(), 1);
+    EXPECT_EQ(box.count(), 5) << "the stored message deleted, the others kept";
 
     QObject::disconnect(hideInbox);
     root.exec(QStringLiteral("update Folder set FOLDER_TYPE=1 where ID=?"), {inbox});
