@@ -131,6 +131,9 @@ TEST(ViewModeActions, DefaultClientQuestionFollowsTheSettingAndTheAnswer) {
     const QString mimeapps = f.root.dir() + QStringLiteral("/config/mimeapps.list");
     std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
     ASSERT_FALSE(IsDefaultMailClient());
+    // The window's own question comes half a second after it shows; under load that can fall
+    // inside a step below and ask a second time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ViewModeActions()->Timer1()->isActive(); }, 10000));
 
     struct Step {
         const char* what;
