@@ -1,0 +1,97 @@
+// Many transactions in a row on one store connection, with the log's checkpoints on a thread of
+// their own: everything committed is there for other connections, the log stays within its
+// bound, a reader that holds an old snapshot neither blocks the writer nor sees a torn state,
+// and the connection gets its own settings back.
+#include "TempRoot.h"
+#include "store/BulkWriting.h"
+#include "store/MailStore.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int LogLimit = 1024;  // pages: 4 MB with the store's pages
+
+// `count` transactions of `perTransaction` blobs of 64 KB each, on the thread's connection.
+void writeBlobs(const QSqlDatabase& db, int count, int perTransaction) {
+    const QByteArray blob(64 << 10, 'b');
+    for (int t = 0; t < count; ++t) {
+        MailStore::Transaction transaction(db);
+        for (int i = 0; i < perTransaction; ++i)
+            MailStore::run(db, QStringLiteral("insert into Attachements (UID, FileName, Data) values (?, 'f', ?)"),
+                           {QStringLiteral("t%1").arg(t), blob});
+        transaction.commit();
+    }
+}
+
+// A connection of its own, as another program has.
+struct OtherConnection {
+    sqlite3* h = nullptr;
+    explicit OtherConnection(const QString& storeDir) {
+        sqlite3_open_v2(QFile::encodeName(MailStore::databaseFile(storeDir)).constData(), &h, SQLITE_OPEN_READWRITE,
+                        nullptr);
+        sqlite3_busy_timeout(h, 10000);
+    }
+    ~OtherConnection() { sqlite3_close(h); }
+    qint64 value(const char* sql) const {
+        sqlite3_stmt* st = nullptr;
+        qint64 v = -1;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return v;
+    }
+};
+
+qint64 pragma(const QSqlDatabase& db, const QString& name) {
+    QSqlQuery q = MailStore::run(db, QStringLiteral("PRAGMA ") + name);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+qint64 logBytes(const TempRoot& root) { return QFileInfo(MailStore::databaseFile(root.storeDir()) + "-wal").size(); }
+
+}  // namespace
+
+TEST(BulkWriting, CommittedWritesAreThereAndTheLogStaysBounded) {
+    TempRoot root;
+    const QSqlDatabase db = root.db();
+    const qint64 cacheBefore = pragma(db, "cache_size");
+    {
+        MailStore::BulkWriting bulk(db, LogLimit);
+        ASSERT_TRUE(bulk.active());
+        EXPECT_EQ(pragma(db, "cache_size"), MailStore::BulkWriting::CachePages);
+        // 40 MB in transactions of 512 KB: ten times the bound.
+        writeBlobs(db, 80, 8);
+        OtherConnection other(root.storeDir());
+        EXPECT_EQ(other.value("select count(*) from Attachements"), 640);
+        // Beyond the bound a commit waits for a checkpoint that saw it, so the log is started
+        // over well before it holds everything written.
+        EXPECT_LT(logBytes(root), qint64(LogLimit + 256) * 4096 + (1 << 20));
+    }
+    EXPECT_EQ(pragma(db, "cache_size"), cacheBefore);
+    EXPECT_EQ(pragma(db, "wal_autocheckpoint"), MailStore::BulkWriting::CheckpointPages);
+    EXPECT_EQ(root.scalar("select count(*) from Attachements").toInt(), 640);
+    EXPECT_EQ(root.scalar("PRAGMA integrity_check").toString(), "ok");
+}
+
+TEST(BulkWriting, AReaderOnAnOldSnapshotNeitherBlocksNorSeesHalfAWrite) {
+    TempRoot root;
+    const QSqlDatabase db = root.db();
+    OtherConnection reader(root.storeDir());
+    MailStore::BulkWriting bulk(db, LogLimit);
+    writeBlobs(db, 2, 8);
+    // The reader's snapshot keeps the checkpoints from copying past it: the log grows beyond
+    // its bound, and each commit then waits only for a checkpoint, not for the reader.
+    ASSERT_EQ(sqlite3_exec(reader.h, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(reader.value("select count(*) from Attachements"), 16);
+    writeBlobs(db, 24, 8);
+    EXPECT_EQ(reader.value("select count(*) from Attachements"), 16);
+    EXPECT_GT(logBytes(root), qint64(LogLimit) * 4096);
+    ASSERT_EQ(sqlite3_exec(reader.h, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(reader.value("select count(*) from Attachements"), 208);
+    writeBlobs(db, 8, 8);
+    EXPECT_EQ(reader.value("select count(*) from Attachements"), 272);
+}
