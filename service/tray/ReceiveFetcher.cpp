@@ -26,12 +26,14 @@ void TReceiveFetcher::Run() {
     try {
         TReceiveQueue::Room room = TReceiveQueue::Room::Now;
         for (int k = 0; k < m_uidls.size() && room != TReceiveQueue::Room::Stopped; ++k) {
-            // While the queue is full, the committed messages are deleted.
-            do
-                Delete(m_queue.WaitForRoom(m_sizes.value(m_uidls[k]), room));
-            while (room == TReceiveQueue::Room::NotYet);
-            if (room == TReceiveQueue::Room::Now)
-                Download(k);
+            // While the queue is full, the committed messages are deleted; once there is room,
+            // the download goes first: the storing side may be waiting for it.
+            do {
+                const QStringList committed = m_queue.WaitForRoom(m_sizes.value(m_uidls[k]), room);
+                if (room == TReceiveQueue::Room::Now)
+                    Download(k);
+                Delete(committed);
+            } while (room == TReceiveQueue::Room::NotYet);
         }
         m_queue.Finish(nullptr);
         // The last messages are still being stored; each is deleted once it committed.
@@ -74,12 +76,15 @@ void TReceiveFetcher::Download(int number) {
 }
 
 void TReceiveFetcher::Delete(const QStringList& uidls) {
-    for (const QString& uidl : uidls) {
-        m_pop.remove(uidl);
+    if (!uidls.isEmpty())
+        m_pop.remove(uidls);
+    for (qsizetype i = 0; i < uidls.size(); ++i)
         KillPoint("deleted");
-    }
     m_deletesSinceQuit += int(uidls.size());
-    if (m_quitEvery <= 0 || m_deletesSinceQuit < m_quitEvery)
+    // A new session costs a login and a listing: the session ends while the storing side has
+    // enough queued to go on meanwhile, and regardless once the deletes have piled up.
+    if (m_quitEvery <= 0 || m_deletesSinceQuit < m_quitEvery ||
+        (!m_queue.Ahead() && m_deletesSinceQuit < m_quitEvery * MaxQuitPeriods))
         return;
     m_deletesSinceQuit = 0;
     try {

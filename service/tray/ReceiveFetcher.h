@@ -5,9 +5,10 @@
 // storing side reports committed. The POP3 session is used by this thread alone while it runs.
 //
 // Servers carry deletes out when the session ends, which for many messages takes a while (a
-// maildir server removes a file each): every `quitEvery` deletes the session is ended with QUIT
-// and the next download opens a new one, so that work overlaps the storing instead of all coming
-// after it.
+// maildir server removes a file each): once `quitEvery` deletes are pending and the queue holds
+// enough for the storing side to go on meanwhile, the session is ended with QUIT and the next
+// download opens a new one, so that work overlaps the storing instead of all coming after it.
+// When the queue never fills, the session ends every `quitEvery * MaxQuitPeriods` deletes.
 #include "MailReaders.h"
 #include "ReceiveQueue.h"
 
@@ -18,9 +19,11 @@ class Pop3Session;
 
 class TReceiveFetcher {
 public:
+    static constexpr int MaxQuitPeriods = 2;
+
     // `uidls` in the order to download, `sizes` as the server listed them (for the queue's bound).
     TReceiveFetcher(Pop3Session& pop, TReceiveQueue& queue, QStringList uidls, QHash<QString, qint64> sizes,
-                    int quitEvery = 200);
+                    int quitEvery = 1000);
     // Stops the queue and waits for the thread and the readers.
     ~TReceiveFetcher();
     TReceiveFetcher(const TReceiveFetcher&) = delete;

@@ -64,6 +64,11 @@ void TReceiveQueue::Committed(const QString& uidl) {
     m_changed.notify_all();
 }
 
+bool TReceiveQueue::Ahead() const {
+    const std::lock_guard lock(m_lock);
+    return m_queuedBytes * 2 >= m_maxBytes && !m_mails.empty();
+}
+
 void TReceiveQueue::Stop() {
     {
         const std::lock_guard lock(m_lock);

@@ -51,6 +51,9 @@ public:
     std::optional<TReceivedMail> TakeReady();
     // The message's row and UIDL committed: it may be deleted on the server.
     void Committed(const QString& uidl);
+    // Whether at least half the bound is queued: the storing side has a while to go before it
+    // needs the next message.
+    bool Ahead() const;
     // The storing side is done (normally or not); the downloading side stops downloading.
     void Stop();
     // The downloading side's error, once Take gave none.

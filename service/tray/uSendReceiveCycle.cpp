@@ -12,6 +12,7 @@
 #include "ReceiveFetcher.h"
 #include "ReceiveLimits.h"
 #include "core/KillPoint.h"
+#include "store/BulkWriting.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -27,7 +28,7 @@ bool quietFailure(const ProtocolError& e) {
 QString accountText(const QString& name, const QString& error) { return name + QStringLiteral(": ") + error; }
 
 // Downloaded messages waiting to be stored, at most (one message always fits).
-constexpr qint64 QueuedBytes = qint64(8) << 20;
+constexpr qint64 QueuedBytes = qint64(24) << 20;
 
 }  // namespace
 
@@ -215,6 +216,9 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
     TReceiveQueue queue(QueuedBytes);
     TReceiveFetcher fetcher(pop, queue, uidls, sizes);
     fetcher.Start();
+    std::optional<MailStore::BulkWriting> bulk;
+    if (const std::optional<QSqlDatabase> db = MailDatabase())
+        bulk.emplace(*db);
     int stored = 0;
     std::vector<TReceivedMail> group;
     std::vector<TMailRecord> records;
@@ -258,6 +262,7 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
             emit Downloaded(user, group[i].number + 1, count);
         }
     }
+    bulk.reset();
     queue.Stop();
     fetcher.Join();
     if (const std::exception_ptr error = queue.Error())

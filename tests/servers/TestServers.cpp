@@ -65,6 +65,7 @@ const TestServers& TestServers::get() {
         s.pop3Stall = ports.value(u"pop3stall").toInt();
         s.pop3Endless = ports.value(u"pop3endless").toInt();
         s.pop3PlainOnly = ports.value(u"pop3plainonly").toInt();
+        s.pop3NoPipelining = ports.value(u"pop3nopipe").toInt();
         s.faultyLog = env.value(u"faultyLog").toString();
         s.apopPassword = env.value(u"apopPassword").toString();
         s.smtp = ports.value(u"smtp").toInt();

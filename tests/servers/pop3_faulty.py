@@ -6,10 +6,12 @@
     stall      the first download of "faulty" sends half, then nothing more (the connection stays)
     endless    every download of "faulty" goes on without end; "big" is listed at its true 3 MB
     plainonly  offers only USER/PASS (no challenge-response login, no APOP time stamp)
+    nopipe     behaves, but does not announce PIPELINING
 
 Every mailbox (one per user name, made at its first login) holds "ok-1", "faulty", "ok-2" (and
 "big" on the endless port). Any CRAM-MD5 login is taken. Deletes take effect at QUIT, as in
-POP3. Each PASS command received is logged to LOG_FILE ("<port mode> PASS").
+POP3. Each PASS command received is logged to LOG_FILE ("<port mode> PASS"), and so is each
+command that arrived before the answer to the one before it went out ("<port mode> AHEAD").
 
 usage: pop3_faulty.py HOST LOG_FILE MODE=PORT...
 """
@@ -61,12 +63,15 @@ def make_handler(state, log_file):
             send(b"+OK faulty server ready " + stamp)
         try:
             while line := await reader.readline():
+                if reader._buffer:  # the next command is already here: sent ahead of our answer
+                    with open(log_file, "a") as log:
+                        log.write(mode + " AHEAD\n")
                 cmd = line.strip().split(b" ")
                 verb = cmd[0].upper()
                 box = state.boxes.get(user, [])
                 live = [(n + 1, u, m) for n, (u, m) in enumerate(box) if u not in deleted]
                 if verb == b"CAPA":
-                    send(b"+OK", *([b"USER", b"UIDL"] if mode == "plainonly" else [b"SASL CRAM-MD5", b"UIDL", b"PIPELINING"]), b".")
+                    send(b"+OK", *([b"USER", b"UIDL"] if mode == "plainonly" else [b"SASL CRAM-MD5", b"UIDL"] + ([] if mode == "nopipe" else [b"PIPELINING"])), b".")
                 elif verb == b"AUTH" and mode != "plainonly":
                     send(b"+ " + base64.b64encode(b"<1.2@faulty.test>"))
                     await writer.drain()

@@ -5,6 +5,7 @@
 #include "Pop3Session.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 namespace {
 
@@ -76,6 +77,36 @@ TEST_F(Pop3FaultTest, AMessageListedLargerThanTheLimitIsNotFetched) {
 TEST_F(Pop3FaultTest, NoLoginTheAccountMayUseIsNoRefusedPassword) {
     Pop3Session session(faulty(servers().pop3PlainOnly));
     EXPECT_EQ(raisedKind([&] { session.testLogin(); }), ProtocolError::NoSecureLogin);
+}
+
+// Deletes go out together only to a server that announced it takes commands ahead of their
+// answers; either way each is carried out at QUIT, and a message deleted already is not asked for.
+TEST_F(Pop3FaultTest, DeletesGoOutTogetherOnlyWhereTheServerTakesThem) {
+    auto aheadLines = [&](const QByteArray& mode) {
+        QFile log(servers().faultyLog);
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count(mode + " AHEAD\n")) : 0;
+    };
+    for (const auto& [port, mode] : {std::pair{servers().pop3Cut, QByteArray("cut")},
+                                     std::pair{servers().pop3NoPipelining, QByteArray("nopipe")}}) {
+        const MailServerSettings settings = faulty(port);
+        const int aheadBefore = aheadLines(mode);
+        {
+            Pop3Session session(settings);
+            QStringList uidls;
+            for (const Pop3Message& m : session.messages())
+                uidls << m.uidl;
+            ASSERT_EQ(uidls.size(), 3) << mode.constData();
+            EXPECT_EQ(session.remove(uidls + QStringList{QStringLiteral("never-there")}), 3) << mode.constData();
+            EXPECT_EQ(session.remove(uidls), 0) << mode.constData();
+            session.quit();
+        }
+        Pop3Session again(settings);
+        EXPECT_TRUE(again.messages().isEmpty()) << mode.constData();
+        if (mode == "cut")
+            EXPECT_GE(aheadLines(mode) - aheadBefore, 2) << "three deletes in one go";
+        else
+            EXPECT_EQ(aheadLines(mode) - aheadBefore, 0) << "nothing sent ahead without PIPELINING";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,16 @@
 namespace {
 // The listing of a mailbox with a great many messages is still far below this.
 constexpr qint64 MaxListing = qint64(64) << 20;
+// Deletes sent in one go to a server that takes commands ahead; their answers (a short line
+// each) stay far below what a connection buffers, so neither side waits on the other.
+constexpr int DeletesAhead = 64;
+
+bool announcesPipelining(const QByteArray& capabilities) {
+    for (const QByteArray& line : capabilities.split('\n'))
+        if (line.trimmed().toUpper() == "PIPELINING")
+            return true;
+    return false;
+}
 }  // namespace
 
 // Held for the length of one public operation: refuses a second one and a cancelled session.
@@ -75,6 +85,9 @@ void Pop3Session::connect() {
 }
 
 void Pop3Session::list() {
+    // The capabilities may differ before and after the login: asked here, on the live session.
+    m_wire->send("CAPA\r\n");
+    m_pipelining = m_wire->readStatus().startsWith("+OK") && announcesPipelining(m_wire->readBody(0, MaxListing));
     m_wire->send("UIDL\r\n");
     const QByteArray status = m_wire->readStatus();
     if (!status.startsWith("+OK"))
@@ -132,6 +145,10 @@ int Pop3Session::numberOf(const QString& uidl) const { return m_numbers.value(ui
 
 bool Pop3Session::deleteNumber(const QString& uidl, int number) {
     m_wire->send("DELE " + QByteArray::number(number) + "\r\n");
+    return deleteAnswered(uidl);
+}
+
+bool Pop3Session::deleteAnswered(const QString& uidl) {
     const bool ok = m_wire->readStatus().startsWith("+OK");
     m_numbers.remove(uidl);
     if (ok)
@@ -193,6 +210,30 @@ bool Pop3Session::remove(const QString& uidl) {
     return onLiveConnection([&] {
         const int number = numberOf(uidl);
         return number != 0 && deleteNumber(uidl, number);
+    });
+}
+
+int Pop3Session::remove(const QStringList& uidls) {
+    Busy busy(*this);
+    return onLiveConnection([&] {
+        // On a new connection the messages deleted before it are skipped: they are gone from
+        // the numbers (or deleted again by the listing).
+        QList<std::pair<QString, int>> listed;
+        for (const QString& uidl : uidls)
+            if (const int number = numberOf(uidl))
+                listed.append({uidl, number});
+        const qsizetype ahead = m_pipelining ? DeletesAhead : 1;
+        int deleted = 0;
+        for (qsizetype first = 0; first < listed.size(); first += ahead) {
+            const auto part = listed.mid(first, ahead);
+            QByteArray commands;
+            for (const auto& [uidl, number] : part)
+                commands += "DELE " + QByteArray::number(number) + "\r\n";
+            m_wire->send(commands);
+            for (const auto& [uidl, number] : part)
+                deleted += deleteAnswered(uidl) ? 1 : 0;
+        }
+        return deleted;
     });
 }
 

@@ -41,6 +41,9 @@ public:
     QByteArray retrieve(const QString& uidl);
     // Marks the message of that UIDL deleted; false when it is no longer on the server.
     bool remove(const QString& uidl);
+    // Marks the messages of those UIDLs deleted; how many were still on the server. When the
+    // server takes commands ahead of its answers (PIPELINING), the deletes go out together.
+    int remove(const QStringList& uidls);
     // Ends the session with QUIT, so the deletes take effect; raises when the server could not
     // be told (the deletes of the last connection are then not carried out).
     void quit();
@@ -57,6 +60,7 @@ private:
     auto onLiveConnection(Op op) -> decltype(op());
     int numberOf(const QString& uidl) const;
     bool deleteNumber(const QString& uidl, int number);
+    bool deleteAnswered(const QString& uidl);
     void reportPercent(int percent);
     QString server() const;
 
@@ -69,6 +73,7 @@ private:
     int m_connections = 0;
 
     bool m_listed = false;      // the listing below belongs to the current connection
+    bool m_pipelining = false;  // the current connection's server announced PIPELINING
     QList<Pop3Message> m_list;
     QHash<QString, int> m_numbers;   // UIDL -> number, for the messages not deleted
     QHash<QString, qint64> m_sizes;  // UIDL -> listed size

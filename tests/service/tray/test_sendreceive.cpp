@@ -174,7 +174,7 @@ TEST_F(SendReceiveCycle, DeletesAreCarriedOutInStepsWhileStoringGoesOn) {
         sizes.insert(m.uidl, m.size);
     }
     ASSERT_EQ(uidls.size(), count);
-    TReceiveQueue queue(1 << 20);
+    TReceiveQueue queue(1);  // a message queued fills it: the storing side always has one to go
     {
         TReceiveFetcher fetcher(pop, queue, uidls, sizes, 3);
         fetcher.Start();
@@ -190,8 +190,8 @@ TEST_F(SendReceiveCycle, DeletesAreCarriedOutInStepsWhileStoringGoesOn) {
         fetcher.Join();
         EXPECT_FALSE(queue.Error());
     }
-    // Ended once 3 deletes went out (twice when they came one by one), so a later delete or
-    // download needed a new session.
+    // Ended once 3 deletes went out while a message was queued, so a later delete or download
+    // needed a new session.
     EXPECT_GE(pop.reconnects(), 1);
     pop.quit();
     EXPECT_EQ(box.count(), 0);
