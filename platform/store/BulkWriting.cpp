@@ -54,7 +54,7 @@ sqlite3* openCheckpointer(sqlite3* writer) {
 }  // namespace
 
 BulkWriting::BulkWriting(const QSqlDatabase& db, int logLimitPages)
-    : m_writer(nativeHandle(db)), m_logLimitPages(logLimitPages) {
+    : m_db(db), m_writer(nativeHandle(db)), m_logLimitPages(logLimitPages) {
     if (!m_writer)
         return;
     m_oldCachePages = pragmaValue(m_writer, "PRAGMA cache_size");
@@ -69,7 +69,8 @@ BulkWriting::BulkWriting(const QSqlDatabase& db, int logLimitPages)
 BulkWriting::~BulkWriting() {
     if (!m_writer)
         return;
-    if (m_thread.joinable()) {
+    const bool ownCheckpoints = m_thread.joinable();
+    if (ownCheckpoints) {
         {
             const std::lock_guard lock(m_lock);
             m_stopping = true;
@@ -77,9 +78,13 @@ BulkWriting::~BulkWriting() {
         m_changed.notify_all();
         m_thread.join();
         sqlite3_close(m_checkpointer);
-        // The engine's own checkpoints again, at their usual size.
-        sqlite3_wal_autocheckpoint(m_writer, CheckpointPages);
+        m_checkpointer = nullptr;
     }
+    // A connection closed meanwhile took its settings (and the hook) with it.
+    if (nativeHandle(m_db) != m_writer)
+        return;
+    if (ownCheckpoints)  // the engine's own checkpoints again, at their usual size
+        sqlite3_wal_autocheckpoint(m_writer, CheckpointPages);
     setCachePages(m_writer, m_oldCachePages);
 }
 

@@ -40,6 +40,7 @@ private:
     static int committed(void* self, sqlite3* db, const char* schema, int pages);
     void run();
 
+    QSqlDatabase m_db;
     sqlite3* m_writer = nullptr;
     const int m_logLimitPages;
     sqlite3* m_checkpointer = nullptr;
