@@ -50,7 +50,7 @@ void TReceiveFetcher::Download(int number) {
     const QString& uidl = m_uidls[number];
     QByteArray bytes;
     try {
-        bytes = m_pop.retrieve(uidl);
+        bytes = m_pop.retrieve(uidl, number + 1 < m_uidls.size() ? m_uidls[number + 1] : QString());
     } catch (const ProtocolError& e) {
         if (e.kind() == ProtocolError::Cancelled)
             throw;

@@ -61,6 +61,34 @@ TEST_F(Pop3FaultTest, AMessageCountsOnlyWhenItsEndLineArrived) {
     }
 }
 
+// A download asked for ahead that is cut, stalls or has no end fails as itself, never as the
+// message read before it; the session goes on with the next one on a new connection.
+TEST_F(Pop3FaultTest, ADownloadAskedForAheadFailsAsItself) {
+    const struct {
+        const char* what;
+        int port;
+        ProtocolError::Kind kind;
+    } cases[] = {
+        {"closed halfway", servers().pop3Cut, ProtocolError::TransferCut},
+        {"stalled", servers().pop3Stall, ProtocolError::Stalled},
+        {"without end", servers().pop3Endless, ProtocolError::TooLarge},
+        {"no PIPELINING", servers().pop3NoPipelining, ProtocolError::Failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pop3Session session(faulty(c.port, 2));
+        ASSERT_GE(session.messages().size(), 3);
+        EXPECT_TRUE(session.retrieve("ok-1", "faulty").contains("Subject: first whole"));
+        if (c.port == servers().pop3NoPipelining) {
+            EXPECT_TRUE(session.retrieve("faulty", "ok-2").contains("Subject: the faulty one"));
+        } else {
+            EXPECT_EQ(raisedKind([&] { session.retrieve("faulty", "ok-2"); }), c.kind);
+        }
+        EXPECT_TRUE(session.retrieve("ok-2").contains("Subject: second whole"));
+        EXPECT_EQ(session.reconnects(), c.port == servers().pop3NoPipelining ? 0 : 1);
+    }
+}
+
 TEST_F(Pop3FaultTest, AMessageListedLargerThanTheLimitIsNotFetched) {
     MailServerSettings settings = faulty(servers().pop3Endless);
     Pop3Session session(settings);

@@ -72,6 +72,33 @@ TEST_F(Pop3SessionTest, DeletesTakeEffectOnlyWhenTheSessionEnds) {
     EXPECT_EQ(box.count(), 1);
 }
 
+// The next download is asked for while one is read; a delete or the session's end reads its
+// answer first, and asking for another message instead drops it.
+TEST_F(Pop3SessionTest, DownloadsAskedForAheadInterleaveWithOtherCommands) {
+    Pop3Mailbox box;
+    const QByteArray a = testMessage("a", "ua"), b = testMessage("b", "ub"), c = testMessage("c", "uc", 300),
+                     d = testMessage("d", "ud");
+    for (const QByteArray& m : {a, b, c, d})
+        box.drop(m);
+    {
+        Pop3Session session(pop3Settings(box, Pop3Mode::Plain));
+        ASSERT_EQ(session.messages().size(), 4);
+        EXPECT_EQ(session.retrieve("ua", "ub"), a);
+        EXPECT_EQ(session.remove(QStringList{"ua"}), 1);
+        EXPECT_EQ(session.retrieve("ub", "uc"), b);
+        EXPECT_EQ(session.retrieve("ud"), d);
+        EXPECT_EQ(session.retrieve("uc", "ud"), c);
+        EXPECT_EQ(session.retrieve("ub", "never-there"), b) << "asked for again";
+        EXPECT_EQ(session.retrieve("ub", "ud"), b);
+        EXPECT_EQ(session.reconnects(), 0);
+        session.quit();
+    }
+    EXPECT_EQ(box.count(), 3);
+    Pop3Session again(pop3Settings(box, Pop3Mode::Plain));
+    EXPECT_EQ(again.retrieve("ud", "ub"), d);
+    EXPECT_EQ(again.retrieve("ub"), b);
+}
+
 TEST_F(Pop3SessionTest, KeepOnServerLeavesEveryMessage) {
     Pop3Mailbox box;
     box.drop(testMessage("kept", "k1"));

@@ -68,6 +68,7 @@ void Pop3Session::reportPercent(int percent) {
 
 void Pop3Session::connect() {
     m_listed = false;
+    m_ahead.clear();  // asked on the connection that is gone
     m_wire = std::make_unique<Pop3Wire>(m_settings, m_sasl, m_cancelled);
     try {
         m_wire->open();
@@ -173,40 +174,92 @@ QList<Pop3Message> Pop3Session::messages() {
     });
 }
 
-QByteArray Pop3Session::retrieve(const QString& uidl) {
+void Pop3Session::checkSize(const QString& uidl) const {
+    const qint64 size = m_sizes.value(uidl);
+    const qint64 limit = m_settings.maxMessageBytes;
+    if (limit > 0 && size > limit)
+        throw ProtocolError(ProtocolError::TooLarge,
+                            QStringLiteral("A message on the mail server %1 is %2 MB, larger than %3 MB, the limit "
+                                           "for one message.")
+                                .arg(server())
+                                .arg(double(size) / (1 << 20), 0, 'f', 1)
+                                .arg(double(limit) / (1 << 20), 0, 'f', 1));
+}
+
+// The answer to a RETR already sent.
+QByteArray Pop3Session::readMessage(const QString& uidl, bool progress) {
+    const QByteArray status = m_wire->readStatus();
+    if (!status.startsWith("+OK")) {
+        // Expunged by another client meanwhile (or refused): not to be had in this session.
+        m_numbers.remove(uidl);
+        throw ProtocolError(ProtocolError::NotOnServer, QStringLiteral("The message %1 is not to be had from the "
+                                                                       "server %2: %3")
+                                                            .arg(uidl, server(), QString::fromUtf8(status)));
+    }
+    m_lastPercent = -1;
+    QByteArray body = m_wire->readBody(m_sizes.value(uidl), m_settings.maxMessageBytes, [&](int percent) {
+        if (progress)
+            reportPercent(percent);
+    });
+    if (progress)
+        reportPercent(100);
+    return body;
+}
+
+// Reads the answer to a download asked for ahead, before another command's answer; what it
+// brings (or the error it met: the connection is then gone) waits for its retrieve.
+void Pop3Session::settleAhead() {
+    if (m_ahead.isEmpty())
+        return;
+    Ready ready{std::exchange(m_ahead, {}), {}, {}};
+    try {
+        ready.message = readMessage(ready.uidl, false);
+    } catch (const ProtocolError& e) {
+        if (e.kind() == ProtocolError::Cancelled)
+            throw;
+        ready.error = e;
+    }
+    m_ready = std::move(ready);
+}
+
+QByteArray Pop3Session::retrieve(const QString& uidl, const QString& next) {
     Busy busy(*this);
+    if (m_ready && m_ready->uidl == uidl) {
+        Ready ready = std::move(*m_ready);
+        m_ready.reset();
+        if (ready.error)
+            throw *ready.error;
+        reportPercent(100);
+        return ready.message;
+    }
+    m_ready.reset();
     return onLiveConnection([&] {
         const int number = numberOf(uidl);
         if (number == 0)
             throw ProtocolError(ProtocolError::NotOnServer,
                                 QStringLiteral("The message %1 is no longer on the server %2.").arg(uidl, server()));
-        const qint64 size = m_sizes.value(uidl);
-        const qint64 limit = m_settings.maxMessageBytes;
-        if (limit > 0 && size > limit)
-            throw ProtocolError(ProtocolError::TooLarge,
-                                QStringLiteral("A message on the mail server %1 is %2 MB, larger than %3 MB, the limit "
-                                               "for one message.")
-                                    .arg(server())
-                                    .arg(double(size) / (1 << 20), 0, 'f', 1)
-                                    .arg(double(limit) / (1 << 20), 0, 'f', 1));
-        m_wire->send("RETR " + QByteArray::number(number) + "\r\n");
-        const QByteArray status = m_wire->readStatus();
-        if (!status.startsWith("+OK")) {
-            // Expunged by another client meanwhile (or refused): not to be had in this session.
-            m_numbers.remove(uidl);
-            throw ProtocolError(ProtocolError::NotOnServer, QStringLiteral("The message %1 is not to be had from the "
-                                                                           "server %2: %3")
-                                                                .arg(uidl, server(), QString::fromUtf8(status)));
+        checkSize(uidl);
+        if (m_ahead != uidl) {
+            settleAhead();
+            m_ready.reset();  // another message than the one asked for: not wanted after all
+            m_wire->send("RETR " + QByteArray::number(number) + "\r\n");
         }
-        m_lastPercent = -1;
-        QByteArray body = m_wire->readBody(size, limit, [this](int percent) { reportPercent(percent); });
-        reportPercent(100);
-        return body;
+        m_ahead.clear();
+        // The next one is asked for now; its answer is read by the next retrieve (or before
+        // any other command).
+        const int nextNumber = next.isEmpty() || next == uidl ? 0 : numberOf(next);
+        if (m_pipelining && nextNumber != 0 &&
+            !(m_settings.maxMessageBytes > 0 && m_sizes.value(next) > m_settings.maxMessageBytes)) {
+            m_wire->send("RETR " + QByteArray::number(nextNumber) + "\r\n");
+            m_ahead = next;
+        }
+        return readMessage(uidl, true);
     });
 }
 
 bool Pop3Session::remove(const QString& uidl) {
     Busy busy(*this);
+    settleAhead();
     return onLiveConnection([&] {
         const int number = numberOf(uidl);
         return number != 0 && deleteNumber(uidl, number);
@@ -215,6 +268,7 @@ bool Pop3Session::remove(const QString& uidl) {
 
 int Pop3Session::remove(const QStringList& uidls) {
     Busy busy(*this);
+    settleAhead();
     return onLiveConnection([&] {
         // On a new connection the messages deleted before it are skipped: they are gone from
         // the numbers (or deleted again by the listing).
@@ -238,6 +292,7 @@ int Pop3Session::remove(const QStringList& uidls) {
 }
 
 void Pop3Session::quit() {
+    settleAhead();  // the answer to QUIT comes after it
     if (!m_wire || !m_wire->isOpen())
         return;
     const std::unique_ptr<Pop3Wire> wire = std::move(m_wire);

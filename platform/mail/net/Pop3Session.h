@@ -12,9 +12,11 @@
 // Used from one thread; transfers may run on a worker thread. cancel() may come from any thread.
 #include "CurlConnection.h"
 #include "MailServerSettings.h"
+#include "ProtocolError.h"
 #include "Pop3Listing.h"
 
 #include <QHash>
+#include <optional>
 #include <atomic>
 #include <memory>
 
@@ -38,7 +40,9 @@ public:
     // The whole message (RFC 822, CRLF) of that UIDL; ProtocolError(NotOnServer) when it is gone,
     // TooLarge when the listing or the transfer shows it larger than the settings' limit,
     // TransferCut when the connection ended before its end line, Stalled when the server stopped.
-    QByteArray retrieve(const QString& uidl);
+    // `next`: the message to be retrieved after this one; where the server takes commands ahead
+    // (PIPELINING) it is asked for now, so it comes while this one is read.
+    QByteArray retrieve(const QString& uidl, const QString& next = QString());
     // Marks the message of that UIDL deleted; false when it is no longer on the server.
     bool remove(const QString& uidl);
     // Marks the messages of those UIDLs deleted; how many were still on the server. When the
@@ -61,6 +65,9 @@ private:
     int numberOf(const QString& uidl) const;
     bool deleteNumber(const QString& uidl, int number);
     bool deleteAnswered(const QString& uidl);
+    void checkSize(const QString& uidl) const;
+    QByteArray readMessage(const QString& uidl, bool progress);
+    void settleAhead();
     void reportPercent(int percent);
     QString server() const;
 
@@ -78,6 +85,16 @@ private:
     QHash<QString, int> m_numbers;   // UIDL -> number, for the messages not deleted
     QHash<QString, qint64> m_sizes;  // UIDL -> listed size
     QHash<QString, int> m_deleted;   // deletes issued: UIDL -> the connection they went out on
+
+    // A download asked for ahead on the current connection whose answer is not read yet, and one
+    // read meanwhile (its message, or the error it met), kept for the retrieve that asks for it.
+    QString m_ahead;
+    struct Ready {
+        QString uidl;
+        QByteArray message;
+        std::optional<ProtocolError> error;
+    };
+    std::optional<Ready> m_ready;
 
     ProgressHandler m_progress;
     int m_lastPercent = -1;
