@@ -8,15 +8,6 @@ namespace MailStore {
 
 namespace {
 
-int pragmaValue(sqlite3* h, const char* sql) {
-    int value = 0;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        value = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    return value;
-}
-
 void setCachePages(sqlite3* h, int pages) {
     const QByteArray sql = "PRAGMA cache_size=" + QByteArray::number(pages);
     sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);

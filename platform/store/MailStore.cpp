@@ -216,15 +216,17 @@ int schemaVersion(const QSqlDatabase& db) {
     return q.value(0).toInt();
 }
 
-namespace {
-int userVersion(sqlite3* h) {
-    int version = 0;
+int pragmaValue(sqlite3* h, const char* pragma) {
+    int value = 0;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        version = sqlite3_column_int(st, 0);
+    if (sqlite3_prepare_v2(h, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
-    return version;
+    return value;
 }
+
+namespace {
+int userVersion(sqlite3* h) { return pragmaValue(h, "PRAGMA user_version"); }
 
 struct CloseHandle {
     void operator()(sqlite3* h) const { sqlite3_close(h); }

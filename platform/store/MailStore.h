@@ -23,6 +23,8 @@ void closeConnection();    // closes the calling thread's connection
 // The engine's own handle of an open connection, for what QtSql does not offer; nullptr when the
 // connection has none.
 sqlite3* nativeHandle(const QSqlDatabase& db);
+// The first column of a PRAGMA's answer as a number, on an engine handle; 0 when there is none.
+int pragmaValue(sqlite3* h, const char* pragma);
 // True while the connection is inside a transaction. An I/O, disk-full or busy error can end the
 // whole transaction; a statement's own error leaves it open.
 bool inTransaction(const QSqlDatabase& db);

@@ -206,9 +206,12 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
     // their recorded UIDLs are then surely this account's.
     if (!a.LeaveCopyOnServer && uidls.size() < onServer.size() && dm.CountPop3AccountsOfUser(user) == 1) {
         const QSet<QString> fresh(uidls.begin(), uidls.end());
+        QStringList leftovers;
         for (const QString& uidl : std::as_const(onServer))
-            if (!fresh.contains(uidl) && !m_cancelled)
-                pop.remove(uidl);
+            if (!fresh.contains(uidl))
+                leftovers << uidl;
+        if (!leftovers.isEmpty() && !m_cancelled)
+            pop.remove(leftovers);
     }
     const int count = int(uidls.size());
 

@@ -174,10 +174,14 @@ QList<Pop3Message> Pop3Session::messages() {
     });
 }
 
+bool Pop3Session::listedTooLarge(const QString& uidl) const {
+    return m_settings.maxMessageBytes > 0 && m_sizes.value(uidl) > m_settings.maxMessageBytes;
+}
+
 void Pop3Session::checkSize(const QString& uidl) const {
     const qint64 size = m_sizes.value(uidl);
     const qint64 limit = m_settings.maxMessageBytes;
-    if (limit > 0 && size > limit)
+    if (listedTooLarge(uidl))
         throw ProtocolError(ProtocolError::TooLarge,
                             QStringLiteral("A message on the mail server %1 is %2 MB, larger than %3 MB, the limit "
                                            "for one message.")
@@ -248,8 +252,7 @@ QByteArray Pop3Session::retrieve(const QString& uidl, const QString& next) {
         // The next one is asked for now; its answer is read by the next retrieve (or before
         // any other command).
         const int nextNumber = next.isEmpty() || next == uidl ? 0 : numberOf(next);
-        if (m_pipelining && nextNumber != 0 &&
-            !(m_settings.maxMessageBytes > 0 && m_sizes.value(next) > m_settings.maxMessageBytes)) {
+        if (m_pipelining && nextNumber != 0 && !listedTooLarge(next)) {
             m_wire->send("RETR " + QByteArray::number(nextNumber) + "\r\n");
             m_ahead = next;
         }
@@ -257,14 +260,7 @@ QByteArray Pop3Session::retrieve(const QString& uidl, const QString& next) {
     });
 }
 
-bool Pop3Session::remove(const QString& uidl) {
-    Busy busy(*this);
-    settleAhead();
-    return onLiveConnection([&] {
-        const int number = numberOf(uidl);
-        return number != 0 && deleteNumber(uidl, number);
-    });
-}
+bool Pop3Session::remove(const QString& uidl) { return remove(QStringList{uidl}) == 1; }
 
 int Pop3Session::remove(const QStringList& uidls) {
     Busy busy(*this);

@@ -65,6 +65,7 @@ private:
     int numberOf(const QString& uidl) const;
     bool deleteNumber(const QString& uidl, int number);
     bool deleteAnswered(const QString& uidl);
+    bool listedTooLarge(const QString& uidl) const;
     void checkSize(const QString& uidl) const;
     QByteArray readMessage(const QString& uidl, bool progress);
     void settleAhead();
