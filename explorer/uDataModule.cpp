@@ -5,6 +5,7 @@
 #include "uMailGrain.h"
 
 #include "core/ShowErrors.h"
+#include "ui/ThemeIcon.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
 #include "uProcessUtils.h"
@@ -22,7 +23,7 @@ namespace {
 const char* const kColorEntryNames[15] = {"N19", "N18", "N17", "N16", "N15", "N14", "N13", "N12",
                                           "N11", "N10", "N9",  "N8",  "N7",  "N6",  "N5"};
 
-QIcon themed(const char* name) { return QIcon::fromTheme(QLatin1String(name)); }
+QIcon themed(const char* name) { return ThemeIcon::named(QLatin1String(name)); }
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "core/MessageBox.h"
 #include "core/ShowErrors.h"
 #include "files/DirWatcher.h"
+#include "ui/ThemeIcon.h"
 
 #include <QColorDialog>
 #include <QHeaderView>
@@ -72,7 +73,7 @@ TMailListSxShellViewForm::TMailListSxShellViewForm(QWidget* parent)
         b->setFixedSize(64, 50);
         b->setIconSize(QSize(24, 24));
     }
-    auto icon = [](const char* name) { return QIcon::fromTheme(QLatin1String(name)); };
+    auto icon = [](const char* name) { return ThemeIcon::named(QLatin1String(name)); };
     ui->SpeedButtonNewMail->setIcon(icon("mail-message-new"));
     ui->SpeedButtonReply->setIcon(icon("mail-reply-sender"));
     ui->SpeedButtonReplyAll->setIcon(icon("mail-reply-all"));

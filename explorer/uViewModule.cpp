@@ -5,6 +5,7 @@
 
 #include "MailComponent.h"
 #include "core/ShowErrors.h"
+#include "ui/ThemeIcon.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -69,8 +70,8 @@ public:
 }  // namespace
 
 QIcon NuvixIcon(bool open) {
-    const QIcon themed = QIcon::fromTheme(open ? QStringLiteral("mail-folder-inbox") : QStringLiteral("internet-mail"));
-    return themed.isNull() ? QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon) : themed;
+    return ThemeIcon::named(open ? QStringLiteral("mail-folder-inbox") : QStringLiteral("internet-mail"),
+                            QStyle::SP_DriveNetIcon);
 }
 
 QList<Shell::StatusPart> StatusBarParts() {

@@ -1,14 +1,15 @@
 #include "FolderImages.h"
 
+#include "ui/ThemeIcon.h"
+
 #include <QApplication>
 #include <QStyle>
 
 QList<QIcon> FolderTypeImages() {
     QStyle* style = QApplication::style();
     const QIcon folder = style->standardIcon(QStyle::SP_DirIcon);
-    auto themed = [&](const char* name, QStyle::StandardPixmap fallback) {
-        return QIcon::hasThemeIcon(QString::fromLatin1(name)) ? QIcon::fromTheme(QString::fromLatin1(name))
-                                                              : style->standardIcon(fallback);
+    auto themed = [](const char* name, QStyle::StandardPixmap fallback) {
+        return ThemeIcon::named(QString::fromLatin1(name), fallback);
     };
     return {
         themed("mail-folder-inbox", QStyle::SP_ComputerIcon),   // 0 root

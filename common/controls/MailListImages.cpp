@@ -1,6 +1,7 @@
 #include "MailListImages.h"
 
 #include "MailNodeData.h"
+#include "ui/ThemeIcon.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -22,9 +23,7 @@ QIcon Glyph(const QString& text, const QColor& color) {
     return QIcon(pixmap);
 }
 
-QIcon Themed(const char* name, const QIcon& fallback) {
-    return QIcon::hasThemeIcon(QString::fromLatin1(name)) ? QIcon::fromTheme(QString::fromLatin1(name)) : fallback;
-}
+QIcon Themed(const char* name, const QIcon& fallback) { return ThemeIcon::named(QString::fromLatin1(name), fallback); }
 
 }  // namespace
 

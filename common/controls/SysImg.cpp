@@ -1,6 +1,7 @@
 #include "SysImg.h"
 
 #include "core/CaseMap.h"
+#include "ui/ThemeIcon.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -24,12 +25,6 @@ const SpecialFolder kSpecialFolders[] = {
 };
 
 QStyle* Style() { return QApplication::style(); }
-
-QIcon Themed(const QString& name, QStyle::StandardPixmap fallback) {
-    if (!name.isEmpty() && QIcon::hasThemeIcon(name))
-        return QIcon::fromTheme(name);
-    return Style()->standardIcon(fallback);
-}
 
 }  // namespace
 
@@ -71,8 +66,8 @@ int TSysImageList::GetIconIndex(const QString& name, bool open) {
     const QFileInfo info(name);
     if (!name.isEmpty() && info.isDir()) {
         return open ? IndexFor(QStringLiteral("inode/directory:open"),
-                               Themed(QStringLiteral("folder-open"), QStyle::SP_DirOpenIcon))
-                    : IndexFor(QStringLiteral("inode/directory"), Themed(QStringLiteral("folder"), QStyle::SP_DirIcon));
+                               ThemeIcon::named(QStringLiteral("folder-open"), QStyle::SP_DirOpenIcon))
+                    : IndexFor(QStringLiteral("inode/directory"), ThemeIcon::named(QStringLiteral("folder"), QStyle::SP_DirIcon));
     }
     // By the extension alone: the default mode would read a file of that name when the extension
     // decides nothing, and an attachment's name is no path on this machine.
@@ -80,8 +75,8 @@ int TSysImageList::GetIconIndex(const QString& name, bool open) {
     const QMimeType mime = mimeDatabase.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
     if (!mime.isValid() || mime.isDefault())
         return 0;
-    const QString themeName = QIcon::hasThemeIcon(mime.iconName()) ? mime.iconName() : mime.genericIconName();
-    const QIcon icon = Themed(themeName, QStyle::SP_FileIcon);
+    const QIcon icon =
+        ThemeIcon::named(mime.iconName(), ThemeIcon::named(mime.genericIconName(), QStyle::SP_FileIcon));
     return IndexFor(mime.name(), icon);
 }
 

@@ -4,6 +4,7 @@
 #include "HtmlEditor.h"
 #include "ScreenFonts.h"
 #include "files/AtomicFile.h"
+#include "ui/ThemeIcon.h"
 #include "uMailDM.h"
 #include "uSMTPAccount.h"
 #include "ui_uSMTPAccount.h"
@@ -95,7 +96,7 @@ QToolButton* TFormSTMPAccount::AddToolButton(const char* name, const char* text,
     button->setObjectName(QString::fromLatin1(name));
     button->setText(QString::fromLatin1(text));
     // Without a theme icon the button shows its caption.
-    button->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
+    button->setIcon(ThemeIcon::named(QString::fromLatin1(icon)));
     button->setCheckable(checkable);
     button->setAutoRaise(true);
     ui->EditorToolBar->addWidget(button);

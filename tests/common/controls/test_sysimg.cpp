@@ -1,4 +1,4 @@
-// File icons by name, without an icon theme (the offscreen test session has none).
+// File icons by name: from the icon theme where one is installed, else the style's own pictures.
 #include "SysImg.h"
 
 #include <QApplication>
