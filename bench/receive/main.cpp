@@ -1,8 +1,9 @@
 // One receive cycle of the tray program, timed: every message of a POP3 mailbox is fetched and
 // stored with ten active rules into a fresh store, then deleted on the server, exactly as the
-// tray's worker runs it. Beside it, the store floor: the same messages as one blob row each, one
-// transaction per message, WAL, synchronous=FULL. run.sh serves the mailbox from dovecot and runs
-// the protocol floor and the peers in the same run.
+// tray's worker runs it. Beside it, the store floor: the same messages as one blob row each,
+// committed in the cycle's groups (as many messages as the cycle puts into one transaction), WAL,
+// synchronous=FULL. run.sh serves the mailbox from dovecot and runs the protocol floor
+// (pop3_floor.c) and the peers in the same run.
 //
 //   bench_receive cycle HOST PORT USER PASSWORD   -> "cycle SECONDS MESSAGES PEAK_KB PEAK_KB_BEFORE_CYCLE"
 //   bench_receive store-floor MAILDIR             -> "store-floor SECONDS MESSAGES"
@@ -108,17 +109,29 @@ int runStoreFloor(const QStringList& args) {
     check(sqlite3_prepare_v2(db, "insert into m (data) values (?)", -1, &insert, nullptr), db);
     QElapsedTimer timer;
     timer.start();
+    // The cycle's bound on a group: a transaction ends after GroupMessages messages or once it
+    // holds GroupBytes of mail, whichever comes first.
+    int inGroup = 0;
+    qint64 groupBytes = 0;
     for (const QString& name : files) {
         QFile f(dir.filePath(name));
         if (!f.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read " + f.fileName().toStdString());
         const QByteArray bytes = f.readAll();
-        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+        if (inGroup == 0)
+            check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
         sqlite3_bind_blob(insert, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         check(sqlite3_step(insert), db);
         sqlite3_reset(insert);
-        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+        groupBytes += bytes.size();
+        if (++inGroup == TSendReceiveCycle::GroupMessages || groupBytes >= TSendReceiveCycle::GroupBytes) {
+            check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+            inGroup = 0;
+            groupBytes = 0;
+        }
     }
+    if (inGroup > 0)
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
     const double seconds = timer.nsecsElapsed() / 1e9;
     sqlite3_finalize(insert);
     sqlite3_close(db);

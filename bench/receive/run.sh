@@ -1,8 +1,10 @@
 #!/bin/bash
 # Times one receive cycle of the tray program against dovecot on loopback, in the same run as
 # its floors and peers, and prints the times, the ratios and the cycle's peak memory:
-#   protocol floor  curl downloading every message on one connection
-#   store floor     the same messages as one blob row each, one transaction each, WAL, synchronous=FULL
+#   protocol floor  pop3_floor.c: UIDL, every message retrieved and deleted, QUIT (the server's
+#                   expunge included), all pipelined on one connection
+#   store floor     the same messages as one blob row each, committed in the cycle's groups, WAL,
+#                   synchronous=FULL
 #   cycle           bench_receive: every message fetched, stored with ten active rules, deleted
 #   fetchmail       delivering through maildir_deliver.c into a durable Maildir (deleting)
 #   getmail6        into a Maildir (deleting)
@@ -38,7 +40,7 @@ BIN=$BUILD/bin/bench_receive
 
 # 1. Packages, only those missing.
 missing=()
-for p in dovecot-pop3d dovecot-lmtpd fetchmail getmail6 procmail curl gcc; do
+for p in dovecot-pop3d dovecot-lmtpd fetchmail getmail6 procmail gcc libc6-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -73,6 +75,7 @@ python3 "$ROOT/bench/corpus/gen_corpus.py" --out "$T/pristine/Maildir" --count "
 chmod -R go+rX "$T/pristine"
 BYTES=$(du -sb "$T/pristine/Maildir/new" | cut -f1)
 cc -O2 -o "$T/maildir_deliver" "$HERE/maildir_deliver.c"
+cc -O2 -pthread -o "$T/pop3_floor" "$HERE/pop3_floor.c"
 
 cat > "$T/dovecot/users" <<EOF2
 alice:{PLAIN}secret:$DU:$DG::$T/home/alice
@@ -146,12 +149,12 @@ expect() {  # name got wanted
 
 # 3. The contenders. The floors and the cycle run ROUNDS times, interleaved, so a busy machine
 # weighs on them alike; the medians are compared. Each round's figures are printed as they come.
-for i in $(seq "$COUNT"); do echo "url = \"pop3://127.0.0.1:$PORT/$i\""; echo "output = /dev/null"; done > "$T/curl.cfg"
 PROTO=; STOREF=; CYCLE=; PEAK=; PEAK0=
 for round in $(seq "$ROUNDS"); do
   reset
-  t0=$(now); curl -sS --fail -u alice:secret -K "$T/curl.cfg"; t1=$(now)
-  p=$(echo "$t1 - $t0" | bc -l)
+  read -r _ p n _ < <("$T/pop3_floor" 127.0.0.1 "$PORT" alice secret "$COUNT")
+  expect "the protocol floor" "$n" "$COUNT"
+  expect "the protocol floor (left on the server)" "$(left)" 0
 
   read -r _ s n < <("$BIN" store-floor "$T/pristine/Maildir")
   expect "the store floor" "$n" "$COUNT"
@@ -180,8 +183,8 @@ def line(label, values, extra=""):
     print(f"  {label:<38}  {med:8.2f} s  {spread:<13}  {extra}")
     return med
 print(f"\n{count} messages, {size / 1e6:.1f} MB, POP3 over loopback (dovecot); medians of {len(cycle)} rounds")
-p = line("protocol floor (curl, one connection)", proto)
-s = line("store floor (blob rows, WAL, FULL)", store)
+p = line("protocol floor (pipelined, DELE, QUIT)", proto)
+s = line("store floor (blob rows in groups, FULL)", store)
 c = statistics.median(cycle)
 line("cycle (10 active rules, deleting)", cycle,
      f"{c / max(p, s):.2f}x the larger floor (goal: 1.3x or less), {c / (p + s):.2f}x the floors added")

@@ -1,12 +1,17 @@
 // The mail search on a large store, as the search window runs it: the statement of the form's
-// criteria read into the list's rows. Two steps, so the shell script can time its peers between:
+// criteria read into the list's rows; beside it, the same queries on an SQLite FTS5 index with the
+// trigram tokenizer over the same texts. Both are timed warm, inside this process, after one run
+// that warms the caches; run.sh times notmuch the same way (notmuch_queries.py).
 //   bench_search import <root> <maildir>   makes a Nuvix root with a store at <root> and stores every
 //                                          message of <maildir>/new the way the mail import does
 //                                          (parsed, attachments taken out, FilterMsg made);
-//   bench_search search <root> <word> [rounds]
-//                                          times a subject search ("*word*") and a body search
-//                                          ("word") after one warm-up run; prints one line each:
-//                                          "nuvix_<what> <median ms> <hits>  (rounds ...)".
+//   bench_search fts5 <root> <db>          writes the peer's index of the store's subjects and
+//                                          message texts into the database file <db>;
+//   bench_search search <root> <db> <rounds> <query>...
+//                                          times each query (subject:TEXT for the subject "*TEXT*",
+//                                          body:TEXT for the body line TEXT) on both; prints per
+//                                          query and contender "<who> <query> <median ms> <hits>
+//                                          <lowest ms> <highest ms>".
 // The settings file lives inside <root>, so nothing of the user's is touched.
 #include "MailRecord.h"
 #include "MailRows.h"
@@ -25,6 +30,9 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -62,48 +70,130 @@ int Import(const QString& root, const QString& maildir) {
     return 0;
 }
 
-struct Timing {
-    std::vector<double> ms;
-    size_t hits = 0;
-    double Median() const {
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
+struct Sqlite {
+    sqlite3* h = nullptr;
+    explicit Sqlite(const QString& file) {
+        if (sqlite3_open(QFile::encodeName(file).constData(), &h) != SQLITE_OK)
+            fail();
+    }
+    ~Sqlite() { sqlite3_close(h); }
+    [[noreturn]] void fail() const { throw std::runtime_error(sqlite3_errmsg(h)); }
+    void exec(const char* sql) const {
+        if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
     }
 };
 
-Timing Time(const TSearchCriteria& criteria, int rounds) {
+QString StoreFile(const QString& root) {
+    UseRoot(root);
+    return MailStore::databaseFile(GetDatabasePath());
+}
+
+// The peer: an FTS5 table with the trigram tokenizer (case folded, every detail kept) over the
+// store's subjects and message texts, keyed by the messages' IDs.
+int BuildFts5(const QString& root, const QString& file) {
+    QFile::remove(file);
+    const Sqlite db(file);
+    QElapsedTimer timer;
+    timer.start();
+    db.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
+            "CREATE VIRTUAL TABLE text USING fts5(subject, body, tokenize='trigram')");
+    const QByteArray attach = "ATTACH " + QByteArray("'") + StoreFile(root).toUtf8().replace('\'', "''") + "' AS store";
+    db.exec(attach.constData());
+    db.exec("BEGIN; INSERT INTO text (rowid, subject, body) SELECT ID, Subject, FilterMsg FROM store.Mail; COMMIT;"
+            "DETACH store; PRAGMA wal_checkpoint(TRUNCATE)");
+    std::printf("fts5 index: %.1f s, %.0f MB\n", timer.elapsed() / 1000.0, QFileInfo(file).size() / 1048576.0);
+    return 0;
+}
+
+struct Query {
+    bool subject = false;
+    QString text;
+    QString label;  // as given on the command line
+};
+
+struct Timing {
+    std::vector<double> ms;
+    size_t hits = 0;
+};
+
+// One run to warm the caches, then `rounds` timed runs; each run gives its hit count.
+Timing Time(int rounds, const std::function<size_t()>& run) {
     Timing t;
-    const bool textSignatures = MailSchema::HasTextSignatures(*MailDatabase());
     for (int round = 0; round <= rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        const TSearchStatement statement = BuildSearchStatement(criteria, textSignatures);
-        std::vector<TMailNodeData> rows;
-        ReadMailRows(statement.sql, statement.values, rows);
+        const size_t hits = run();
         const double ms = timer.nsecsElapsed() / 1e6;
-        if (round > 0)  // the first run warms the page cache
+        if (round > 0)
             t.ms.push_back(ms);
-        t.hits = rows.size();
+        else
+            t.hits = hits;
+        if (hits != t.hits)
+            throw std::runtime_error("the hit count changed between runs");
     }
     return t;
 }
 
-void Print(const char* what, const Timing& t) {
-    std::printf("nuvix_%s %.1f %zu  (rounds, ms:", what, t.Median(), t.hits);
-    for (const double ms : t.ms)
-        std::printf(" %.1f", ms);
-    std::printf(")\n");
+void Print(const char* who, const Query& q, Timing t) {
+    std::sort(t.ms.begin(), t.ms.end());
+    std::printf("%s %s %.2f %zu %.2f %.2f\n", who, q.label.toUtf8().constData(), t.ms[t.ms.size() / 2], t.hits,
+                t.ms.front(), t.ms.back());
+    std::fflush(stdout);
 }
 
-int Search(const QString& root, const QString& word, int rounds) {
+size_t NuvixSearch(const Query& q, bool textSignatures) {
+    TSearchCriteria criteria;
+    if (q.subject)
+        criteria.Subject = "*" + q.text + "*";
+    else
+        criteria.Body = q.text + "\r\n";
+    const TSearchStatement statement = BuildSearchStatement(criteria, textSignatures);
+    std::vector<TMailNodeData> rows;
+    ReadMailRows(statement.sql, statement.values, rows);
+    return rows.size();
+}
+
+// The peer's answer: the IDs of the matching messages. Three characters or more go through the
+// index as a phrase of trigrams (folded as the tokenizer folds, beyond ASCII too); shorter texts
+// are what the trigram index cannot answer, so they go through LIKE (folding ASCII only), as an
+// FTS5 user would write them.
+size_t Fts5Search(const Sqlite& db, const Query& q) {
+    const char* column = q.subject ? "subject" : "body";
+    const bool indexed = q.text.toUcs4().size() >= 3;
+    const QByteArray sql = indexed ? "SELECT rowid FROM text WHERE text MATCH ?"
+                                   : "SELECT rowid FROM text WHERE " + QByteArray(column) + " LIKE ?";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db.h, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        db.fail();
+    QByteArray text = q.text.toUtf8();
+    const QByteArray argument =
+        indexed ? QByteArray(column) + " : \"" + text.replace('"', "\"\"") + '"' : "%" + text + "%";
+    sqlite3_bind_text(st, 1, argument.constData(), int(argument.size()), SQLITE_TRANSIENT);
+    std::vector<sqlite3_int64> ids;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        db.fail();
+    return ids.size();
+}
+
+int Search(const QString& root, const QString& ftsFile, int rounds, const QStringList& queries) {
     UseRoot(root);
-    TSearchCriteria subject;
-    subject.Subject = "*" + word + "*";
-    TSearchCriteria body;
-    body.Body = word + "\r\n";
-    Print("subject", Time(subject, rounds));
-    Print("body", Time(body, rounds));
+    const bool textSignatures = MailSchema::HasTextSignatures(*MailDatabase());
+    const Sqlite fts(ftsFile);
+    for (const QString& spec : queries) {
+        Query q;
+        q.label = spec;
+        q.subject = spec.startsWith(QLatin1String("subject:"));
+        if (!q.subject && !spec.startsWith(QLatin1String("body:")))
+            throw std::runtime_error("a query is subject:TEXT or body:TEXT");
+        q.text = spec.mid(spec.indexOf(u':') + 1);
+        Print("nuvix", q, Time(rounds, [&] { return NuvixSearch(q, textSignatures); }));
+        Print("fts5", q, Time(rounds, [&] { return Fts5Search(fts, q); }));
+    }
     return 0;
 }
 
@@ -112,10 +202,19 @@ int Search(const QString& root, const QString& word, int rounds) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 4 && args[1] == "import")
-        return Import(args[2], args[3]);
-    if (args.size() >= 4 && args[1] == "search")
-        return Search(args[2], args[3], args.size() > 4 ? args[4].toInt() : 5);
-    std::fprintf(stderr, "usage: bench_search import <root> <maildir> | search <root> <word> [rounds]\n");
+    try {
+        if (args.size() >= 4 && args[1] == "import")
+            return Import(args[2], args[3]);
+        if (args.size() >= 4 && args[1] == "fts5")
+            return BuildFts5(args[2], args[3]);
+        if (args.size() >= 6 && args[1] == "search")
+            return Search(args[2], args[3], std::max(1, args[4].toInt()), args.mid(5));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_search: %s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr,
+                 "usage: bench_search import <root> <maildir> | fts5 <root> <db> | "
+                 "search <root> <db> <rounds> <query>...\n");
     return 64;
 }

@@ -1,50 +1,68 @@
 #!/bin/bash
-# Times the mail search on a store of 100,000 messages beside its peers, in one run:
-#   nuvix subject   the search window's statement for the subject "*<word>*", rows read as the list reads them
-#   nuvix body      the same for the body condition "<word>"
-#   notmuch         `notmuch search --output=files subject:<word>` and `body:<word>` on its own index
-#   grep            `grep -rli <word>` over the same mail as a Maildir
-# Each query runs once to warm the caches, then --rounds times; medians are printed with the hit
-# counts and the ratios. The mail is plain text (grep cannot read encoded bodies): the 7bit and
-# 8bit plain-text messages of bench/corpus/gen_corpus.py, copied to --count messages, each copy
-# with a Message-ID of its own (notmuch would take copies for one message).
+# Times the mail search on a store of 100,000 messages beside its peers, warm against warm, in one
+# run. Each contender answers every query inside one process of its own, once to warm the caches
+# and then --rounds times:
+#   nuvix     the search window's statement (subject "*TEXT*", or the body line TEXT), the rows
+#             read as the result list reads them (bench_search)
+#   fts5      SQLite FTS5 with the trigram tokenizer over the same subjects and message texts:
+#             the IDs of the matching messages (bench_search)
+#   notmuch   its index of the same mail as a Maildir: the file of every matching message
+#             (notmuch_queries.py, through the notmuch2 module)
+# The queries: a rare word in the subjects and in the bodies, a word in a tenth of the bodies, a
+# phrase, a word with an umlaut, a word in nearly every body and a word of two letters (--query
+# replaces them). Each is chosen so that the contenders' rules (substrings for Nuvix and FTS5,
+# words for notmuch) find the same messages; the hit counts are checked equal. Medians are printed
+# with each peer's time beside Nuvix's and the ratio.
+# The mail is plain text: the 7bit and 8bit plain-text messages of bench/corpus/gen_corpus.py,
+# copied to --count messages, each copy with a Message-ID of its own (notmuch would take copies for
+# one message).
 #
-# usage: bench/search/run.sh [--count N] [--rounds R] [--word W] [--build DIR] [--keep]
+# usage: bench/search/run.sh [--count N] [--rounds R] [--query subject:TEXT|body:TEXT ...]
+#                            [--build DIR] [--keep DIR]
 #   --build: a build with bench_search (default build-rel: scripts/setup build-rel && cmake --build
-#   build-rel --target bench_search); --keep: leave the temporary directory for another look.
-# Installs notmuch when it is missing (root or sudo).
+#   build-rel --target bench_search); --keep DIR: make (or reuse) the mail, the store and the
+#   indexes in DIR and leave them there for another run.
+# Installs notmuch and its Python module when they are missing (root or sudo).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 COUNT=100000
 ROUNDS=5
-WORD=zephyrine
 BUILD=$ROOT/build-rel
-KEEP=0
+KEEP=
+QUERIES=()
 while [ $# -gt 0 ]; do
   case $1 in
     --count) COUNT=$2; shift 2 ;;
     --rounds) ROUNDS=$2; shift 2 ;;
-    --word) WORD=$2; shift 2 ;;
+    --query) QUERIES+=("$2"); shift 2 ;;
     --build) BUILD=$2; shift 2 ;;
-    --keep) KEEP=1; shift ;;
-    *) echo "usage: $0 [--count N] [--rounds R] [--word W] [--build DIR] [--keep]" >&2; exit 64 ;;
+    --keep) KEEP=$2; shift 2 ;;
+    *) echo "usage: $0 [--count N] [--rounds R] [--query subject:TEXT|body:TEXT ...] [--build DIR] [--keep DIR]" >&2; exit 64 ;;
   esac
 done
+[ ${#QUERIES[@]} -gt 0 ] || QUERIES=("subject:zephyrine" "body:zephyrine" "body:invoice" "body:urgent reply needed"
+                                      "body:übersicht" "body:meeting" "body:my")
 BIN=$BUILD/bin/bench_search
 [ -x "$BIN" ] || { echo "run.sh: $BIN is missing; build it with: scripts/setup build-rel && cmake --build build-rel --target bench_search" >&2; exit 1; }
 
-if ! command -v notmuch >/dev/null; then
+# The notmuch2 module is Debian's: it is run with Debian's own Python, whatever python3 comes first.
+if ! command -v notmuch >/dev/null || ! /usr/bin/python3 -c 'import notmuch2' 2>/dev/null; then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
   echo "run.sh: installing notmuch"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends notmuch >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends notmuch python3-notmuch2 >/dev/null
 fi
 
-T=$(mktemp -d -t nuvixsearch.XXXXXX)
-[ "$KEEP" -eq 1 ] && echo "run.sh: working in $T" || trap 'rm -rf "$T"' EXIT
+if [ -n "$KEEP" ]; then
+  mkdir -p "$KEEP"; T=$(cd "$KEEP" && pwd); echo "run.sh: working in $T"
+else
+  T=$(mktemp -d -t nuvixsearch.XXXXXX); trap 'rm -rf "$T"' EXIT
+fi
 
 # 1. The mail: the plain-text messages of the deterministic corpus, copied.
+if [ ! -d "$T/mail/new" ] || [ "$(ls "$T/mail/new" | wc -l)" -ne "$COUNT" ]; then
+rm -rf "$T/mail" "$T/root" "$T/fts5.db" "$T/notmuch-config"
 python3 "$ROOT/bench/corpus/gen_corpus.py" --out "$T/src" --count 2000 >/dev/null
 python3 - "$T/src" "$T/mail" "$COUNT" <<'PY'
 import os, re, sys
@@ -69,12 +87,15 @@ for i in range(count):
         f.write(data)
 PY
 rm -rf "$T/src"
-echo "mail: $(ls "$T/mail/new" | wc -l) messages, $(du -sm "$T/mail" | cut -f1) MB"
-# 2. Our store, filled the way the mail import fills it.
-"$BIN" import "$T/root" "$T/mail"
+fi
+echo "mail: $(ls "$T/mail/new" | wc -l) messages, $(du -sm "$T/mail/new" | cut -f1) MB"
+# 2. Our store, filled the way the mail import fills it, and the FTS5 peer's index of its texts.
+[ -d "$T/root" ] || "$BIN" import "$T/root" "$T/mail"
+[ -f "$T/fts5.db" ] || "$BIN" fts5 "$T/root" "$T/fts5.db"
 
 # 3. notmuch's index of the same Maildir.
 export NOTMUCH_CONFIG=$T/notmuch-config
+if [ ! -f "$NOTMUCH_CONFIG" ]; then
 cat > "$NOTMUCH_CONFIG" <<CFG
 [database]
 path=$T/mail
@@ -86,33 +107,36 @@ CFG
 start=$(date +%s.%N)
 notmuch new --quiet
 echo "notmuch index: $(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.0f", e - s }') s, $(du -sm "$T/mail/.notmuch" | cut -f1) MB"
+fi
 
-# 4. The queries. Peers are timed as whole commands (their start-up included, as a user runs them).
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-time_ms() {  # command...: prints the run's milliseconds, keeps its output in $T/out
-  local s e
-  s=$(date +%s%N); "$@" > "$T/out" 2>/dev/null || true; e=$(date +%s%N)
-  echo $(( (e - s) / 1000000 ))
-}
-peer() {  # name command...: warm-up, then ROUNDS timed runs; prints "name median hits"
-  local name=$1; shift
-  time_ms "$@" >/dev/null
-  local times=()
-  for _ in $(seq "$ROUNDS"); do times+=("$(time_ms "$@")"); done
-  printf '%s %s %s\n' "$name" "$(printf '%s\n' "${times[@]}" | median)" "$(wc -l < "$T/out")"
-}
+# 4. The queries, warm, each contender in a process of its own.
+echo "run.sh: load average $(cut -d' ' -f1-3 /proc/loadavg)"
 {
-  "$BIN" search "$T/root" "$WORD" "$ROUNDS"
-  peer notmuch_subject notmuch search --output=files "subject:$WORD"
-  peer notmuch_body notmuch search --output=files "body:$WORD"
-  peer grep_all grep -rli "$WORD" "$T/mail/new"
+  "$BIN" search "$T/root" "$T/fts5.db" "$ROUNDS" "${QUERIES[@]}"
+  /usr/bin/python3 "$HERE/notmuch_queries.py" "$ROUNDS" "${QUERIES[@]}"
 } | tee "$T/results"
+echo "run.sh: load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
-awk '
-  { ms[$1] = $2; hits[$1] = $3 }
-  END {
-    printf "\n%-18s %10s %8s\n", "query", "median ms", "hits"
-    for (k in ms) printf "%-18s %10s %8s\n", k, ms[k], hits[k]
-    printf "\nbody search / notmuch body: %.1fx   body search / grep: %.2fx   subject / notmuch subject: %.1fx\n",
-      ms["nuvix_body"] / ms["notmuch_body"], ms["nuvix_body"] / ms["grep_all"], ms["nuvix_subject"] / ms["notmuch_subject"]
-  }' "$T/results"
+python3 - "$T/results" "${QUERIES[@]}" <<'PY'
+import sys
+results, queries = {}, sys.argv[2:]
+for line in open(sys.argv[1], encoding="utf-8"):
+    who, rest = line.split(" ", 1)
+    fields = rest.rsplit(" ", 4)
+    results[(who, fields[0])] = (float(fields[1]), int(fields[2]))
+print("\nmedian ms (hits); ratio = Nuvix / peer")
+print("%-28s %18s %26s %26s" % ("query", "nuvix", "fts5 trigram", "notmuch"))
+mismatch = False
+for q in queries:
+    ms, hits = results[("nuvix", q)]
+    cells = ["%10.1f (%d)" % (ms, hits)]
+    for peer in ("fts5", "notmuch"):
+        pms, phits = results[(peer, q)]
+        same = "" if phits == hits else " HITS DIFFER"
+        mismatch |= phits != hits
+        cells.append("%8.1f (%d) %6.1fx%s" % (pms, phits, ms / pms if pms else float("inf"), same))
+    print("%-28s %18s %26s %26s" % (q, *cells))
+if mismatch:
+    print("\nrun.sh: a peer's hit count differs from Nuvix's", file=sys.stderr)
+    sys.exit(1)
+PY

@@ -2,10 +2,12 @@
 // with ten active rules into an empty store and into one of 100,000 messages (read ahead on the
 // readers' threads while one is written, as the receive cycle does), beside the same
 // messages written as one blob row each (one transaction per message, WAL, synchronous=FULL).
-// Each case runs in its own process, so each peak memory figure is its own.
+// The floor and the two cases take turns over several rounds, each run in a process of its own
+// (so each peak memory figure is its own); medians and ranges are printed, and each case's ratio
+// is taken against the floor of its own round.
 //
 //   bench/corpus/gen_corpus.py --out CORPUS_DIR --count 2000
-//   bench_store CORPUS_DIR [--big ROWS]
+//   bench_store CORPUS_DIR [--big ROWS] [--rounds N]
 // Build it in a Release tree; the large store needs about 2 GB of temporary space.
 #include "BenchRules.h"
 #include "MailComponent.h"
@@ -26,7 +28,9 @@
 #include <QTextStream>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -135,29 +139,80 @@ void storeAll(const QString& mode, const QStringList& files, const QString& user
             store(i);
 }
 
-int runChild(const QString& mode, const QString& corpus, int bigRows) {
-    QTemporaryDir tmp;
-    qputenv("NUVIX_REGISTRY", tmp.filePath(QStringLiteral("config/registry.json")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", tmp.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", tmp.filePath(QStringLiteral("data")).toUtf8());
+// The environment of a root kept in `dir` (its settings file and data live there).
+void useRoot(const QString& dir) {
+    qputenv("NUVIX_REGISTRY", QDir(dir).filePath(QStringLiteral("config/registry.json")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(dir).filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", QDir(dir).filePath(QStringLiteral("data")).toUtf8());
+}
+
+void setUpRoot(const QString& dir) {
+    useRoot(dir);
+    SetupRoot(QDir(dir).filePath(QStringLiteral("data/nuvix")), QCoreApplication::applicationDirPath());
+    AddBenchRules();
+}
+
+// One case in a process of its own:
+//   floor         the blob rows into a fresh database in a temporary directory
+//   empty         the corpus into a fresh store
+//   grow DIR ROWS makes the large store in DIR once: the corpus, then copies up to ROWS messages
+//   big DIR USER  the corpus into the large store in DIR, its UIDLs recorded for USER (each round
+//                 adds its messages, so round n stores into ROWS + (n - 1) x the corpus)
+int runChild(const QStringList& args, const QString& corpus) {
+    const QString mode = args.value(0);
     const QStringList files = corpusFiles(corpus);
     if (files.isEmpty())
         throw std::runtime_error("no messages in " + corpus.toStdString() + "/new");
+    QTemporaryDir tmp;
     if (mode == QLatin1String("floor")) {
         runFloor(files, tmp.path());
-        return 0;
-    }
-    SetupRoot(tmp.filePath(QStringLiteral("data/nuvix")), QCoreApplication::applicationDirPath());
-    AddBenchRules();
-    if (mode == QLatin1String("big")) {
+    } else if (mode == QLatin1String("empty")) {
+        setUpRoot(tmp.path());
+        storeAll(mode, files, QStringLiteral("bench"), true);
+    } else if (mode == QLatin1String("grow")) {
+        const int rows = args.value(2).toInt();
         QElapsedTimer t;
         t.start();
+        setUpRoot(args.value(1));
         storeAll(mode, files, QStringLiteral("seed"), false);
-        GrowStore(bigRows);
-        out << "GREW " << bigRows << " rows in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
+        GrowStore(rows);
+        out << "GREW " << rows << " rows in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
+    } else if (mode == QLatin1String("big")) {
+        useRoot(args.value(1));
+        storeAll(mode, files, args.value(2), true);
+    } else {
+        throw std::runtime_error("unknown case " + mode.toStdString());
     }
-    storeAll(mode, files, QStringLiteral("bench"), true);
     return 0;
+}
+
+// Runs one case in a child process; its RESULT line split into fields (empty for "grow").
+QStringList runCase(const QString& corpus, const QStringList& args) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child"), corpus} + args);
+    child.waitForFinished(-1);
+    const QString text = QString::fromUtf8(child.readAllStandardOutput());
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw std::runtime_error("the case " + args.join(u' ').toStdString() + " failed");
+    for (const QString& line : text.split(u'\n')) {
+        if (line.startsWith(QLatin1String("GREW ")))
+            out << line << Qt::endl;
+        if (line.startsWith(QLatin1String("RESULT ")))
+            return line.split(u' ');
+    }
+    return {};
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QString range(const std::vector<double>& v, int precision) {
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    return QString::number(*lo, 'f', precision) + u'-' + QString::number(*hi, 'f', precision);
 }
 
 }  // namespace
@@ -168,35 +223,66 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     try {
         if (args.value(0) == QLatin1String("--child"))
-            return runChild(args.value(1), args.value(2), args.value(3).toInt());
-        if (args.isEmpty()) {
-            out << "usage: bench_store CORPUS_DIR [--big ROWS]" << Qt::endl;
+            return runChild(args.mid(2), args.value(1));
+        if (args.isEmpty() || args.value(0).startsWith(QLatin1String("--"))) {
+            out << "usage: bench_store CORPUS_DIR [--big ROWS] [--rounds N]" << Qt::endl;
             return 2;
         }
         const QString corpus = args.value(0);
-        const int big = args.value(1) == QLatin1String("--big") ? args.value(2).toInt() : 100000;
-        QMap<QString, QStringList> results;
-        for (const QString& mode : {QStringLiteral("floor"), QStringLiteral("empty"), QStringLiteral("big")}) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(app.applicationFilePath(), {QStringLiteral("--child"), mode, corpus, QString::number(big)});
-            child.waitForFinished(-1);
-            const QString text = QString::fromUtf8(child.readAllStandardOutput());
-            out << text;
-            if (child.exitCode() != 0)
-                return 1;
-            for (const QString& line : text.split(u'\n'))
-                if (line.startsWith(QLatin1String("RESULT ")))
-                    results[mode] = line.split(u' ');
+        int big = 100000, rounds = 5;
+        for (int i = 1; i + 1 < args.size(); i += 2) {
+            if (args[i] == QLatin1String("--big"))
+                big = args[i + 1].toInt();
+            else if (args[i] == QLatin1String("--rounds"))
+                rounds = std::max(1, args[i + 1].toInt());
         }
-        const double floorRate = results[QStringLiteral("floor")].value(4).toDouble();
-        out << Qt::endl << "case    msgs  seconds  msgs/s  x-floor  peak-KB(25%/50%/100%)  first-10%-s  last-10%-s" << Qt::endl;
-        for (const QString& mode : {QStringLiteral("floor"), QStringLiteral("empty"), QStringLiteral("big")}) {
-            const QStringList r = results[mode];
-            out << qSetFieldWidth(6) << Qt::left << mode << qSetFieldWidth(0) << "  " << r.value(2) << "  "
-                << r.value(3).left(6) << "  " << r.value(4).left(7) << "  "
-                << QString::number(floorRate / r.value(4).toDouble(), 'f', 2) << "  " << r.value(5) << '/'
-                << r.value(6) << '/' << r.value(7) << "  " << r.value(8).left(6) << "  " << r.value(9).left(6)
+        QTemporaryDir bigRoot;
+        runCase(corpus, {QStringLiteral("grow"), bigRoot.path(), QString::number(big)});
+
+        // The floor and both cases take turns, round after round, each starting a round in turn,
+        // so a machine that grows busier or quieter weighs on all three alike.
+        const QStringList modes{QStringLiteral("floor"), QStringLiteral("empty"), QStringLiteral("big")};
+        QMap<QString, std::vector<QStringList>> results;
+        for (int round = 0; round < rounds; ++round) {
+            for (int k = 0; k < modes.size(); ++k) {
+                const QString mode = modes[(round + k) % modes.size()];
+                QStringList caseArgs{mode};
+                if (mode == QLatin1String("big"))
+                    caseArgs << bigRoot.path() << QStringLiteral("bench%1").arg(round);
+                const QStringList r = runCase(corpus, caseArgs);
+                out << "round " << round + 1 << '/' << rounds << "  " << qSetFieldWidth(6) << Qt::left << mode
+                    << qSetFieldWidth(0) << "  " << r.value(3).left(6) << " s" << Qt::endl;
+                results[mode].push_back(r);
+            }
+        }
+
+        auto column = [&](const QString& mode, int field) {
+            std::vector<double> v;
+            for (const QStringList& r : results[mode])
+                v.push_back(r.value(field).toDouble());
+            return v;
+        };
+        const std::vector<double> floorSeconds = column(QStringLiteral("floor"), 3);
+        out << Qt::endl
+            << rounds << " rounds of " << results[QStringLiteral("floor")].front().value(2)
+            << " messages; medians (ranges)" << Qt::endl
+            << QString::asprintf("%-6s  %-20s  %-26s  %-24s  %s", "case", "seconds", "x floor of the same round",
+                                 "peak KB (25/50/100%)", "first / last tenth, s")
+            << Qt::endl;
+        for (const QString& mode : modes) {
+            const std::vector<double> seconds = column(mode, 3);
+            std::vector<double> ratios;
+            for (size_t i = 0; i < seconds.size(); ++i)
+                ratios.push_back(seconds[i] / floorSeconds[i]);
+            const QString peaks = QStringLiteral("%1/%2/%3")
+                                      .arg(median(column(mode, 5)))
+                                      .arg(median(column(mode, 6)))
+                                      .arg(median(column(mode, 7)));
+            out << QString::asprintf("%-6s  %6.2f %-13s  %5.2fx %-19s  %-24s  %.3f / %.3f",
+                                     mode.toUtf8().constData(), median(seconds),
+                                     ('(' + range(seconds, 2) + ')').toUtf8().constData(), median(ratios),
+                                     ('(' + range(ratios, 2) + "x)").toUtf8().constData(), peaks.toUtf8().constData(),
+                                     median(column(mode, 8)), median(column(mode, 9)))
                 << Qt::endl;
         }
     } catch (const std::exception& e) {
