@@ -20,6 +20,7 @@ set(NUVIX_DESCRIPTION_nuvix "Nuvix folder browser")
 set(NUVIX_DESCRIPTION_foldrin "Nuvix mail folders")
 set(NUVIX_DESCRIPTION_mapton "Nuvix Simple MAPI")
 set(NUVIX_DESCRIPTION_nuvix-setup "Nuvix set-up")
+set(NUVIX_DESCRIPTION_nuvix-pst-reader "Nuvix Outlook data file reader")
 
 # A C string literal of one "Key=Value" line (backslashes and quotes escaped, the line end added).
 function(_nuvix_c_line out text)

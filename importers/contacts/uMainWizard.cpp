@@ -50,13 +50,7 @@ void TRostraForm::FormCreate() {
     m_pages->SetPage(wab || outlook ? 0 : -1);
 }
 
-bool TRostraForm::CanConnectOutlook() {
-    try {
-        return m_outlook && m_outlook->Available();
-    } catch (const NuvixError&) {
-        return false;
-    }
-}
+bool TRostraForm::CanConnectOutlook() { return IsOutlookSourceAvailable(m_outlook.get()); }
 
 void TRostraForm::FormResize() { m_pages->CenterButtons(); }
 

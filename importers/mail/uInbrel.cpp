@@ -64,13 +64,7 @@ void TImportMailForm::FormCreate() {
     m_pages->SetPage(outlookExpress || outlook ? 0 : -1);
 }
 
-bool TImportMailForm::IsOutlookAvailable() {
-    try {
-        return m_outlook && m_outlook->Available();
-    } catch (const NuvixError&) {
-        return false;
-    }
-}
+bool TImportMailForm::IsOutlookAvailable() { return IsOutlookSourceAvailable(m_outlook.get()); }
 
 void TImportMailForm::addItem(const QString& text, TFolderHolder holder) {
     AddCheckItem(ui->CheckListBox1, text);
@@ -109,17 +103,19 @@ bool TImportMailForm::FolderHasMail(const QString& fileName) const {
 }
 
 void TImportMailForm::ListOutlookFolders() {
-    for (const OutlookFolderRow& row : OutlookFolders) {
-        int count = 0;
-        try {
-            count = m_outlook->ItemCount(row.number);
-        } catch (const NuvixError&) {
-            count = 0;
-        }
-        if (count > 0)
-            addItem(QString::fromLatin1(row.listText),
-                    TOutlookFolderHolder{QString::fromLatin1(row.folderName), row.number});
+    int counts[std::size(OutlookFolders)] = {};
+    try {
+        for (size_t i = 0; i < std::size(OutlookFolders); ++i)
+            counts[i] = m_outlook->ItemCount(OutlookFolders[i].number);
+    } catch (const NuvixError& e) {
+        // The data file opened but cannot be read after all: none of its folders is offered.
+        MessageBox::show(e.text(), MsgButtons::Ok, MsgIcon::Warning);
+        return;
     }
+    for (size_t i = 0; i < std::size(OutlookFolders); ++i)
+        if (counts[i] > 0)
+            addItem(QString::fromLatin1(OutlookFolders[i].listText),
+                    TOutlookFolderHolder{QString::fromLatin1(OutlookFolders[i].folderName), OutlookFolders[i].number});
 }
 
 void TImportMailForm::FormResize() { m_pages->CenterButtons(); }
@@ -206,12 +202,15 @@ void TImportMailForm::ImportCheckedFolders() {
 }
 
 void TImportMailForm::ImportOutlookExpressFolder(const Toe5_FolderInfo& folder) {
-    TDbxIndex messages;
-    const QString file = folder.FileName;
-    if (!file.isEmpty())
-        ReadDbxIndex(file, &messages);
-    for (const Toe5_MessageInfo& message : messages.messages) {
-        const QByteArray source = ReadDbxMessageText(file, message.TextPointer);
+    if (folder.FileName.isEmpty())
+        return;
+    // One opening for the index and every text of the folder.
+    TDbxFolderFile file(folder.FileName);
+    for (const Toe5_MessageInfo& message : file.Messages().messages) {
+        const std::optional<QByteArray> text = file.MessageText(message.TextPointer);
+        if (!text)
+            continue;  // the text of a message imported already
+        const QByteArray& source = *text;
         const QString path = m_workDir + NewGuidString() + QStringLiteral(".eml");
         StringManager.WriteTextFile(path, source);
         auto removeFile = qScopeGuard([&path] { QFile::remove(path); });

@@ -1,6 +1,7 @@
 #include "uMailImport.h"
 
 #include "EmailObject.h"
+#include "FileNames.h"
 #include "MailComponent.h"
 #include "StrMan.h"
 #include "store/DayNumbers.h"
@@ -73,8 +74,12 @@ std::unique_ptr<EmailObject> OutlookItemToEmail(const OutlookMailItem& item) {
         email->setHtmlBody(item.htmlBody);
     if (item.sentDate && item.sentDate->isValid())
         email->setDate(*item.sentDate);
-    for (const OutlookAttachment& a : item.attachments)
-        email->addDataAttachment(a.fileName, a.data);
+    for (const OutlookAttachment& a : item.attachments) {
+        if (a.data.isEmpty())
+            continue;  // nothing to keep
+        const QString name = MailFileNames::cutAtSeparators(a.fileName).trimmed();
+        email->addDataAttachment(name.isEmpty() ? MailFileNames::namelessAttachmentName(a.mimeType) : name, a.data);
+    }
     return email;
 }
 

@@ -47,5 +47,6 @@ private:
 };
 
 // The e-mail object an Outlook item becomes: subject, sender, the recipients' display texts,
-// both bodies, the sent date and the attached files (added from memory).
+// both bodies, the sent date and the attached files (added from memory). An attached file without
+// bytes is left out; one without a name is named by its type, as nameless attachments are.
 std::unique_ptr<EmailObject> OutlookItemToEmail(const OutlookMailItem& item);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 namespace MailFileNames {
 
@@ -27,6 +28,11 @@ std::pair<QString, QString> stemAndExtension(const QString& name) {
 QString cutAtSeparators(const QString& name) {
     const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     return cut < 0 ? name : name.mid(cut + 1);
+}
+
+QString namelessAttachmentName(const QString& mimeType) {
+    const QString suffix = QMimeDatabase().mimeTypeForName(mimeType.trimmed()).preferredSuffix();
+    return QStringLiteral("attachment") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 
 QString safeBaseName(const QString& name, const QString& fallback) {

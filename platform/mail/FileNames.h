@@ -17,6 +17,9 @@ QString cutAtSeparators(const QString& name);
 // dots (so never hidden, never "." or ".."); `fallback` stands in for a name with nothing usable
 // left.
 QString safeBaseName(const QString& name, const QString& fallback = QStringLiteral("attachment"));
+// The name of an attachment that came without one: "attachment" with the usual suffix of its
+// MIME type ("attachment.png"), or "attachment" alone for a type without one.
+QString namelessAttachmentName(const QString& mimeType);
 // The n-th candidate for a taken name: "report.pdf" -> "report (2).pdf", "a.tar.gz" ->
 // "a (2).tar.gz", "README" -> "README (2)". n = 1 gives the name itself.
 QString numberedName(const QString& name, int n);

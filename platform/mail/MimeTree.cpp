@@ -64,8 +64,7 @@ QString attachmentName(GMimeObject* part) {
         name = (subject.isEmpty() ? QStringLiteral("message") : subject) + QStringLiteral(".eml");
     } else if (name.isEmpty()) {
         GCharPtr mime(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(part)));
-        const QString suffix = QMimeDatabase().mimeTypeForName(utf8(mime.get())).preferredSuffix();
-        name = QStringLiteral("attachment") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        name = MailFileNames::namelessAttachmentName(utf8(mime.get()));
     }
     return name;
 }

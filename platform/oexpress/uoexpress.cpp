@@ -192,6 +192,8 @@ void WalkDbxNodes(const DbxFile& file, qint64 root, TDbxIndex& list, bool folder
         qint64 count;
     };
     QSet<qint64> visited;
+    // Entries of a damaged index may point at one object many times: it is read once.
+    QSet<qint64> objectsRead;
     std::vector<Frame> stack;
     auto enter = [&](qint64 node) {
         quint32 self = 0, countWord = 0;
@@ -222,13 +224,47 @@ void WalkDbxNodes(const DbxFile& file, qint64 root, TDbxIndex& list, bool folder
         } else if (f.entry < f.count) {
             const qint64 e = f.node + NodeHeaderSize + EntrySize * f.entry++;
             const qint32 object = qint32(LittleEndian32(file.at(e)));
-            if (object > 0)
+            if (object > 0 && !objectsRead.contains(object)) {
+                objectsRead.insert(object);
                 folderMode ? ReadDbxFolderInfo(file, object, list) : ReadDbxMessageInfo(file, object, list);
+            }
             link(e + 4);  // may push: `f` is not used after this
         } else {
             stack.pop_back();
         }
     }
+}
+
+void readIndex(const DbxFile& file, bool folderMode, TDbxIndex& list) {
+    if (ReadDbxHeader(file) <= 0)
+        return;
+    quint32 root = 0;
+    file.word(RootNodeOffset, root);
+    if (qint32(root) > 0)
+        WalkDbxNodes(file, qint32(root), list, folderMode);
+}
+
+// The text of the chain from `pointer`; it ends at a block that does not carry its own offset,
+// lies outside the file or is in `used`, and every block read is added to `used`.
+QByteArray ReadDbxTextChain(const DbxFile& file, qint64 pointer, QSet<qint64>& used) {
+    QByteArray text;
+    if (ReadDbxHeader(file) <= 0)
+        return text;
+    qint64 block = pointer;
+    while (block > 0 && file.contains(block, TextBlockSize) && !used.contains(block)) {
+        used.insert(block);
+        const uchar* b = file.at(block);
+        if (qint64(qint32(LittleEndian32(b))) != block)
+            break;
+        const quint32 count = LittleEndian32(b + 8);
+        const char* data = reinterpret_cast<const char*>(b + TextBlockData);
+        qint64 n = 0;
+        while (n < TextBlockDataSize && data[n] != '\0')
+            ++n;
+        text.append(data, qMin<qint64>(n, count));
+        block = qint32(LittleEndian32(b + 12));
+    }
+    return text;
 }
 
 }  // namespace
@@ -275,37 +311,32 @@ QString DbxFilePath(const QString& fileName) {
 
 void ReadDbxIndexFile(const QString& path, bool folderMode, TDbxIndex& list) {
     const DbxFile file(path);
-    if (ReadDbxHeader(file) <= 0)
-        return;
-    quint32 root = 0;
-    file.word(RootNodeOffset, root);
-    if (qint32(root) > 0)
-        WalkDbxNodes(file, qint32(root), list, folderMode);
+    readIndex(file, folderMode, list);
 }
 
 QByteArray ReadDbxMessageTextFile(const QString& path, qint32 textPointer) {
     if (textPointer <= 0)
         return {};
     const DbxFile file(path);
-    QByteArray text;
-    if (ReadDbxHeader(file) <= 0)
-        return text;
     QSet<qint64> seen;
-    qint64 block = textPointer;
-    while (block > 0 && file.contains(block, TextBlockSize) && !seen.contains(block)) {
-        seen.insert(block);
-        const uchar* b = file.at(block);
-        if (qint64(qint32(LittleEndian32(b))) != block)
-            break;
-        const quint32 used = LittleEndian32(b + 8);
-        const char* data = reinterpret_cast<const char*>(b + TextBlockData);
-        qint64 n = 0;
-        while (n < TextBlockDataSize && data[n] != '\0')
-            ++n;
-        text.append(data, qMin<qint64>(n, used));
-        block = qint32(LittleEndian32(b + 12));
-    }
-    return text;
+    return ReadDbxTextChain(file, textPointer, seen);
+}
+
+TDbxFolderFile::TDbxFolderFile(const QString& fileName) : m_file(std::make_unique<DbxFile>(DbxFilePath(fileName))) {}
+TDbxFolderFile::~TDbxFolderFile() = default;
+
+TDbxIndex TDbxFolderFile::Messages() const {
+    TDbxIndex list;
+    readIndex(*m_file, false, list);
+    return list;
+}
+
+std::optional<QByteArray> TDbxFolderFile::MessageText(qint32 textPointer) {
+    if (textPointer <= 0)
+        return QByteArray();
+    if (m_usedBlocks.contains(textPointer))
+        return std::nullopt;
+    return ReadDbxTextChain(*m_file, textPointer, m_usedBlocks);
 }
 
 void ReadDbxIndex(const QString& fileName, TDbxIndex* list) {

@@ -5,8 +5,13 @@
 // must carry its own offset in its first word and lie wholly inside the file; anything else is
 // skipped, and no index node or text block is visited twice, so damaged or looping files end.
 #include <QByteArray>
+#include <QSet>
 #include <QString>
+#include <memory>
+#include <optional>
 #include <vector>
+
+class DbxFile;
 
 struct Toe5_FolderInfo {
     qint32 Attr80 = 0;
@@ -50,7 +55,8 @@ QString GetOEStoreRoot();
 QString DbxFilePath(const QString& fileName);
 
 // Appends the records of the store file `fileName` to `list` (nothing when no list is given):
-// folder records when the name is exactly "folders.dbx", message records for any other name.
+// folder records when the name is exactly "folders.dbx", message records for any other name;
+// one record per object, however many index entries point at it.
 // Raises FileError when the file cannot be opened.
 void ReadDbxIndex(const QString& fileName, TDbxIndex* list);
 // The message source whose first text block is at `textPointer` (empty for 0 or less, without
@@ -60,3 +66,24 @@ QByteArray ReadDbxMessageText(const QString& fileName, qint32 textPointer);
 // The same on a file named by its whole path.
 void ReadDbxIndexFile(const QString& path, bool folderMode, TDbxIndex& list);
 QByteArray ReadDbxMessageTextFile(const QString& path, qint32 textPointer);
+
+// One folder's store file, opened once for importing all its messages: its message records and
+// their texts. A text block serves one message only: a chain ends at a block an earlier message
+// of this file used, and a message whose first block was used is the same message again
+// (nullopt), so reading every message costs no more than the file's size.
+class TDbxFolderFile {
+public:
+    // Raises FileError when the file cannot be opened.
+    explicit TDbxFolderFile(const QString& fileName);
+    ~TDbxFolderFile();
+    TDbxFolderFile(const TDbxFolderFile&) = delete;
+    TDbxFolderFile& operator=(const TDbxFolderFile&) = delete;
+
+    TDbxIndex Messages() const;
+    // The source whose first text block is at `textPointer` (empty for 0 or less).
+    std::optional<QByteArray> MessageText(qint32 textPointer);
+
+private:
+    std::unique_ptr<DbxFile> m_file;
+    QSet<qint64> m_usedBlocks;
+};

@@ -1,5 +1,6 @@
 #include "OutlookSource.h"
 
+#include "core/MessageBox.h"
 #include "core/NuvixError.h"
 #include "settings/Registry.h"
 
@@ -14,4 +15,19 @@ QString GetOutlookDataFile() {
     } catch (const RegistryError&) {
         return {};
     }
+}
+
+bool IsOutlookSourceAvailable(IOutlookSource* source) {
+    if (!source)
+        return false;
+    try {
+        if (source->Available())
+            return true;
+    } catch (const NuvixError&) {
+        return false;
+    }
+    const QString reason = source->NotAvailableReason();
+    if (!reason.isEmpty())
+        MessageBox::show(reason, MsgButtons::Ok, MsgIcon::Warning);
+    return false;
 }

@@ -18,8 +18,9 @@ enum OutlookDefaultFolder : int {
 };
 
 struct OutlookAttachment {
-    QString fileName;  // as the item names it; never used as a path
+    QString fileName;  // as the item names it (may be empty); never used as a path
     QByteArray data;
+    QString mimeType;  // as the item records it; may be empty
 };
 
 // One item of a mail folder: the texts Outlook shows, the bodies and the attached files.
@@ -49,8 +50,11 @@ struct OutlookContact {
 class IOutlookSource {
 public:
     virtual ~IOutlookSource() = default;
-    // Whether Outlook's data can be reached at all (tried once, then closed again).
+    // Whether Outlook's data can be reached at all.
     virtual bool Available() = 0;
+    // Why Available() said no, as the user is told; empty when there is nothing to tell (no
+    // Outlook data on this machine).
+    virtual QString NotAvailableReason() const { return {}; }
     // The number of items in a default folder (0 when it has none or does not exist).
     virtual int ItemCount(int defaultFolder) = 0;
     // Item `index` (from 1) of a default folder. Raises NuvixError when it cannot be read.
@@ -67,6 +71,10 @@ public:
     OutlookMailItem MailItem(int, int) override;
     std::vector<OutlookContact> Contacts() override { return {}; }
 };
+
+// Whether `source` can be read (false for none). When a data file is set but cannot be read, the
+// user is told why in a message box.
+bool IsOutlookSourceAvailable(IOutlookSource* source);
 
 // The Outlook data file the importers read: value "OutlookDataFile" of
 // \Software\Morvane\Nuvix\Import; empty when none is set.

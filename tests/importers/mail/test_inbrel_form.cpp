@@ -124,13 +124,31 @@ TEST_F(InbrelForm, AFolderOfKnownMessagesIsStillMadeAndAnUnreadableFileSkipsItsF
     EXPECT_EQ(form.Label("ImportCounterLabel")->text(), "Imported messages 1");
 }
 
+// A damaged folder file whose index points at one message thousands of times.
+TEST_F(InbrelForm, AMessageObjectIsImportedOnceHoweverManyEntriesPointAtIt) {
+    makeStore();
+    DbxBuilder inbox;
+    const qint32 once = inbox.message(message("once"));
+    inbox.setRoot(inbox.node(std::vector<DbxEntry>(3000, DbxEntry{once, 0})));
+    inbox.setItemCount(3000);
+    inbox.save(storeDir + QStringLiteral("/Inbox.dbx"));
+    TImportMailForm form(outlook);
+    form.FormCreate();
+    check(form, QStringLiteral("Inbox (Outlook Express)"));
+    form.ButtonNext()->click();
+    EXPECT_EQ(form.Pages().PageIndex(), 2);
+    EXPECT_EQ(form.Label("ImportCounterLabel")->text(), "Imported messages 1");
+    EXPECT_EQ(mailIn(QStringLiteral("InBox")), 1);
+    EXPECT_EQ(env.scalar("select Subject from Mail").toString(), "once");
+}
+
 TEST_F(InbrelForm, OutlookFoldersWithItemsAreOfferedAndImportedWhileTheWindowStaysPut) {
     outlook->available = true;
     OutlookMailItem item;
     item.subject = QStringLiteral("from outlook");
     item.senderName = QStringLiteral("Ann");
     item.to = QStringLiteral("Bob");
-    item.attachments = {{QStringLiteral("a.txt"), "a"}};
+    item.attachments = {{QStringLiteral("a.txt"), "a", QString()}};
     outlook->folders[olFolderInbox] = {item, item, item};
     outlook->folders[olFolderOutbox] = {};
     outlook->folders[olFolderSentMail] = {item};

@@ -92,7 +92,8 @@ TEST(MailImport, OutlookItemsKeepTextsBodiesDatesAndAttachments) {
     item.body = QStringLiteral("See attached.");
     item.htmlBody = QStringLiteral("<p>See <b>attached</b>.</p>");
     item.sentDate = QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7));
-    item.attachments = {{QStringLiteral("../../report.pdf"), QByteArray("%PDF-1.4")}, {QStringLiteral("notes.txt"), "n"}};
+    item.attachments = {{QStringLiteral("../../report.pdf"), QByteArray("%PDF-1.4"), QString()},
+                        {QStringLiteral("notes.txt"), "n", QString()}};
     OutlookMailItem bare;  // nothing but a subject
     bare.subject = QStringLiteral("bare");
     outlook.folders[olFolderInbox] = {item, bare, item};
@@ -128,4 +129,45 @@ TEST(MailImport, OutlookItemsKeepTextsBodiesDatesAndAttachments) {
                   .size(),
               2);
     EXPECT_EQ(env.scalar("select count(*) from Attachements where FileName like '%/%'").toInt(), 0);
+}
+
+// Attached files without a name or without bytes, as data files hold them: the import goes on.
+TEST(MailImport, OutlookAttachmentsWithoutNameOrBytes) {
+    TempRoot env;
+    MailComponentInit();
+    TServerDataModule dm;
+    TMailImporter importer(dm);
+    FakeOutlook outlook;
+    struct Case {
+        OutlookAttachment attachment;
+        const char* storedAs;  // nullptr: left out
+    };
+    const std::vector<Case> cases = {
+        {{QString(), QByteArray(), QString()}, nullptr},
+        {{QStringLiteral("empty.txt"), QByteArray(), QStringLiteral("text/plain")}, nullptr},
+        {{QString(), QByteArray("\x89PNG", 4), QStringLiteral("image/png")}, "attachment.png"},
+        {{QStringLiteral("C:\\Temp\\ "), QByteArray("data"), QString()}, "attachment"},
+        {{QString(), QByteArray("data"), QStringLiteral("no/such-type")}, "attachment"},
+        {{QStringLiteral("named.txt"), QByteArray("text"), QStringLiteral("image/png")}, "named.txt"},
+    };
+    for (const Case& c : cases) {
+        OutlookMailItem item;
+        item.subject = QStringLiteral("with %1").arg(c.attachment.fileName);
+        item.attachments = {c.attachment};
+        outlook.folders[olFolderInbox].push_back(item);
+    }
+    int handled = 0;
+    importer.ImportOutlookFolder(outlook, QStringLiteral("Inbox"), [&](const TImportedMail&, int) { ++handled; },
+                                 olFolderInbox);
+    EXPECT_EQ(handled, int(cases.size()));
+    EXPECT_EQ(env.scalar("select count(*) from Mail").toInt(), int(cases.size()));
+    const QStringList stored = env.scalar("select group_concat(FileName, '|') from (select a.FileName from Attachements a "
+                                          "join Mail m on m.UID=a.UID order by m.ID)")
+                                   .toString()
+                                   .split(u'|');
+    QStringList expected;
+    for (const Case& c : cases)
+        if (c.storedAs)
+            expected << QString::fromLatin1(c.storedAs);
+    EXPECT_EQ(stored, expected);
 }

@@ -1,5 +1,6 @@
 // Folder and message lists read from hand-built store files.
 #include "DbxBuilder.h"
+#include "OEStore.h"
 #include "TempRoot.h"
 #include "core/NuvixError.h"
 #include "settings/Registry.h"
@@ -9,19 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A temporary root whose settings name `storeDir` as the Outlook Express store.
-struct OEStore {
-    TempRoot env;
-    QString dir = env.dir() + QStringLiteral("/oe");
-    OEStore() {
-        QDir().mkpath(dir);
-        TRegistry reg;
-        reg.OpenKey(QStringLiteral("\\Software\\Microsoft\\Outlook Express"), true);
-        reg.WriteString(QStringLiteral("Store Root"), dir);
-    }
-    void save(const DbxBuilder& b, const QString& name) const { b.save(dir + u'/' + name); }
-};
 
 QStringList folderNames(const TDbxIndex& list) {
     QStringList names;
@@ -117,6 +105,35 @@ TEST(OEIndex, WalkOrderLinksAndLoops) {
     EXPECT_EQ(folderNames(list), (QStringList{QStringLiteral("First|First.dbx"), QStringLiteral("Second|Second.dbx"),
                                               QStringLiteral("A|A.dbx"), QStringLiteral("C|C.dbx"),
                                               QStringLiteral("B|B.dbx")}));
+}
+
+// A damaged index may list one object many times, in one node and through child nodes: each
+// object gives one record, in the order it is first reached.
+TEST(OEIndex, EntriesPointingAtOneObjectGiveOneRecord) {
+    OEStore store;
+    DbxBuilder b;
+    const qint32 a = b.message("Subject: a\r\n\r\na\r\n");
+    const qint32 other = b.message("Subject: other\r\n\r\nother\r\n");
+    const qint32 repeated = b.node({{a, 0}, {other, 0}, {a, 0}});
+    std::vector<DbxEntry> entries(5000, DbxEntry{a, repeated});
+    entries.push_back({other, 0});
+    b.setRoot(b.node(entries));
+    b.setItemCount(5000);
+    store.save(b, QStringLiteral("Inbox.dbx"));
+
+    TDbxIndex list;
+    ReadDbxIndex(QStringLiteral("Inbox.dbx"), &list);
+    ASSERT_EQ(list.messages.size(), 2u);
+    EXPECT_EQ(list.messages[0].ObjectOffset, a);
+    EXPECT_EQ(list.messages[1].ObjectOffset, other);
+
+    DbxBuilder f;
+    const qint32 inbox = f.folder("Inbox", "Inbox.dbx");
+    f.index({inbox, inbox, f.folder("Sent", "Sent.dbx"), inbox});
+    store.save(f, QStringLiteral("folders.dbx"));
+    TDbxIndex folders;
+    ReadDbxIndex(QStringLiteral("folders.dbx"), &folders);
+    EXPECT_EQ(folderNames(folders), (QStringList{QStringLiteral("Inbox|Inbox.dbx"), QStringLiteral("Sent|Sent.dbx")}));
 }
 
 TEST(OEIndex, HeaderCountAndDamagedStructuresGiveNothing) {

@@ -74,8 +74,8 @@ TEST(OEMutation, LongChainsNeedNoDeepStack) {
     TempRoot env(false);
     const QString path = env.dir() + QStringLiteral("/long.dbx");
     DbxBuilder b;
-    // 200,000 nodes, each linking to the next through +12: recursion would overflow the stack.
-    const qint32 object = b.message("Subject: x\r\n\r\n");
+    // 200,000 nodes, each linking to the next through +12 and holding an object of its own:
+    // recursion would overflow the stack.
     const int n = 200000;
     const qint32 first = b.reserve(qint64(n) * 36);
     for (int i = 0; i < n; ++i) {
@@ -83,7 +83,7 @@ TEST(OEMutation, LongChainsNeedNoDeepStack) {
         b.put32(at, quint32(at));
         b.put32(at + 12, i + 1 < n ? quint32(at + 36) : 0);
         b.put32(at + 16, 1u << 8);
-        b.put32(at + 24, quint32(object));
+        b.put32(at + 24, quint32(b.object({DbxAttr::value(0x80, quint32(i))})));
     }
     b.setRoot(first);
     b.save(path);

@@ -1,6 +1,8 @@
 // Message sources read from chains of text blocks.
 #include "DbxBuilder.h"
+#include "OEStore.h"
 #include "TempRoot.h"
+#include "core/NuvixError.h"
 #include "uoexpress.h"
 
 #include <QDir>
@@ -100,3 +102,36 @@ TEST(OEText, PointerZeroDoesNotOpenTheFile) {
     TempRoot env;
     EXPECT_TRUE(ReadDbxMessageText(QStringLiteral("Missing.dbx"), 0).isEmpty());
 }
+
+// A folder's file opened once for all its messages: a text block serves one message only, so
+// objects that share a text, or chains that run into another's blocks, cost nothing again.
+TEST(OEText, AFolderFileReadsEachTextBlockOnce) {
+    OEStore store;
+    DbxBuilder b;
+    const QByteArray one(512, '1'), two(512, '2');
+    const qint32 a = b.textChain({one, two, "three"});
+    const qint32 second = qint32(b.get32(a + 12));
+    const qint32 own = b.textChain({"own"});
+    const qint32 joining = b.textChain({"join"});
+    b.put32(joining + 12, quint32(a));  // runs into the first chain
+    store.save(b, QStringLiteral("Inbox.dbx"));
+
+    TDbxFolderFile file(QStringLiteral("Inbox.dbx"));
+    struct Case {
+        const char* what;
+        qint32 pointer;
+        std::optional<QByteArray> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a whole chain", a, one + two + "three"},
+        {"the same chain again", a, std::nullopt},
+        {"a pointer into a chain read before", second, std::nullopt},
+        {"a chain running into one read before", joining, QByteArray("join")},
+        {"a chain of its own", own, QByteArray("own")},
+        {"no text", 0, QByteArray()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(file.MessageText(c.pointer), c.expected) << c.what;
+    EXPECT_THROW(TDbxFolderFile(QStringLiteral("Missing.dbx")), FileError);
+}
+

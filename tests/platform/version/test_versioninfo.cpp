@@ -41,7 +41,7 @@ TEST(VersionInfo, OurFilesCarryTheirVersion) {
     ASSERT_TRUE(bin.exists());
     QStringList files = bin.entryList({"lib*.so"}, QDir::Files);
     for (const char* program : {"nuvix", "nuvix-setup", "courlen", "quillory", "siftra", "trovik", "rostra", "inbrel",
-                                "tintaro"})
+                                "tintaro", "nuvix-pst-reader"})
         if (bin.exists(QString::fromLatin1(program)))
             files << QString::fromLatin1(program);
     ASSERT_TRUE(files.contains("nuvix-setup"));
