@@ -1,6 +1,7 @@
 #include "PstFile.h"
 
 #include "PstHeap.h"
+#include "PstReaderProtocol.h"
 #include "core/NuvixError.h"
 
 #include <QFile>
@@ -54,12 +55,12 @@ PstFile::PstFile(const QString& path) : m_file(std::make_unique<pst_file>()) {
     const QByteArray name = QFile::encodeName(path);
     if (path.isEmpty() || pst_open(m_file.get(), name.constData(), "windows-1252") != 0) {
         m_file.reset();
-        throw NuvixError(QStringLiteral("\"%1\" is no Outlook data file that can be read").arg(path));
+        throw NuvixError(QStringLiteral("\"%1\" is no Outlook data file.").arg(path));
     }
     if (pst_load_index(m_file.get()) != 0) {
         pst_close(m_file.get());
         m_file.reset();
-        throw NuvixError(QStringLiteral("The index of \"%1\" cannot be read").arg(path));
+        throw NuvixError(PstReaderProtocol::DamagedFileText(path));
     }
     pst_load_extended_attributes(m_file.get());
     pst_desc_tree* head = m_file->d_head;
@@ -69,7 +70,7 @@ PstFile::PstFile(const QString& path) : m_file(std::make_unique<pst_file>()) {
             pst_freeItem(m_root);
         pst_close(m_file.get());
         m_file.reset();
-        throw NuvixError(QStringLiteral("\"%1\" holds no message store").arg(path));
+        throw NuvixError(PstReaderProtocol::DamagedFileText(path));
     }
     m_top = pst_getTopOfFolders(m_file.get(), m_root);
 }

@@ -82,7 +82,7 @@ void PstOutlookSource::stop() {
 
 void PstOutlookSource::damaged() {
     stop();
-    throw NuvixError(QStringLiteral("The Outlook data file \"%1\" is damaged and cannot be read.").arg(m_path));
+    throw NuvixError(DamagedFileText(m_path));
 }
 
 QByteArray PstOutlookSource::nextFrame(std::chrono::milliseconds limit) {

@@ -25,6 +25,10 @@ std::optional<QByteArray> takeFrame(QByteArray& buffer) {
     return body;
 }
 
+QString DamagedFileText(const QString& path) {
+    return QStringLiteral("The Outlook data file \"%1\" is damaged and cannot be read.").arg(path);
+}
+
 void prepare(QDataStream& stream) { stream.setVersion(QDataStream::Qt_6_0); }
 
 }  // namespace PstReaderProtocol

@@ -21,6 +21,9 @@ constexpr int MemoryLimitMB = 1024;
 // The largest frame either side accepts (an item travels with its attachments).
 constexpr quint32 MaxFrameSize = 512u * 1024u * 1024u;
 
+// What the user is told of a data file that cannot be read.
+QString DamagedFileText(const QString& path);
+
 // The frame carrying `body`.
 QByteArray frame(const QByteArray& body);
 // Takes one whole frame's body from the front of `buffer`; nullopt while it is not all there.

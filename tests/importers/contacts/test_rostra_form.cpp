@@ -1,12 +1,15 @@
 // The contacts import wizard on the real store, with fake address books and Outlook data.
 #include "FakeOutlook.h"
 #include "FakeWab.h"
+#include "LocalizedPst.h"
+#include "PstOutlookSource.h"
 #include "ScriptedMessageBox.h"
 #include "TempRoot.h"
 #include "settings/Registry.h"
 #include "uMainWizard.h"
 #include "uWizardPages.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -202,4 +205,39 @@ TEST_F(RostraForm, WithoutSourcesNoPageIsCurrentAndNextLeadsToCancel) {
     EXPECT_FALSE(form.Button1()->isEnabled());
     form.Button2()->click();
     EXPECT_FALSE(form.isVisible());
+}
+
+// The data file named in the settings: a damaged one is reported and Outlook is not offered; the
+// real sample, which has no contacts folder, is offered and gives no contact.
+TEST_F(RostraForm, TheConfiguredDataFileIsOfferedOrReportedAsDamaged) {
+    wab->available = true;
+    const QString path = env.dir() + QStringLiteral("/outlook.pst");
+    TRegistry reg;
+    reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\Import"), true);
+    reg.WriteString(QStringLiteral("OutlookDataFile"), path);
+    auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+    };
+    QByteArray damaged = LocalizedPst();
+    damaged[29430] = '\0';  // the inbox's container class without a type: libpst crashes on it
+    write(damaged);
+    {
+        TRostraForm form(wab, NewConfiguredOutlookSource());
+        form.FormCreate();
+        EXPECT_EQ(items(form), QStringList{"WAB Files"});
+        ASSERT_EQ(box.count(), 1);
+        EXPECT_EQ(box.lastText(), QStringLiteral("The Outlook data file \"%1\" is damaged and cannot be read.").arg(path));
+    }
+    QFile sample(MailingListPst());
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    write(sample.readAll());
+    TRostraForm form(wab, NewConfiguredOutlookSource());
+    form.FormCreate();
+    EXPECT_EQ(items(form), (QStringList{"WAB Files", "Outlook"}));
+    check(form, QStringLiteral("Outlook"));
+    form.Button2()->click();
+    EXPECT_EQ(form.Pages().PageIndex(), 2);
+    EXPECT_EQ(form.Label("ImportCounterLabel")->text(), "Imported contacts 0\r\nRejected contacts 0");
+    EXPECT_EQ(box.count(), 1);
 }

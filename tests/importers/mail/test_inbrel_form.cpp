@@ -1,8 +1,11 @@
 // The mail import wizard on the real store, with hand-built Outlook Express store files and
 // fake Outlook data.
 #include "DbxBuilder.h"
+#include "EmailObject.h"
 #include "FakeOutlook.h"
+#include "LocalizedPst.h"
 #include "MailComponent.h"
+#include "PstOutlookSource.h"
 #include "ScriptedMessageBox.h"
 #include "TempRoot.h"
 #include "settings/Registry.h"
@@ -10,6 +13,7 @@
 #include "uWizardPages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -68,6 +72,17 @@ protected:
         for (int i = 0; i < form.CheckList()->count(); ++i)
             if (form.CheckList()->item(i)->text() == text)
                 form.CheckList()->item(i)->setCheckState(Qt::Checked);
+    }
+    // Names `bytes`, written as a data file, in the settings; the source the program makes of it.
+    std::shared_ptr<IOutlookSource> configuredDataFile(const QByteArray& bytes) {
+        const QString path = env.dir() + QStringLiteral("/outlook.pst");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        TRegistry reg;
+        reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\Import"), true);
+        reg.WriteString(QStringLiteral("OutlookDataFile"), path);
+        return NewConfiguredOutlookSource();
     }
     int mailIn(const QString& folderName) const {
         return env.scalar("select count(*) from Mail m join Folder f on f.ID=m.ID_FOLDER where f.NAME=?", {folderName}).toInt();
@@ -194,4 +209,55 @@ TEST_F(InbrelForm, WithoutSourcesNoPageIsCurrentAndNextLeadsToCancel) {
     form.ButtonNext()->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(env.scalar("select count(*) from Mail").toInt(), 0);
+}
+
+// A real data file of a Japanese Outlook (受信トレイ, 下書き), whose messages each hold a nameless,
+// empty attachment record: its inbox and drafts are offered and imported whole.
+TEST_F(InbrelForm, ALocalizedDataFileIsOfferedAndImported) {
+    TImportMailForm form(configuredDataFile(LocalizedPst()));
+    form.FormCreate();
+    EXPECT_EQ(box.count(), 0) << box.lastText().toStdString();
+    EXPECT_EQ(items(form), (QStringList{"Drafts (Outlook)", "Inbox (Outlook)"}));
+    check(form, QStringLiteral("Drafts (Outlook)"));
+    check(form, QStringLiteral("Inbox (Outlook)"));
+    form.ButtonNext()->click();
+    EXPECT_EQ(form.Pages().PageIndex(), 2);
+    EXPECT_EQ(box.count(), 0) << box.lastText().toStdString();
+    EXPECT_EQ(form.Label("ImportCounterLabel")->text(), "Imported messages 10");
+    EXPECT_EQ(mailIn(QStringLiteral("Draft")), MovedToDrafts);
+    EXPECT_EQ(mailIn(QStringLiteral("InBox")), 10 - MovedToDrafts);
+    EXPECT_EQ(env.scalar("select count(*) from Attachements").toInt(), 0);
+
+    const QByteArray stored = env.scalar("select Mail from Mail where Subject like 'Re: [PR] Extend access%'").toByteArray();
+    std::unique_ptr<EmailObject> mail = EmailObject::fromBytes(stored);
+    EXPECT_EQ(mail->fromName(), "John Gemignani");
+    EXPECT_EQ(mail->fromAddress(), "john.gemignani@bitnine.net");
+    EXPECT_EQ(mail->date().toUTC(), QDateTime(QDate(2023, 12, 27), QTime(18, 32, 25), Qt::UTC));
+    EXPECT_TRUE(mail->header(QStringLiteral("Cc")).contains("commits@age.apache.org"));
+    EXPECT_TRUE(mail->plainTextBody().contains("Please also provide one for PG15.")) << mail->plainTextBody().left(200).toStdString();
+}
+
+// Damaged data files: the program says so once and goes on with what it can offer.
+TEST_F(InbrelForm, ADamagedDataFileIsReportedAndNotOffered) {
+    makeStore();
+    const QByteArray localized = LocalizedPst();
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    // At open: the inbox's container class without a type (libpst crashes on it). While listing:
+    // a subnode list of an inbox message claiming 65,281 entries.
+    QByteArray atOpen = localized, whileListing = localized;
+    atOpen[29430] = '\0';
+    whileListing[19331] = '\xFF';
+    for (const Case& c : {Case{"at open", atOpen}, Case{"while listing", whileListing}}) {
+        const int before = box.count();
+        TImportMailForm form(configuredDataFile(c.bytes));
+        form.FormCreate();
+        ASSERT_EQ(box.count(), before + 1) << c.what;
+        EXPECT_EQ(box.lastText(), QStringLiteral("The Outlook data file \"%1/outlook.pst\" is damaged and cannot be read.").arg(env.dir()))
+            << c.what;
+        EXPECT_EQ(box.shown().back().icon, MsgIcon::Warning);
+        EXPECT_EQ(items(form), (QStringList{"Inbox (Outlook Express)", "Projekte (Outlook Express)"})) << c.what;
+    }
 }
