@@ -1,18 +1,18 @@
 #include "uHTMLBrowser.h"
 
+#include "PreviewBrowser.h"
 #include "Rollout.h"
 #include "StrMan.h"
 #include "SysImg.h"
 #include "uDataUtilities.h"
 
 #include "FileNames.h"
-#include "MailComponent.h"
 #include "core/MessageBox.h"
 #include "core/ShowErrors.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QDesktopServices>
+#include <QCollator>
 #include <QDir>
 #include <QDrag>
 #include <QFileDialog>
@@ -24,43 +24,11 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace {
 
 constexpr int kExpandedStripHeight = 65;
-
-// Links leave the preview: the desktop opens web and mail addresses, nothing else is followed.
-void OpenOutside(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
-        QDesktopServices::openUrl(url);
-}
-
-class TPreviewPage : public QWebEnginePage {
-public:
-    TPreviewPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
-        settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        // target="_blank" links and middle clicks ask for a new window instead of navigating.
-        connect(this, &QWebEnginePage::newWindowRequested, this,
-                [](QWebEngineNewWindowRequest& request) { OpenOutside(request.requestedUrl()); });
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        Q_UNUSED(isMainFrame);
-        if (type != NavigationTypeLinkClicked)
-            return true;
-        OpenOutside(url);
-        return false;
-    }
-};
 
 // A list entry owning its attachment; entries sort by name as people read them.
 class TAttachmentItem : public QListWidgetItem {
@@ -98,7 +66,7 @@ QWebEngineProfile* TFrameBrowser::PreviewProfile() {
 
 TFrameBrowser::TFrameBrowser(QWidget* parent)
     : QWidget(parent),
-      m_browser(new QWebEngineView),
+      m_browser(new TPreviewBrowser(PreviewProfile())),
       m_splitter(new QSplitter(Qt::Vertical, this)),
       m_rollout(new TRollout),
       m_list(new QListWidget),
@@ -110,8 +78,7 @@ TFrameBrowser::TFrameBrowser(QWidget* parent)
     layout->addWidget(m_splitter);
 
     m_browser->setObjectName(QStringLiteral("HTMLBrowser"));
-    m_browser->setPage(new TPreviewPage(PreviewProfile(), m_browser));
-    connect(m_browser, &QWebEngineView::loadFinished, this, &TFrameBrowser::HTMLBrowserNavigateComplete2);
+    connect(m_browser, &TPreviewBrowser::DocumentLoaded, this, &TFrameBrowser::HTMLBrowserNavigateComplete2);
 
     m_rollout->setObjectName(QStringLiteral("AttachmentsJvRollout"));
     m_rollout->SetCaption(QStringLiteral("Attachments"));
@@ -161,31 +128,20 @@ TFrameBrowser::TFrameBrowser(QWidget* parent)
 
 TFrameBrowser::~TFrameBrowser() { ClearAttachments(); }
 
-void TFrameBrowser::ShowMail(qint32 mailId, const QString& emlPath, const QString& workDirectory) {
+void TFrameBrowser::ShowMail(qint32 mailId, const TPreviewArchive& archive, const QString& workDirectory) {
     m_mailId = mailId;
     ClearAttachments();
-    std::unique_ptr<EmailObject> email;
-    try {
-        email = LoadEmailFile(emlPath);
-    } catch (const MailError&) {
-        email.reset();
-    }
-    if (!email) {
-        MessageBox::show(QStringLiteral("Error reading file %1").arg(emlPath), MsgButtons::Ok, MsgIcon::Error);
+    if (!archive.readable) {
+        MessageBox::show(QStringLiteral("Error reading file %1").arg(archive.emlPath), MsgButtons::Ok, MsgIcon::Error);
         return;
     }
-    const QString archive = workDirectory + QFileInfo(emlPath).completeBaseName() + QStringLiteral(".mht");
-    email->saveMht(archive);
-    m_browser->load(QUrl::fromLocalFile(archive));
-    QStringList to;
-    for (int i = 0; i < email->numTo(); ++i)
-        to << email->toAddr(i);
-    m_toText = to.join(QLatin1Char(';'));
+    m_browser->ShowDocument(archive.archivePath, workDirectory);
+    m_toText = archive.toText;
     m_workFolder = workDirectory;
 }
 
 void TFrameBrowser::ClearPreview() {
-    m_browser->setUrl(QUrl(QStringLiteral("about:blank")));
+    m_browser->ShowBlank();
     ClearAttachments();
 }
 

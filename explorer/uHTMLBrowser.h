@@ -1,8 +1,9 @@
 #pragma once
-// TFrameBrowser: the preview pane of a mail folder's view. It has the mail component write a
-// message as a web archive into the view's work directory, shows it in a web view (scripts off,
-// links handed to the desktop's browser), lists the message's stored attachments in a strip
-// that folds away, and saves them into a directory or drags them out as files.
+// TFrameBrowser: the preview pane of a mail folder's view. It shows a message's web archive,
+// prepared in the view's work directory (PreviewArchive), in an inert web view (PreviewBrowser),
+// lists the message's stored attachments in a strip that folds away, and saves them into a
+// directory or drags them out as files.
+#include "PreviewArchive.h"
 #include "uMailAttachement.h"
 
 #include <QPoint>
@@ -16,7 +17,7 @@ class QMenu;
 class QMimeData;
 class QSplitter;
 class QWebEngineProfile;
-class QWebEngineView;
+class TPreviewBrowser;
 class TRollout;
 class TSysImageList;
 
@@ -26,8 +27,9 @@ public:
     explicit TFrameBrowser(QWidget* parent = nullptr);
     ~TFrameBrowser() override;
 
-    // Shows the message exported to `emlPath`; `workDirectory` ends with "/".
-    void ShowMail(qint32 mailId, const QString& emlPath, const QString& workDirectory);
+    // Shows message `mailId` as prepared in `workDirectory` (ending with "/"); a message the mail
+    // component could not read is reported and the page stays as it was.
+    void ShowMail(qint32 mailId, const TPreviewArchive& archive, const QString& workDirectory);
     // An empty page and an empty attachment list.
     void ClearPreview();
 
@@ -36,7 +38,7 @@ public:
     const QString& ToText() const { return m_toText; }
     bool AttachmentsExpanded() const { return m_attachmentsExpanded; }
 
-    QWebEngineView* HTMLBrowser() const { return m_browser; }
+    TPreviewBrowser* HTMLBrowser() const { return m_browser; }
     QSplitter* AttachmentsdfsSplitter() const { return m_splitter; }
     TRollout* AttachmentsJvRollout() const { return m_rollout; }
     QListWidget* AttachMentJvListView() const { return m_list; }
@@ -63,7 +65,7 @@ public:
     static QWebEngineProfile* PreviewProfile();
 
 signals:
-    // A navigation of the preview has completed and the attachment list was read for it.
+    // The page asked for has loaded and the attachment list was read for it.
     void NavigateComplete(bool ok);
 
 protected:
@@ -85,7 +87,7 @@ private:
     QString Export(TMailAttachement& attachment);
     void StartDrag();
 
-    QWebEngineView* m_browser;
+    TPreviewBrowser* m_browser;
     QSplitter* m_splitter;
     TRollout* m_rollout;
     QListWidget* m_list;

@@ -1,6 +1,7 @@
 #include "uMailListView.h"
 
 #include "ui_uMailListView.h"
+#include "PreviewWorker.h"
 #include "uHTMLBrowser.h"
 #include "uMailGrain.h"
 #include "uViewModule.h"
@@ -146,6 +147,7 @@ void TMailListSxShellViewForm::SxShellViewFormCreate() {
 void TMailListSxShellViewForm::SxShellViewFormDestroy() {
     if (m_heightWrite->isActive())
         SaveListHeight();
+    m_previewWorker.reset();  // nothing is written into the work directory after this
     if (!m_mailWorkDir.isEmpty())
         uMailUtils::DeleteDirectoryTree(m_mailWorkDir, true);
     m_contactStore->Disconnect();

@@ -25,6 +25,8 @@ class DirWatcher;
 class TFTrovik;
 class TFrameBrowser;
 class TIniFile;
+class TPreviewWorker;
+struct TPreviewArchive;
 class TVpContactButtonBar;
 class TVpContactGrid;
 class TVpContactStore;
@@ -51,8 +53,11 @@ public:
     void NotifyShellChange();
     // Marks the message read unless it is; whether it wrote.
     bool MarkMailRead(TMailNodeData& record);
-    // Shows the message with this ID (none: an empty preview).
+    // Shows the message with this ID (none: an empty preview). Its page is prepared on a thread
+    // of its own and shown when ready, unless another showing was asked for meanwhile.
     void ShowMail(std::optional<qint32> mailId);
+    // A page asked for by ShowMail is still being prepared.
+    bool PreviewPreparing() const;
     // This view's search window, made on first use with the view as owner.
     TFTrovik* GetSearchForm();
 
@@ -125,6 +130,10 @@ private:
     void TimerReadMailTimer();
     void PopupMenuMailListViewPopup();
     void MailListViewHeaderDragged();
+    void PreviewPrepared(qint32 mailId, const QString& workDirectory, const TPreviewArchive& archive);
+    void PreviewShown(bool ok);
+    // Neither runs the read timer nor lets a page still loading start it.
+    void StopReadTimer();
     void ShowMailHeaders(const TMailNodeData& record);
     void AskForReceipt(TMailNodeData& record);
     void LayOutLabels();
@@ -147,7 +156,9 @@ private:
     bool m_loading = false;
     std::optional<qint32> m_currentMail;
     std::optional<qint32> m_readTimerMail;
-    bool m_showing = false;  // ShowMail runs (its receipt question runs a nested event loop)
+    bool m_showing = false;  // a prepared page is being shown (its receipt question runs a nested event loop)
+    std::unique_ptr<TPreviewWorker> m_previewWorker;
+    bool m_readTimerWaitsForPage = false;  // the read timer starts once the page shown has loaded
     QTimer* m_timerDecodeMail;
     QTimer* m_timerReadMail;
     QTimer* m_heightWrite;  // coalesces the list height writes of a splitter drag

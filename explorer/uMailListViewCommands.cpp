@@ -196,7 +196,7 @@ bool TMailListSxShellViewForm::MarkMailUnread(TMailNodeData& record) {
 }
 
 void TMailListSxShellViewForm::MarkSelectionUnread() {
-    m_timerReadMail->stop();  // the message shown stays unread
+    StopReadTimer();  // the message shown stays unread
     const QList<qint32> ids = SelectedIds();
     InOneTransaction([&](const QSqlDatabase&) {
         for (qint32 id : ids)

@@ -5,6 +5,7 @@
 #include "uMailListView.h"
 
 #include "ui_uMailListView.h"
+#include "PreviewWorker.h"
 #include "uHTMLBrowser.h"
 
 #include "StrMan.h"
@@ -49,41 +50,81 @@ void TMailListSxShellViewForm::MailListViewChange() {
 
 void TMailListSxShellViewForm::TimerDecodeMailTimer() {
     ShowingErrors([&] {
-        m_timerReadMail->stop();
+        StopReadTimer();
         m_timerDecodeMail->stop();
         ShowMail(m_currentMail);
-        m_timerReadMail->start();  // the time on screen counts from this showing
     });
 }
 
 void TMailListSxShellViewForm::ShowMail(std::optional<qint32> mailId) {
     if (m_showing)
         return;  // the receipt question is open; the selection is shown after it
-    m_showing = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_showing};
-    m_timerReadMail->stop();
-    const TMailNodeData* record = mailId ? Record(*mailId) : nullptr;
-    if (!record) {
+    StopReadTimer();
+    if (!m_previewWorker) {
+        m_previewWorker = std::make_unique<TPreviewWorker>();
+        connect(m_previewWorker.get(), &TPreviewWorker::Prepared, this, &TMailListSxShellViewForm::PreviewPrepared);
+        connect(ui->FrameBrowser, &TFrameBrowser::NavigateComplete, this, &TMailListSxShellViewForm::PreviewShown);
+    }
+    if (!mailId || !Record(*mailId)) {
+        m_previewWorker->Cancel();  // nothing prepared earlier replaces the empty page
         ui->FrameBrowser->ClearPreview();
+        m_timerReadMail->start();
         return;
     }
     if (!m_mailWorkDir.isEmpty() && QDir(m_mailWorkDir).exists())
         uMailUtils::DeleteDirectoryTree(m_mailWorkDir, true);
     m_mailWorkDir = uMailUtils::CreateWorkSubdirectory();
-    // Without a work directory nothing is exported: never into the current directory.
-    const QString path = m_mailWorkDir.isEmpty() ? QString() : ExportMailToFile(*mailId, m_mailWorkDir);
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
-        ui->FrameBrowser->ShowMail(*mailId, path, m_mailWorkDir);
-        ShowMailHeaders(*record);
-        m_readTimerMail = *mailId;
-    }
-    if (TMailNodeData* r = Record(*mailId); r && r->ReturnReceipt)
-        AskForReceipt(*r);
-    if (m_currentMail && m_currentMail != mailId)
-        m_timerDecodeMail->start();  // chosen while the question was open
+    // Exported and written on the worker's thread; PreviewPrepared shows it.
+    m_previewWorker->Prepare(*mailId, m_mailWorkDir);
+}
+
+bool TMailListSxShellViewForm::PreviewPreparing() const { return m_previewWorker && m_previewWorker->Busy(); }
+
+void TMailListSxShellViewForm::PreviewPrepared(qint32 mailId, const QString& workDirectory, const TPreviewArchive& archive) {
+    ShowingErrors([&] {
+        if (m_showing)
+            return;
+        m_showing = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{m_showing};
+        const TMailNodeData* record = Record(mailId);
+        if (!record) {  // gone from the list meanwhile
+            ui->FrameBrowser->ClearPreview();
+            return;
+        }
+        if (!archive.error.isEmpty()) {
+            MessageBox::showError(archive.error);
+            return;
+        }
+        m_readTimerWaitsForPage = false;
+        if (!archive.emlPath.isEmpty()) {
+            ui->FrameBrowser->ShowMail(mailId, archive, workDirectory);
+            ShowMailHeaders(*record);
+            m_readTimerMail = mailId;
+            // The time on screen counts from the moment the page is there: a message whose
+            // page never comes stays unread.
+            m_readTimerWaitsForPage = archive.readable;
+        }
+        if (!m_readTimerWaitsForPage)
+            m_timerReadMail->start();
+        if (TMailNodeData* r = Record(mailId); r && r->ReturnReceipt)
+            AskForReceipt(*r);
+        if (m_currentMail && m_currentMail != mailId)
+            m_timerDecodeMail->start();  // chosen while the question was open
+    });
+}
+
+void TMailListSxShellViewForm::StopReadTimer() {
+    m_timerReadMail->stop();
+    m_readTimerWaitsForPage = false;
+}
+
+void TMailListSxShellViewForm::PreviewShown(bool ok) {
+    if (!std::exchange(m_readTimerWaitsForPage, false) || !ok || ui->FrameBrowser->MailId() != m_readTimerMail)
+        return;
+    m_timerReadMail->start();
 }
 
 void TMailListSxShellViewForm::ShowMailHeaders(const TMailNodeData& record) {
@@ -96,16 +137,35 @@ void TMailListSxShellViewForm::ShowMailHeaders(const TMailNodeData& record) {
 }
 
 void TMailListSxShellViewForm::LayOutLabels() {
+    // Two rows of caption and value, From and Date on the left, To and Subject in a second column
+    // that starts right of the wider of From's and Date's values: every distance comes from the
+    // fonts, so a bold caption never runs into its value and the date always shows whole.
+    QLabel* const captions[] = {ui->LabelFrom, ui->LabelDate, ui->LabelTo, ui->LabelSubject};
+    QLabel* const values[] = {ui->LabelFromTxt, ui->LabelDateTxt, ui->LabelToTxt, ui->LabelSubjectTxt};
+    auto textWidth = [](const QLabel* label) { return label->fontMetrics().horizontalAdvance(label->text()) + 2; };
+    constexpr int margin = 6, rowGap = 4, columnGap = 16;
+    const int gap = ui->LabelFromTxt->fontMetrics().horizontalAdvance(QLatin1Char(' ')) + 2;
+    int lineHeight = 0;
+    for (int i = 0; i < 4; ++i)
+        lineHeight = std::max({lineHeight, captions[i]->fontMetrics().height(), values[i]->fontMetrics().height()});
+    const int rows[] = {5, 5 + lineHeight + rowGap};
+    ui->Panel1->setFixedHeight(rows[1] + lineHeight + 5);
+
     const int width = ui->Panel1->width();
-    QLabel* from = ui->LabelFromTxt;
-    const int fromWidth = std::min(from->fontMetrics().horizontalAdvance(from->text()) + 4, std::max(0, width - from->x()));
-    from->setGeometry(from->x(), from->y(), fromWidth, from->height());
-    ui->LabelTo->move(from->geometry().right() + 1 + 10, ui->LabelTo->y());
-    QLabel* to = ui->LabelToTxt;
-    const int toX = ui->LabelTo->geometry().right() + 1 + 2;
-    to->setGeometry(toX, to->y(), std::max(0, width - toX), to->height());
-    QLabel* subject = ui->LabelSubjectTxt;
-    subject->setGeometry(subject->x(), subject->y(), std::max(0, width - subject->x()), subject->height());
+    const int leftValues = margin + std::max(textWidth(ui->LabelFrom), textWidth(ui->LabelDate)) + gap;
+    // A long sender gives way to the second column; the date is never cut.
+    const int fromWidth = std::min(textWidth(ui->LabelFromTxt), std::max(100, width * 45 / 100));
+    const int dateWidth = textWidth(ui->LabelDateTxt);
+    const int second = std::max(144, leftValues + std::max(fromWidth, dateWidth) + columnGap);
+    const int rightValues = second + std::max(textWidth(ui->LabelTo), textWidth(ui->LabelSubject)) + gap;
+    const int rightWidth = std::max(0, width - rightValues - margin);
+    for (int row = 0; row < 2; ++row) {
+        captions[row]->setGeometry(margin, rows[row], textWidth(captions[row]), lineHeight);
+        captions[row + 2]->setGeometry(second, rows[row], textWidth(captions[row + 2]), lineHeight);
+        values[row + 2]->setGeometry(rightValues, rows[row], rightWidth, lineHeight);
+    }
+    values[0]->setGeometry(leftValues, rows[0], fromWidth, lineHeight);
+    values[1]->setGeometry(leftValues, rows[1], dateWidth, lineHeight);
 }
 
 void TMailListSxShellViewForm::AskForReceipt(TMailNodeData& record) {
@@ -123,7 +183,7 @@ void TMailListSxShellViewForm::AskForReceipt(TMailNodeData& record) {
 
 void TMailListSxShellViewForm::TimerReadMailTimer() {
     ShowingErrors([&] {
-        m_timerReadMail->stop();
+        StopReadTimer();
         TMailNodeData* record = m_readTimerMail ? Record(*m_readTimerMail) : nullptr;
         if (record && MarkMailRead(*record))
             NotifyShellChange();
@@ -145,7 +205,7 @@ bool TMailListSxShellViewForm::MarkMailRead(TMailNodeData& record) {
     return true;
 }
 
-void TMailListSxShellViewForm::PopupMenuMailListViewPopup() { m_timerReadMail->stop(); }
+void TMailListSxShellViewForm::PopupMenuMailListViewPopup() { StopReadTimer(); }
 
 void TMailListSxShellViewForm::MailListViewHeaderDragged() { SaveColumnsOrder(ui->MailListView->ColumnsOrderText()); }
 

@@ -9,6 +9,7 @@
 // Usage: bench_preview [rounds]
 #include "SetupRoot.h"
 #include "ShellTypes.h"
+#include "PreviewBrowser.h"
 #include "uHTMLBrowser.h"
 #include "uMailGrain.h"
 #include "uMailListView.h"

@@ -3,6 +3,7 @@
 // fresh store: 1 root, 2 InBox, 3 OutBox, 4 Draft, 5 Deleted, 6 Sent, 7 Address Book.
 #include "ScriptedMessageBox.h"
 #include "TempRoot.h"
+#include "PreviewBrowser.h"
 #include "uHTMLBrowser.h"
 #include "uMailGrain.h"
 #include "uMailListView.h"
@@ -46,14 +47,16 @@ protected:
     ScriptedMessageBox box;
     std::unique_ptr<TMailListSxShellViewForm> view;
 
-    qint32 Store(int folder, const TestMessage& m = {}) {
+    qint32 Store(int folder, const TestMessage& m = {}) { return StoreMime(folder, m, m.Mime()); }
+    // A message whose source is `mime`; the list shows the fields of `m`.
+    qint32 StoreMime(int folder, const TestMessage& m, const QByteArray& mime) {
         const QString uid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
         const double received = DateTimeToDays(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
         return qint32(env.exec(
             "insert into Mail (UID, ID_Folder, \"From\", Subject, ReceiveDate, CreateDate, ReadDate, HasHTML, "
             "Attachements, ReturnReceipt, Mail) values (?, ?, ?, ?, ?, ?, ?, 1, 0, ?, ?)",
             {uid, folder, m.from, m.subject, received, received, m.read ? QVariant(received) : QVariant(), m.receipt ? 1 : 0,
-             m.Mime()}));
+             mime}));
     }
     QString UidOf(qint32 id) const { return env.scalar("select UID from Mail where ID=?", {id}).toString(); }
     qint64 Attach(qint32 mailId, const QString& name, const QByteArray& data) {
@@ -92,10 +95,10 @@ protected:
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     // Selects the message and waits until its preview has loaded.
-    bool SelectAndWait(qint32 id) {
+    bool SelectAndWait(qint32 id, int ms = 30000) {
         QSignalSpy loaded(view->FrameBrowser(), &TFrameBrowser::NavigateComplete);
         Select(id);
-        return WaitFor([&] { return view->FrameBrowser()->MailId() == id && loaded.count() > 0; });
+        return WaitFor([&] { return view->FrameBrowser()->MailId() == id && loaded.count() > 0; }, ms);
     }
     static bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
         QElapsedTimer t;
@@ -108,17 +111,16 @@ protected:
         return true;
     }
     // The preview's text as the page shows it.
-    QString PageText() {
-        QString text;
-        bool got = false;
-        view->FrameBrowser()->HTMLBrowser()->page()->runJavaScript(
-            QStringLiteral("document.body ? document.body.innerText : ''"), QWebEngineScript::ApplicationWorld,
-            [&](const QVariant& v) {
-                text = v.toString();
-                got = true;
-            });
-        WaitFor([&] { return got; }, 10000);
-        return text;
+    QString PageText() { return Evaluate(QStringLiteral("document.body ? document.body.innerText : ''")).toString(); }
+    // Runs `script` in the preview outside the page's own world (the page runs none itself). The
+    // answer may come after the wait gave up, even from the page's destructor: it never reaches
+    // this frame's locals.
+    QVariant Evaluate(const QString& script) {
+        auto answer = std::make_shared<std::optional<QVariant>>();
+        view->FrameBrowser()->HTMLBrowser()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                                                    [answer](const QVariant& v) { *answer = v; });
+        WaitFor([&] { return answer->has_value(); }, 10000);
+        return answer->value_or(QVariant());
     }
     bool IsRead(qint32 id) const { return !env.scalar("select ReadDate from Mail where ID=?", {id}).isNull(); }
     int FolderOf(qint32 id) const { return env.scalar("select ID_Folder from Mail where ID=?", {id}).toInt(); }

@@ -222,3 +222,40 @@ TEST_F(FolderView, AttachmentsAreSavedInsideTheChosenFolderAndDraggedAsTheirOwnF
     strip->SetCollapsed(true);
     EXPECT_FALSE(frame->AttachmentsdfsSplitter()->handle(1)->isEnabled());
 }
+
+TEST_F(FolderView, HeaderLabelsKeepCaptionsApartFromTheirValuesAndShowTheWholeDate) {
+    TestMessage m;
+    m.from = "\"Björn Ångström\" <bjorn.angstrom@example.org>";
+    m.to = "\"Åsa Öberg\" <asa.oberg@example.org>";
+    m.subject = "Årsmöte – protokoll och kallelse";
+    const qint32 id = Store(InBox, m);
+    const char* const names[][2] = {
+        {"LabelFrom", "LabelFromTxt"}, {"LabelTo", "LabelToTxt"}, {"LabelDate", "LabelDateTxt"}, {"LabelSubject", "LabelSubjectTxt"}};
+    for (const QSize size : {QSize(700, 500), QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        Open(InBox, 1);
+        view->resize(size);
+        ASSERT_TRUE(SelectAndWait(id));
+        QCoreApplication::processEvents();
+        const QWidget* panel = view->findChild<QWidget*>("Panel1");
+        // Where each label's text is drawn.
+        QList<QRect> drawn;
+        for (const auto& pair : names)
+            for (const char* name : pair) {
+                const QLabel* label = view->Label(name);
+                const int advance = label->fontMetrics().horizontalAdvance(label->text());
+                EXPECT_TRUE(panel->rect().contains(label->geometry())) << name;
+                EXPECT_GE(label->height(), label->fontMetrics().height()) << name;
+                drawn << QRect(label->pos(), QSize(std::min(label->width(), advance), label->height()));
+            }
+        for (int i = 0; i < drawn.size(); ++i)
+            for (int j = i + 1; j < drawn.size(); ++j)
+                EXPECT_FALSE(drawn[i].intersects(drawn[j])) << names[i / 2][i % 2] << " and " << names[j / 2][j % 2];
+        for (const auto& [caption, value] : names)
+            EXPECT_LT(view->Label(caption)->x(), view->Label(value)->x()) << caption;
+        const QLabel* date = view->Label("LabelDateTxt");
+        EXPECT_FALSE(date->text().trimmed().isEmpty());
+        EXPECT_GE(date->width(), date->fontMetrics().horizontalAdvance(date->text()));  // never cut
+        EXPECT_EQ(view->Label("LabelFromTxt")->text(), m.from);
+    }
+}

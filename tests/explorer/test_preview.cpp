@@ -1,0 +1,304 @@
+// The preview with real QtWebEngine against what mail can throw at it: pages a renderer would lay
+// out for minutes, a message large enough to freeze a window that prepares it itself, a renderer
+// that stops answering, and documents that try to run script, reach the network or read files.
+#include "ViewFixture.h"
+
+#include "PreviewLimits.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include <csignal>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kPng = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+
+QByteArray HtmlMime(const QByteArray& html) {
+    return "From: Ann <ann@example.org>\r\nTo: bob@example.org\r\nSubject: S\r\nDate: Tue, 05 Mar 2024 14:30:00 +0000\r\n"
+           "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" + html + "\r\n";
+}
+
+// An HTML body that refers to a picture sent with it (cid:picture@test).
+QByteArray RelatedMime(const QByteArray& html) {
+    return "From: Ann <ann@example.org>\r\nTo: bob@example.org\r\nSubject: S\r\nDate: Tue, 05 Mar 2024 14:30:00 +0000\r\n"
+           "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"rel\"; type=\"text/html\"\r\n\r\n"
+           "--rel\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" + html + "\r\n"
+           "--rel\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <picture@test>\r\n\r\n" +
+           kPng.toBase64() + "\r\n--rel--\r\n";
+}
+
+QByteArray AlternativeMime(const QByteArray& plain, const QByteArray& html) {
+    return "From: Ann <ann@example.org>\r\nTo: bob@example.org\r\nSubject: S\r\nDate: Tue, 05 Mar 2024 14:30:00 +0000\r\n"
+           "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+           "--alt\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + plain + "\r\n"
+           "--alt\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" + html + "\r\n--alt--\r\n";
+}
+
+// About 18 MB of plain paragraphs.
+QByteArray HugeHtml() {
+    QByteArray html = "<html><body><p>Start of the long report.</p>\n";
+    const QByteArray paragraph = "<p>Line of the long report with <b>bold</b> and <i>italic</i> words in it.</p>\n";
+    html.reserve(18 * 1024 * 1024 + paragraph.size());
+    while (html.size() < 18 * 1024 * 1024)
+        html += paragraph;
+    return html + "</body></html>";
+}
+
+// A loopback HTTP server that counts every connection and records the path each request asks
+// for; it answers with an empty page.
+class RecordingServer {
+public:
+    RecordingServer() {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                ++Connections;
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->peek(4096);
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    Paths << QString::fromLatin1(request.left(request.indexOf("\r\n")).split(' ').value(1));
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+    int Connections = 0;
+    QStringList Paths;
+
+private:
+    QTcpServer m_server;
+};
+
+// The files opened inside a directory, seen by inotify.
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const QString& dir) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(m_fd, QFile::encodeName(dir).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~OpenedFiles() { close(m_fd); }
+    QStringList Names() {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = read(m_fd, buffer, sizeof buffer)) > 0)
+            for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+                if (const auto* e = reinterpret_cast<inotify_event*>(p); e->len > 0 && !m_names.contains(e->name))
+                    m_names << QString::fromLocal8Bit(e->name);
+        return m_names;
+    }
+
+private:
+    int m_fd;
+    QStringList m_names;
+};
+
+// Every way a document may try to run script, reach the network or read a local file.
+QByteArray HostileHtml(const QString& server, const QString& files) {
+    QString html = QStringLiteral(R"(<html><head><title>hostile page</title>
+<meta http-equiv="refresh" content="0;url=%S/refresh">
+<link rel="stylesheet" href="%S/style.css"><link rel="stylesheet" href="%F/probe.css">
+<link rel="icon" href="%S/favicon.ico"><link rel="prefetch" href="%S/prefetch"><link rel="preconnect" href="%S">
+<style>@import url("%S/import.css"); body { background: url("%S/background.png"); }
+@font-face { font-family: remote; src: url("%S/font.woff"); } p { font-family: remote; }</style>
+<script>document.title = "script ran"; fetch("%S/fetch"); new Image().src = "%S/script-image";</script>
+<script src="%S/external.js"></script>
+</head><body onload="document.title = 'onload ran'">
+<p id="shown">hostile page shown</p>
+<img id="inline" src="cid:picture@test">
+<img src="%S/image.png"><img src="%F/probe.png"><img srcset="%S/srcset.png 2x">
+<img src="broken" onerror="document.title = 'onerror ran'; new Image().src = '%S/onerror'">
+<iframe src="%S/frame"></iframe><iframe src="%F/probe.html"></iframe>
+<iframe srcdoc="<img src='%S/srcdoc.png'><script>parent.document.title = 'srcdoc ran'</script>"></iframe>
+<object data="%S/object"></object><embed src="%S/embed">
+<video poster="%S/poster.png" src="%S/video.webm" autoplay></video><audio src="%S/audio.ogg" autoplay></audio>
+<svg width="10" height="10"><image href="%S/svg.png" width="10" height="10"/></svg>
+<table background="%S/table.png"><tr><td>cell</td></tr></table>
+<form action="%S/form"><input type="image" src="%S/input.png"></form>
+</body></html>)");
+    return html.replace(QLatin1String("%S"), server).replace(QLatin1String("%F"), QUrl::fromLocalFile(files).toString()).toUtf8();
+}
+
+}  // namespace
+
+class MessagePreview : public ViewFixture {
+protected:
+    TFrameBrowser* Frame() { return view->FrameBrowser(); }
+    QWebEnginePage* Page() { return Frame()->HTMLBrowser()->page(); }
+};
+
+TEST_F(MessagePreview, MessagesBeyondTheBoundsShowTheirTextAndTheNextMessageStillShows) {
+    struct Case {
+        const char* what;
+        QByteArray mime;
+        QString expected;  // text the page shows
+        bool cut;          // the rest of a long text is left out
+    };
+    const Case cases[] = {
+        {"5,000 unclosed tables (75 KB)", HtmlMime("<p>Figures follow.</p>" + QByteArray("<table><tr><td>").repeated(5000)),
+         "Figures follow.", false},
+        {"20,000 nested tables (300 KB)", HtmlMime(QByteArray("<table><tr><td>").repeated(20000) + "deepest cell"), "deepest cell", false},
+        {"18 MB of HTML", HtmlMime(HugeHtml()), "Start of the long report.", true},
+        {"nested tables with a plain-text part", AlternativeMime("The plain words.", QByteArray("<table><tr><td>").repeated(5000)),
+         "The plain words.", false},
+    };
+    const qint32 normal = Store(InBox);
+    QList<qint32> ids;
+    for (const Case& c : cases)
+        ids << StoreMime(InBox, {}, c.mime);
+    Open(InBox, 1);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_TRUE(SelectAndWait(ids[i], 120000));  // 18 MB take a while to read in the sanitizer build
+        const QString text = PageText();
+        EXPECT_TRUE(text.startsWith(PreviewLimits::TooComplexLine())) << text.left(200).toStdString();
+        EXPECT_TRUE(text.contains(cases[i].expected)) << text.left(200).toStdString();
+        EXPECT_EQ(text.contains("The rest of the text is not shown here."), cases[i].cut);
+        EXPECT_LE(text.size(), PreviewLimits::kMaxTextChars + 1000);
+        // The next message shows as it was written.
+        ASSERT_TRUE(SelectAndWait(normal));
+        EXPECT_TRUE(PageText().contains("Hello there"));
+        EXPECT_FALSE(PageText().contains(PreviewLimits::TooComplexLine()));
+    }
+    EXPECT_EQ(box.count(), 0);
+}
+
+TEST_F(MessagePreview, LargeMessagesArePreparedOffTheWindowAndOnlyTheNewestSelectionIsShown) {
+    const qint32 large = StoreMime(InBox, {}, HtmlMime(HugeHtml()));
+    TestMessage m;
+    m.html = "<p>The newer selection</p>";
+    const qint32 newer = Store(InBox, m);
+    Open(InBox, 1);
+    QSignalSpy loads(Frame(), &TFrameBrowser::NavigateComplete);
+
+    // Asking returns at once: the message is exported and written on the worker's thread.
+    view->ShowMail(large);
+    EXPECT_NE(Frame()->MailId(), large);
+    EXPECT_TRUE(view->PreviewPreparing());
+    // A newer selection made meanwhile is the one shown; the late result is dropped with its files.
+    view->ShowMail(newer);
+    ASSERT_TRUE(WaitFor([&] { return !view->PreviewPreparing() && loads.count() > 0; }, 60000));
+    EXPECT_EQ(Frame()->MailId(), newer);
+    EXPECT_TRUE(PageText().contains("The newer selection"));
+    EXPECT_EQ(loads.count(), 1);
+    QDir workRoot(view->MailWorkDir());
+    ASSERT_TRUE(workRoot.cdUp());
+    EXPECT_EQ(workRoot.entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(' '), QDir(view->MailWorkDir()).dirName());
+    EXPECT_EQ(box.count(), 0);
+}
+
+TEST_F(MessagePreview, APageThatDoesNotFinishLoadingIsReplacedWhenAnotherMessageIsSelected) {
+    // A renderer that stops answering stands for one busy with a page for minutes.
+    for (const bool waitUntilStuck : {true, false}) {
+        SCOPED_TRACE(waitUntilStuck ? "selected once the load counts as stuck" : "selected while the load has just begun");
+        TestMessage first, stuck, next;
+        first.html = "<p>first message</p>";
+        stuck.html = "<p>never shown</p>";
+        next.html = "<p>the next message</p>";
+        const qint32 a = Store(InBox, first), b = Store(InBox, stuck), c = Store(InBox, next);
+        Open(InBox, 1);
+        ASSERT_TRUE(SelectAndWait(a));
+        const qint64 renderer = Page()->renderProcessPid();
+        ASSERT_GT(renderer, 0);
+        ::kill(pid_t(renderer), SIGSTOP);
+        struct Reaper {  // however the case ends, no stopped renderer is left behind
+            pid_t pid;
+            ~Reaper() { ::kill(pid, SIGKILL); }
+        } reaper{pid_t(renderer)};
+        Select(b);
+        ASSERT_TRUE(WaitFor([&] { return Frame()->MailId() == b; }));
+        if (waitUntilStuck)
+            ASSERT_TRUE(WaitFor([&] { return Frame()->HTMLBrowser()->LoadStuck(); }, 15000));
+        EXPECT_TRUE(SelectAndWait(c));
+        EXPECT_TRUE(PageText().contains("the next message"));
+        EXPECT_NE(Page()->renderProcessPid(), renderer);
+        EXPECT_FALSE(IsRead(b));  // never on screen
+        view.reset();
+    }
+}
+
+TEST_F(MessagePreview, NothingLeavesThePreviewWhateverItShows) {
+    QTemporaryDir files;
+    for (const char* name : {"guarded", "control"}) {
+        QDir(files.path()).mkpath(name);
+        for (const char* probe : {"probe.png", "probe.css", "probe.html"}) {
+            QFile f(files.filePath(QString("%1/%2").arg(name, probe)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("probe");
+        }
+    }
+    RecordingServer guarded;
+    OpenedFiles guardedFiles(files.filePath("guarded"));
+    const QByteArray hostile = HostileHtml(guarded.Base(), files.filePath("guarded"));
+    const qint32 id = StoreMime(InBox, {}, RelatedMime(hostile));
+    Open(InBox, 1);
+
+    // The same document as a browser with everything allowed shows it: what it reaches there
+    // shows that it tries, and lets the preview's own requests, had there been any, arrive first.
+    auto control = [&] {
+        QWebEngineProfile profile;
+        RecordingServer server;
+        OpenedFiles opened(files.filePath("control"));
+        QFile page(files.filePath("control.html"));
+        EXPECT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(HostileHtml(server.Base(), files.filePath("control")));
+        page.close();
+        QWebEngineView browser;
+        browser.setPage(new QWebEnginePage(&profile, &browser));
+        browser.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+        browser.resize(600, 400);
+        browser.show();
+        browser.load(QUrl::fromLocalFile(page.fileName()));
+        EXPECT_TRUE(WaitFor([&] {
+            return server.Paths.contains("/image.png") && server.Paths.contains("/fetch") && server.Paths.contains("/refresh") &&
+                   server.Paths.contains("/frame") && opened.Names().contains("probe.png");
+        })) << server.Paths.join(' ').toStdString() << " / " << opened.Names().join(' ').toStdString();
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"the web archive of a stored message", [&] { ASSERT_TRUE(SelectAndWait(id)); }},
+        {"the same document as a plain HTML file in the preview's folder",
+         [&] {
+             const QString path = Frame()->WorkFolder() + "hostile.html";
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(hostile);
+             f.close();
+             QSignalSpy loaded(Frame()->HTMLBrowser(), &TPreviewBrowser::DocumentLoaded);
+             Frame()->HTMLBrowser()->ShowDocument(path, Frame()->WorkFolder());
+             ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0; }));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        EXPECT_EQ(Evaluate("document.getElementById('shown').textContent").toString(), "hostile page shown");
+        control();
+        EXPECT_EQ(guarded.Connections, 0) << guarded.Paths.join(' ').toStdString();
+        EXPECT_EQ(guardedFiles.Names().join(QLatin1Char(' ')).toStdString(), "");
+        EXPECT_EQ(Page()->title(), "hostile page");
+        EXPECT_EQ(Evaluate("document.getElementById('shown').textContent").toString(), "hostile page shown");  // never navigated away
+    }
+    // What the message carries with it still shows.
+    QSignalSpy loaded(Frame(), &TFrameBrowser::NavigateComplete);
+    view->ShowMail(id);
+    ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0; }));
+    EXPECT_EQ(Evaluate("document.getElementById('inline').naturalWidth").toInt(), 1);
+}
