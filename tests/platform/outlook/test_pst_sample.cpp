@@ -127,13 +127,16 @@ TEST(PstSample, DamagedCopiesEndTheReaderNotTheProgram) {
         const char* reason;  // what Available() answers; nullptr: the file opens
     };
     // Offsets in the localized copy, whose blocks are stored unencoded: the inbox's properties
-    // at 29376, those of the drafts folder at 18624, the subnode list of inbox message 2 at 19328.
+    // at 29376, those of the drafts folder at 18624, the subnode list of inbox message 2 at 19328,
+    // the map of named properties at 27136.
     const std::vector<Case> unreadable = {
         {"cut to its header", sample.left(512), "is damaged"},
         {"cut inside its index", sample.left(40000), "is damaged"},
         {"no data file at all", sample.mid(512), "is no Outlook data file"},
         {"the inbox's container class without a type", changed(localized, 29430, QByteArray(1, '\0')), "is damaged"},
         {"a property type of the drafts folder unknown", changed(localized, 18671, "\x80"), "is damaged"},
+        // Without a bound libpst takes 2 GB and half a minute on this one, then crashes.
+        {"a byte of the named-property map at 27583 set to 0x7F", changed(localized, 27583, "\x7F"), "is damaged"},
     };
     for (const Case& c : unreadable) {
         const QString path = writeFile(env, QStringLiteral("damaged.pst"), c.bytes);
