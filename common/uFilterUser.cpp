@@ -282,9 +282,9 @@ void TMailFilterList::ApplyAll(const QSqlDatabase& db, int folderId) const {
         if (!statement)
             continue;
         const bool ok = statement->exec();
-        const QString error = ok ? QString() : statement->lastError().text();
+        const QSqlError error = ok ? QSqlError() : statement->lastError();
         statement->finish();
         if (!ok)
-            throw StoreError(error);
+            MailStore::raise(error);
     }
 }

@@ -20,22 +20,11 @@ QString withRecipients(const QString& text, const QString& recipients) {
                                  false, false, true, text);
 }
 
-// Where the receipt goes: the stored message's Disposition-Notification-To, else its sender's
-// bare address (the From column may hold only a display name); else the caller's text.
-QString receiptAddresses(const QString& senderAddresses, int mailId) {
-    if (mailId > 0) {
-        std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select Mail from Mail where ID=?"), {mailId});
-        if (q && q->next() && !q->value(0).isNull()) {
-            const QByteArray bytes = q->value(0).toByteArray();
-            q.reset();
-            const std::unique_ptr<EmailObject> stored = EmailObject::fromBytes(bytes);
-            if (!stored->returnReceiptAddress().isEmpty())
-                return stored->returnReceiptAddress();
-            if (!stored->fromAddress().isEmpty())
-                return stored->fromAddress();
-        }
-    }
-    return StringManager.ReplaceChar(QLatin1Char(';'), QLatin1Char(','), false, senderAddresses);
+// Mailboxes compare by their address alone: the local part as written, the domain in any case.
+bool sameMailbox(const QString& a, const QString& b) {
+    const qsizetype at = a.lastIndexOf(QLatin1Char('@'));
+    return at >= 0 && b.lastIndexOf(QLatin1Char('@')) == at && a.left(at) == b.left(at) &&
+           a.mid(at).compare(b.mid(at), Qt::CaseInsensitive) == 0;
 }
 
 // The receipt comes from the default sending account.
@@ -49,6 +38,27 @@ void setDefaultSender(EmailObject& email) {
 }
 
 }  // namespace
+
+TReceiptAddress ReturnReceiptAddress(const QString& senderAddresses, int mailId) {
+    if (mailId > 0) {
+        std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select Mail from Mail where ID=?"), {mailId});
+        if (q && q->next() && !q->value(0).isNull()) {
+            const QByteArray bytes = q->value(0).toByteArray();
+            q.reset();
+            const std::unique_ptr<EmailObject> stored = EmailObject::fromBytes(bytes);
+            const QString asked = stored->returnReceiptAddress();
+            const QString from = stored->fromAddress();
+            if (!asked.isEmpty()) {
+                const QString returnPath = stored->returnPathAddress();
+                return {asked, sameMailbox(asked, from) && (returnPath.isEmpty() || sameMailbox(asked, returnPath))};
+            }
+            if (!from.isEmpty())
+                return {from, true};
+        }
+    }
+    return {EmailObject::firstMailbox(StringManager.ReplaceChar(QLatin1Char(';'), QLatin1Char(','), false, senderAddresses)),
+            true};
+}
 
 qint64 StoreEmailInFolder(const QString& workDirectory, int folderId, EmailObject& email) {
     Q_UNUSED(workDirectory);  // serialized in memory; kept for the callers' sake
@@ -81,20 +91,11 @@ bool CreateReturnReceipt(const QString& senderAddresses, const QString& subject,
     const int outbox = TMailDataModule::GetOutboxFolderId();
     if (outbox <= 0)
         return false;
-    const QString to = receiptAddresses(senderAddresses, mailId);
-    if (to.trimmed().isEmpty())
-        return false;
-    const std::unique_ptr<EmailObject> receipt = NewEmail();
-    try {
-        receipt->addMultipleTo(to);
-    } catch (const MailError&) {
-        return false;  // no address in the text: nobody to confirm to
-    }
-    bool deliverable = false;
-    for (int i = 0; i < receipt->numTo(); ++i)
-        deliverable = deliverable || receipt->toAddr(i).contains(QLatin1Char('@'));
-    if (!deliverable)
+    const QString to = ReturnReceiptAddress(senderAddresses, mailId).address;
+    if (!to.contains(QLatin1Char('@')))
         return false;  // a display name alone cannot be delivered
+    const std::unique_ptr<EmailObject> receipt = NewEmail();
+    receipt->addTo(QString(), to);
     setDefaultSender(*receipt);
     receipt->setSubject(QStringLiteral("Return Receipt (displayed) - ") + subject);
     receipt->setBodyCharset(QStringLiteral("iso-8859-1"));

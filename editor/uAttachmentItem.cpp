@@ -1,11 +1,14 @@
 #include "uAttachmentItem.h"
 
+#include "FileNames.h"
+
 #include <QCollator>
 
 TAttachmentItem::TAttachmentItem(std::unique_ptr<TMailAttachement> attachment, const QIcon& icon)
-    : QListWidgetItem(icon, attachment->FileName), m_attachment(std::move(attachment)) {
+    : QListWidgetItem(icon, MailFileNames::withoutDirectionTurns(attachment->FileName)),
+      m_attachment(std::move(attachment)) {
     // A name is text, never markup, in its tip too: marked as rich text, its escapes show as written.
-    setToolTip(QStringLiteral("<qt>%1</qt>").arg(m_attachment->FileName.toHtmlEscaped()));
+    setToolTip(QStringLiteral("<qt>%1</qt>").arg(text().toHtmlEscaped()));
 }
 
 bool TAttachmentItem::operator<(const QListWidgetItem& other) const {

@@ -221,7 +221,7 @@ void TEditorForm::InsertAttachmentPreview() {
         OpenSql(QStringLiteral("select FileName, Data from Attachements where UID=? order by ID"), {uid->toString()});
     QString html;
     while (q && q->next()) {
-        const QString name = q->value(0).toString();
+        const QString name = MailFileNames::withoutDirectionTurns(q->value(0).toString());
         if (!IsImageExtension(extensionOf(name)))
             continue;
         if (html.isEmpty())

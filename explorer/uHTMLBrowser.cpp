@@ -170,7 +170,7 @@ void TFrameBrowser::HTMLBrowserNavigateComplete2(bool ok) {
 void TFrameBrowser::AddAttachmentItem(std::unique_ptr<TMailAttachement> attachment) {
     if (IsAttachmentListed(*attachment))
         return;
-    const QString name = attachment->FileName;
+    const QString name = MailFileNames::withoutDirectionTurns(attachment->FileName);  // rows stored long ago too
     auto* item = new TAttachmentItem(std::move(attachment));
     item->setText(name);
     item->setIcon(m_icons->Icon(m_icons->GetIconIndex(StringManager.Trim(name))));

@@ -32,6 +32,10 @@ namespace {
 
 const QString kReceiptQuestion = QStringLiteral(
     "The sender of this message has asked to be notified when you \r\nread this message.\r\nDo you wish to notify the sender?");
+// The notice is asked for at another address than the sender's: the question names it.
+const QString kReceiptElsewhereQuestion = QStringLiteral(
+    "The sender of this message has asked to be notified when you \r\nread this message.\r\nThe notice would go to "
+    "%1, which is not the sender's address.\r\nDo you wish to send it?");
 constexpr int kMinListHeight = 30;
 
 }  // namespace
@@ -172,7 +176,9 @@ void TMailListSxShellViewForm::AskForReceipt(TMailNodeData& record) {
     // The question runs an event loop of its own, in which the list may be reloaded.
     const qint32 id = record.ID;
     const QString from = record.From, subject = record.Subject;
-    if (MessageBox::show(kReceiptQuestion, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
+    const TReceiptAddress to = ReturnReceiptAddress(from, id);
+    const QString question = to.sender ? kReceiptQuestion : kReceiptElsewhereQuestion.arg(to.address);
+    if (MessageBox::show(question, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
         return;  // asked again the next time the message is shown
     if (!CreateReturnReceipt(from, subject, ui->LabelToTxt->text(), id))
         return;

@@ -1,6 +1,6 @@
 #pragma once
 // Every message box of the suite goes through this service, with the fixed button sets the
-// programs use. Tests install a scripted responder; without a display the texts go to stderr.
+// programs use. Texts are shown as plain text: they come from servers, messages and files. Tests install a scripted responder; without a display the texts go to stderr.
 // Requests may come from any thread: the service is always called on the GUI thread (the
 // thread of the application object), and a worker waits for the answer.
 #include <QString>

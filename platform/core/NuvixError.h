@@ -19,6 +19,12 @@ public:
     using NuvixError::NuvixError;
 };
 
+// A statement that found the store locked by another connection and gave up waiting for it.
+class StoreBusyError : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 // A settings-store read or write that failed (missing value, wrong type, unwritable file).
 class RegistryError : public NuvixError {
 public:

@@ -1,7 +1,10 @@
 #include "XdgDirs.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace XdgDirs {
 
@@ -30,7 +33,13 @@ QStringList dataDirs() { return absoluteListOr("XDG_DATA_DIRS", QStringLiteral("
 
 QString runtimeDir() {
     const QString dir = absoluteOr("XDG_RUNTIME_DIR", QString());
-    return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QDir::tempPath();
+    return !dir.isEmpty() && isPrivateDir(dir) ? dir : QString();
+}
+
+bool isPrivateDir(const QString& dir) {
+    struct stat st {};
+    return !dir.isEmpty() && ::lstat(QFile::encodeName(dir).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace XdgDirs

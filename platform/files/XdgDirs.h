@@ -10,5 +10,9 @@ QString configHome();       // $XDG_CONFIG_HOME, else ~/.config
 QString dataHome();         // $XDG_DATA_HOME, else ~/.local/share
 QStringList configDirs();   // $XDG_CONFIG_DIRS, else /etc/xdg
 QStringList dataDirs();     // $XDG_DATA_DIRS, else /usr/local/share:/usr/share
-QString runtimeDir();       // $XDG_RUNTIME_DIR when it is a directory, else the temporary directory
+// $XDG_RUNTIME_DIR when it is a directory of the user's that no one else may write to; else
+// empty (the caller picks a private place of its own, never a shared temporary directory).
+QString runtimeDir();
+// Whether `dir` is a directory (not a link to one) owned by the user that no one else may write to.
+bool isPrivateDir(const QString& dir);
 }  // namespace XdgDirs

@@ -171,13 +171,21 @@ QString EmailObject::returnReceiptAddress() const {
     const QString value = header(QStringLiteral("Disposition-Notification-To")).trimmed();
     if (value.isEmpty())
         return m_receiptPending ? fromAddress() : QString();
-    GObjPtr<InternetAddressList> list(internet_address_list_parse(nullptr, toUtf8(value).constData()));
+    return firstMailbox(value);
+}
+
+QString EmailObject::returnPathAddress() const { return firstMailbox(header(QStringLiteral("Return-Path"))); }
+
+QString EmailObject::firstMailbox(const QString& addressText) {
+    if (addressText.trimmed().isEmpty())
+        return QString();
+    GObjPtr<InternetAddressList> list(internet_address_list_parse(nullptr, toUtf8(addressText).constData()));
     for (int i = 0; list && i < internet_address_list_length(list.get()); ++i) {
         InternetAddress* ia = internet_address_list_get_address(list.get(), i);
         if (INTERNET_ADDRESS_IS_MAILBOX(ia))
-            return utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia)));
+            return utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia))).trimmed();
     }
-    return value;
+    return QString();
 }
 
 QString EmailObject::headerCharset() const {

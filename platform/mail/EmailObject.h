@@ -62,7 +62,13 @@ public:
     // to the sender address (as it is when the message is written).
     bool returnReceipt() const;
     void setReturnReceipt(bool wanted);
-    QString returnReceiptAddress() const;  // the bare address receipts go to; empty when none
+    // The bare address receipts go to: the first mailbox the request names (a group is never
+    // opened); empty when it names none.
+    QString returnReceiptAddress() const;
+    QString returnPathAddress() const;  // the bare address of Return-Path; empty when none
+    // The bare address of the first mailbox in an address text ("Ann <a@x>, b@y"); the members
+    // of a group ("team: a@x, b@x;") are never taken. Empty when there is none.
+    static QString firstMailbox(const QString& addressText);
 
     // Recipients
     void addTo(const QString& name, const QString& address);

@@ -23,11 +23,23 @@ std::pair<QString, QString> stemAndExtension(const QString& name) {
     return {name.left(name.size() - ext.size() - 1), QLatin1Char('.') + ext};
 }
 
+// The embeddings, overrides and isolates of bidirectional text (U+202A-U+202E, U+2066-U+2069).
+bool turnsDirection(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 }  // namespace
+
+QString withoutDirectionTurns(const QString& name) {
+    QString shown = name;
+    shown.removeIf(turnsDirection);
+    return shown;
+}
 
 QString cutAtSeparators(const QString& name) {
     const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    return cut < 0 ? name : name.mid(cut + 1);
+    return withoutDirectionTurns(cut < 0 ? name : name.mid(cut + 1));
 }
 
 QString namelessAttachmentName(const QString& mimeType) {

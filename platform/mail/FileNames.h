@@ -11,11 +11,14 @@
 #include <QStringList>
 
 namespace MailFileNames {
-// The part after the last '/' or '\'.
+// The name without the characters that turn the direction of text ("\u202Etxt.exe" would read
+// as a text file's name): every name from a message is listed and saved without them.
+QString withoutDirectionTurns(const QString& name);
+// The part after the last '/' or '\', without direction turns.
 QString cutAtSeparators(const QString& name);
-// A base name that is safe inside a directory: no separators, no control characters, no leading
-// dots (so never hidden, never "." or ".."); `fallback` stands in for a name with nothing usable
-// left.
+// A base name that is safe inside a directory: shown as above, no control characters, no
+// leading dots (so never hidden, never "." or ".."); `fallback` stands in for a name with
+// nothing usable left.
 QString safeBaseName(const QString& name, const QString& fallback = QStringLiteral("attachment"));
 // The name of an attachment that came without one: "attachment" with the usual suffix of its
 // MIME type ("attachment.png"), or "attachment" alone for a type without one.

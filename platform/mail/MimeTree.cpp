@@ -61,6 +61,7 @@ QString attachmentName(GMimeObject* part) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
         QString subject = inner ? HeaderText::subject(inner).trimmed() : QString();
         subject.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+        subject = MailFileNames::withoutDirectionTurns(subject);
         name = (subject.isEmpty() ? QStringLiteral("message") : subject) + QStringLiteral(".eml");
     } else if (name.isEmpty()) {
         GCharPtr mime(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(part)));

@@ -87,6 +87,12 @@ qint32 TRegistry::ReadInteger(const QString& name) const {
 
 void TRegistry::WriteString(const QString& name, const QString& value) {
     requireKey();
+    if (value.size() > RegValue::MaxTextChars)
+        throw RegistryError(QStringLiteral("The value '%1' is not written: it holds %2 characters, more than the %3 "
+                                           "a setting may hold")
+                                .arg(name)
+                                .arg(value.size())
+                                .arg(RegValue::MaxTextChars));
     const QStringList path = *m_current;
     RegistryFile::modify([&](RegTree& tree) {
         RegValue& v = tree.create(m_root, path).setValue(name);

@@ -54,17 +54,24 @@ Cache& cache() {
     return c;
 }
 
-// Reads and parses the file. A damaged file is kept aside (never overwritten) and read as empty,
-// so programs still start and the user's old settings can be recovered by hand.
+// Settings take a few kilobytes; a file far larger is no settings file of ours, and reading it
+// (every change reads and writes the whole file) would hold every program up.
+constexpr qint64 MaxFileBytes = qint64(16) << 20;
+
+// Reads and parses the file. A damaged or oversized file is kept aside (never overwritten) and
+// read as empty, so programs still start and the user's old settings can be recovered by hand.
 RegTree readFile(const QString& file, bool forWrite) {
     QFile f(file);
     if (!f.exists())
         return RegTree();
     if (!f.open(QIODevice::ReadOnly))
         throw RegistryError(QStringLiteral("Cannot read the settings file \"%1\": %2").arg(file, f.errorString()));
-    const QByteArray data = f.readAll();
     try {
-        return RegTree::fromJson(data);
+        if (f.size() > MaxFileBytes)
+            throw RegistryError(QStringLiteral("The settings file is %1 MB, larger than the %2 MB settings may take")
+                                    .arg(f.size() >> 20)
+                                    .arg(MaxFileBytes >> 20));
+        return RegTree::fromJson(f.readAll());
     } catch (const RegistryError& e) {
         QTextStream(stderr) << e.text() << " (" << file << ")" << Qt::endl;
         if (forWrite) {
@@ -89,8 +96,13 @@ void takeLock(const QString& file, QLockFile& lock) {
 
 // Replaces the file atomically (under its lock) and keeps what was written as the snapshot.
 void writeFile(const QString& file, RegTree tree) {
+    const QByteArray json = tree.toJson();
+    if (json.size() > MaxFileBytes)  // it would be refused when read back
+        throw RegistryError(QStringLiteral("The settings file \"%1\" is not written: it would be larger than %2 MB")
+                                .arg(file)
+                                .arg(MaxFileBytes >> 20));
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(tree.toJson()) < 0 || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(json) < 0 || !out.commit())
         throw RegistryError(QStringLiteral("Cannot write the settings file \"%1\": %2").arg(file, out.errorString()));
     Cache& c = cache();
     std::lock_guard guard(c.lock);

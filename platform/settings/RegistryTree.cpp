@@ -73,6 +73,11 @@ RegKey keyFromJson(const QJsonObject& o, int depth) {
         if (type == QLatin1String("string")) {
             v.type = RegValue::Type::String;
             v.text = vo.value("data").toString();
+            if (v.text.size() > RegValue::MaxTextChars)
+                damaged(QStringLiteral("value %1 holds %2 characters, more than the %3 a value may hold")
+                            .arg(v.name)
+                            .arg(v.text.size())
+                            .arg(RegValue::MaxTextChars));
         } else if (type == QLatin1String("integer")) {
             v.type = RegValue::Type::Integer;
             const double d = vo.value("data").toDouble();

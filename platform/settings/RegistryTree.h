@@ -10,6 +10,9 @@
 enum class RegRoot { CurrentUser, LocalMachine, ClassesRoot };
 
 struct RegValue {
+    // A text value may be this long at most: settings hold paths, names and short lists.
+    static constexpr qsizetype MaxTextChars = 1 << 20;
+
     enum class Type { String, Integer };
     QString name;
     Type type = Type::String;
@@ -50,7 +53,8 @@ struct RegTree {
     bool remove(RegRoot r, const QStringList& path);
 
     QByteArray toJson() const;
-    // Raises RegistryError when the text is not a settings file.
+    // Raises RegistryError when the text is not a settings file (or holds a longer text value
+    // than RegValue::MaxTextChars).
     static RegTree fromJson(const QByteArray& json);
 };
 

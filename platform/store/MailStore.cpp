@@ -12,12 +12,21 @@
 #include <QSqlError>
 #include <QThread>
 
+#include <chrono>
 #include <memory>
 #include <sqlite3.h>
 
 #include <cstring>
 
 namespace {
+
+// How long a statement waits for a lock another connection holds.
+constexpr int BusyTimeoutMs = 10000;
+
+qint64 monotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Rules upper-case the same columns of the same new messages once per rule, and a search the
 // same text once per condition: results are kept per connection, keyed by the exact text, so
@@ -140,7 +149,7 @@ QSqlDatabase connection(const QString& storeDir) {
         throw StoreError(QStringLiteral("The mail store \"%1\" does not exist").arg(file));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open()) {
         const QString why = db.lastError().text();
         db = QSqlDatabase();
@@ -162,16 +171,52 @@ void closeConnection() {
     t_connection.name.clear();
 }
 
+void raise(const QSqlError& error) {
+    bool known = false;
+    const int code = error.nativeErrorCode().toInt(&known) & 0xff;  // the primary of an extended code
+    if (known && (code == SQLITE_BUSY || code == SQLITE_LOCKED))
+        throw StoreBusyError(error.text());
+    throw StoreError(error.text());
+}
+
+BusyWait::BusyWait(const QSqlDatabase& db, int waitMs, const std::atomic_bool* cancelled)
+    : m_db(db), m_handle(nativeHandle(db)), m_waitMs(waitMs), m_cancelled(cancelled) {
+    if (m_handle)
+        sqlite3_busy_handler(m_handle, &BusyWait::retry, this);
+}
+
+BusyWait::~BusyWait() {
+    // A connection opened anew meanwhile has the usual wait already.
+    if (m_handle && m_db.isOpen() && nativeHandle(m_db) == m_handle)
+        sqlite3_busy_timeout(m_handle, BusyTimeoutMs);
+}
+
+int BusyWait::retry(void* self, int count) {
+    auto* wait = static_cast<BusyWait*>(self);
+    const qint64 now = monotonicMs();
+    if (count == 0)
+        wait->m_since = now;
+    const qint64 left = wait->m_waitMs - (now - wait->m_since);
+    if (left <= 0 || (wait->m_cancelled && *wait->m_cancelled))
+        return 0;
+    // Short sleeps at first (most locks are short), then a tenth of a second at a time.
+    sqlite3_sleep(int(std::min<qint64>({left, 100, qint64(1) << std::min(count, 6)})));
+    return 1;
+}
+
 QSqlQuery prepare(const QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw StoreError(q.lastError().text().isEmpty() ? QStringLiteral("Cannot prepare: %1").arg(sql) : q.lastError().text());
+    if (!q.prepare(sql)) {
+        if (q.lastError().text().isEmpty())
+            throw StoreError(QStringLiteral("Cannot prepare: %1").arg(sql));
+        raise(q.lastError());
+    }
     return q;
 }
 
 void exec(QSqlQuery& query) {
     if (!query.exec())
-        throw StoreError(query.lastError().text());
+        raise(query.lastError());
 }
 
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
@@ -186,7 +231,7 @@ Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
     m_nested = inTransaction(m_db);
     QSqlQuery q(m_db);
     if (!q.exec(m_nested ? QStringLiteral("SAVEPOINT nested") : QStringLiteral("BEGIN IMMEDIATE")))
-        throw StoreError(q.lastError().text());
+        raise(q.lastError());
     m_open = true;
 }
 
@@ -205,7 +250,7 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     QSqlQuery q(m_db);
     if (!q.exec(m_nested ? QStringLiteral("RELEASE nested") : QStringLiteral("COMMIT")))
-        throw StoreError(q.lastError().text());
+        raise(q.lastError());
     m_open = false;
 }
 
@@ -257,7 +302,7 @@ bool createOrUpgrade(const QString& storeDir, const QStringList& scripts) {
             QFile::remove(file);
         throw StoreError(QStringLiteral("%1 \"%2\": %3").arg(step, file, why));
     };
-    sqlite3_busy_timeout(h.get(), 10000);
+    sqlite3_busy_timeout(h.get(), BusyTimeoutMs);
     if (sqlite3_exec(h.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK || !registerFunctions(h.get()))
         fail(QStringLiteral("Cannot set up the mail store"));
 

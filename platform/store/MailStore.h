@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
+
+class QSqlError;
 struct sqlite3;
 
 namespace MailStore {
@@ -28,6 +31,28 @@ int pragmaValue(sqlite3* h, const char* pragma);
 // True while the connection is inside a transaction. An I/O, disk-full or busy error can end the
 // whole transaction; a statement's own error leaves it open.
 bool inTransaction(const QSqlDatabase& db);
+
+// Raises the engine's error as StoreError with its text; as StoreBusyError when another
+// connection held the lock the statement needed for longer than the connection waits.
+[[noreturn]] void raise(const QSqlError& error);
+
+// For its lifetime, a statement of `db` that finds the store locked waits up to `waitMs` for it
+// instead of the connection's own 10 s, and gives up at once once `cancelled` is set.
+class BusyWait {
+public:
+    BusyWait(const QSqlDatabase& db, int waitMs, const std::atomic_bool* cancelled = nullptr);
+    ~BusyWait();  // the connection's own wait again
+    BusyWait(const BusyWait&) = delete;
+    BusyWait& operator=(const BusyWait&) = delete;
+
+private:
+    static int retry(void* self, int count);
+    QSqlDatabase m_db;
+    sqlite3* m_handle = nullptr;
+    const int m_waitMs;
+    const std::atomic_bool* m_cancelled;
+    qint64 m_since = 0;  // when the present wait began (ms of a monotonic clock)
+};
 
 // Prepares a statement; raises StoreError with the engine's text when the engine refuses it.
 QSqlQuery prepare(const QSqlDatabase& db, const QString& sql);

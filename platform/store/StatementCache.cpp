@@ -15,9 +15,9 @@ QSqlQuery& StatementCache::run(const QSqlDatabase& db, const QString& sql, const
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec()) {
-        const QString error = q.lastError().text();
+        const QSqlError error = q.lastError();
         q.finish();
-        throw StoreError(error);
+        MailStore::raise(error);
     }
     return q;
 }

@@ -42,8 +42,11 @@ MsgResult fromButton(int b) {
 }  // namespace
 
 MsgResult WidgetMessageBoxService::show(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
-    QMessageBox box(toIcon(icon), caption.isEmpty() ? QApplication::applicationDisplayName() : caption, text,
+    QMessageBox box(toIcon(icon), caption.isEmpty() ? QApplication::applicationDisplayName() : caption, QString(),
                     toButtons(buttons), QApplication::activeWindow());
+    // Texts come from servers, messages and files: markup in them is shown, never followed.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     if (buttons == MsgButtons::YesOk) {
         // OK is the harmless answer of this set (only Yes deletes): Return and Esc both give it.
         box.setDefaultButton(QMessageBox::Ok);

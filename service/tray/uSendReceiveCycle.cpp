@@ -12,7 +12,9 @@
 #include "ReceiveFetcher.h"
 #include "ReceiveLimits.h"
 #include "core/KillPoint.h"
+#include "core/NuvixError.h"
 #include "store/BulkWriting.h"
+#include "store/MailStore.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -146,6 +148,12 @@ void TSendReceiveCycle::SendOutbox() {
 
 bool TSendReceiveCycle::ReceiveAllAccounts() {
     bool anyNewMail = false;
+    // Another program (a second session, another machine on a shared store) may keep the store
+    // locked a while: storing waits for it as long as a person would, and no longer than the
+    // program is open.
+    std::optional<MailStore::BusyWait> busyWait;
+    if (const std::optional<QSqlDatabase> db = MailDatabase())
+        busyWait.emplace(*db, m_limits.storeWaitSeconds * 1000, &m_cancelled);
     for (const Pop3Plan& plan : m_pop3) {
         if (m_cancelled)
             break;
@@ -163,6 +171,16 @@ bool TSendReceiveCycle::ReceiveAllAccounts() {
                 emit Problem(accountText(name, e.text()));
         } catch (const MailError& e) {
             emit Problem(accountText(name, e.text()));
+        } catch (const StoreBusyError&) {
+            if (!m_cancelled)
+                emit Problem(accountText(name, QStringLiteral("Another program kept the mail store busy for more than "
+                                                              "%1 seconds, so the new messages were not stored. They "
+                                                              "stay on the server and are fetched next time.")
+                                                   .arg(m_limits.storeWaitSeconds)));
+        } catch (const StoreError& e) {
+            emit Problem(accountText(name, QStringLiteral("The new messages could not be stored (%1). They stay on "
+                                                          "the server and are fetched next time.")
+                                               .arg(e.text())));
         }
         if (!leftOnServer.isEmpty()) {  // once per account and cycle
             leftOnServer.removeDuplicates();

@@ -2,6 +2,7 @@
 
 #include "files/XdgDirs.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstdlib>
@@ -40,14 +41,42 @@ bool removeNamelessLock(const QLockFile& lock, const QString& path) {
     return removed;
 }
 
+// The user's own Nuvix directory, made when missing and kept private.
+QString privateDataDir() {
+    const QString dir = XdgDirs::dataHome() + QStringLiteral("/nuvix");
+    const QByteArray name = QFile::encodeName(dir);
+    QDir().mkpath(XdgDirs::dataHome());
+    ::mkdir(name.constData(), 0700);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        ::chmod(name.constData(), st.st_mode & 0755);
+    return XdgDirs::isPrivateDir(dir) ? dir : QString();
+}
+
+// A file at the lock's place that is not the user's own (or no plain file) was put there by
+// someone else: it names no holder of ours, and the directory being the user's, it can go.
+void removeForeignLock(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()))
+        ::unlink(name.constData());
+}
+
 }  // namespace
 
 QString TSingleInstance::LockPath(const QString& mutexName) {
-    return XdgDirs::runtimeDir() + QLatin1Char('/') + mutexName + QStringLiteral(".lock");
+    QString dir = XdgDirs::runtimeDir();
+    if (dir.isEmpty())
+        dir = privateDataDir();
+    return dir.isEmpty() ? QString() : dir + QLatin1Char('/') + mutexName + QStringLiteral(".lock");
 }
 
 TSingleInstance::TSingleInstance(const QString& mutexName) {
     const QString path = LockPath(mutexName);
+    if (path.isEmpty())
+        return;  // nowhere private to keep it: the program goes on
+    removeForeignLock(path);
     m_lock = std::make_unique<QLockFile>(path);
     // Staleness by age alone would let a second instance in beside a live one.
     m_lock->setStaleLockTime(0);

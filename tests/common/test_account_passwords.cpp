@@ -3,7 +3,9 @@
 #include "AccountPasswords.h"
 #include "MemoryPasswordStore.h"
 #include "TempRoot.h"
+#include "store/MailStore.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +41,27 @@ TEST_F(AccountPasswordsTest, ColumnPasswordMovesToTheKeyringOnFirstRead) {
     EXPECT_EQ(AccountPasswords::Pop3Password(keyring, root.db(), QStringLiteral("jo@example.org")), QStringLiteral("pop-secret"));
     // An account without any password reads as empty.
     EXPECT_EQ(AccountPasswords::Pop3Password(keyring, root.db(), QStringLiteral("nobody@example.org")), QString());
+}
+
+// Once a password moved to the keyring, its clear text is gone from the store's files at once:
+// from the write-ahead log, and from the database the log is copied into.
+TEST_F(AccountPasswordsTest, AMovedPasswordLeavesNoClearTextInTheStoreFiles) {
+    auto storeBytes = [&] {
+        QByteArray all;
+        for (const char* suffix : {"", "-wal"}) {
+            QFile f(MailStore::databaseFile(root.storeDir()) + QLatin1String(suffix));
+            if (f.open(QIODevice::ReadOnly))
+                all += f.readAll();
+        }
+        return all;
+    };
+    ASSERT_TRUE(storeBytes().contains("pop-secret"));
+    ASSERT_TRUE(storeBytes().contains("smtp-secret"));
+    AccountPasswords::Pop3Password(keyring, root.db(), QStringLiteral("jo@example.org"));
+    AccountPasswords::SmtpPassword(keyring, root.db(), smtpId);
+    EXPECT_FALSE(storeBytes().contains("pop-secret"));
+    EXPECT_FALSE(storeBytes().contains("smtp-secret"));
+    EXPECT_EQ(pop3Column(), QString());
 }
 
 TEST_F(AccountPasswordsTest, FailingKeyringLeavesTheColumnAsItWas) {

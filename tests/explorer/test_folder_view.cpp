@@ -120,10 +120,14 @@ TEST_F(FolderView, ReadReceiptIsAskedUntilOneIsStored) {
     m.receipt = true;
     m.from = "\"Ann\" <ann@example.org>";
     m.extraHeaders = "Disposition-Notification-To: receipts@example.org\r\n";
-    const qint32 a = Store(InBox, m), other = Store(InBox);
+    TestMessage own = m;  // asks for the notice at the sender's own address
+    own.extraHeaders = "Disposition-Notification-To: Ann <ann@example.org>\r\n";
+    const qint32 a = Store(InBox, m), other = Store(InBox), ownRequest = Store(InBox, own);
     Open(InBox, 1);
+    // The notice goes elsewhere than the sender's own address: the question says where.
     const QString question =
-        "The sender of this message has asked to be notified when you \r\nread this message.\r\nDo you wish to notify the sender?";
+        "The sender of this message has asked to be notified when you \r\nread this message.\r\nThe notice would go to "
+        "receipts@example.org, which is not the sender's address.\r\nDo you wish to send it?";
 
     box.answer(MsgResult::No);
     ASSERT_TRUE(SelectAndWait(a));
@@ -149,6 +153,24 @@ TEST_F(FolderView, ReadReceiptIsAskedUntilOneIsStored) {
     ASSERT_TRUE(SelectAndWait(a));
     QTest::qWait(200);
     EXPECT_EQ(box.count(), 2);
+
+    box.answer(MsgResult::No);
+    ASSERT_TRUE(SelectAndWait(ownRequest));
+    ASSERT_TRUE(WaitFor([&] { return box.count() == 3; }, 5000));
+    EXPECT_EQ(box.shown()[2].text, "The sender of this message has asked to be notified when you \r\nread this message.\r\n"
+                                   "Do you wish to notify the sender?");
+}
+
+// A name with characters that turn the direction of text ("bill\u202Etxt.exe" reads as a text
+// file's) is listed without them, a row stored long ago too.
+TEST_F(FolderView, AttachmentNamesAreListedWithoutDirectionTurns) {
+    const qint32 a = Store(InBox);
+    Attach(a, QString::fromUtf8("bill\u202Etxt.exe"), "MZ");
+    Open(InBox, 1);
+    ASSERT_TRUE(SelectAndWait(a));
+    QListWidget* list = view->FrameBrowser()->AttachMentJvListView();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "billtxt.exe");
 }
 
 TEST_F(FolderView, AttachmentsAreSavedInsideTheChosenFolderAndDraggedAsTheirOwnFiles) {

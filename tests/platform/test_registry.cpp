@@ -134,6 +134,48 @@ TEST(Registry, SeesChangesOfOtherWritersAndSurvivesDamagedFile) {
     EXPECT_TRUE(QFile::exists(RegistryFile::path() + ".damaged"));
 }
 
+// A file or a text value far beyond what settings hold is refused like a damaged file: read as
+// empty, kept aside whole on the next write; and no program writes such a value.
+TEST(Registry, OversizedFileOrValueIsRefusedAndKeptAside) {
+    TempRoot env(false);
+    TRegistry reg;
+    reg.OpenKey("\\K", true);
+    reg.WriteString("v", "small");
+    QByteArray json;
+    {
+        QFile f(RegistryFile::path());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        json = f.readAll();
+    }
+    const struct {
+        const char* what;
+        QByteArray file;
+    } cases[] = {
+        {"one value of 2 MB", QByteArray(json).replace("\"small\"", "\"" + QByteArray(2 << 20, 'x') + "\"")},
+        {"a file of 17 MB", json + QByteArray(17 << 20, ' ')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(RegistryFile::path() + ".damaged");
+        {
+            QFile f(RegistryFile::path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(c.file), c.file.size());
+        }
+        TRegistry reader;
+        EXPECT_FALSE(reader.OpenKey("\\K", false));
+        reader.OpenKey("\\K", true);
+        reader.WriteString("v", "fresh");
+        EXPECT_EQ(reader.ReadString("v"), "fresh");
+        QFile aside(RegistryFile::path() + ".damaged");
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.size(), c.file.size());
+        EXPECT_LT(QFile(RegistryFile::path()).size(), 4096);
+    }
+    EXPECT_THROW(reg.WriteString("v", QString(2 << 20, QLatin1Char('x'))), RegistryError);
+    EXPECT_EQ(reg.ReadString("v"), "fresh");
+}
+
 TEST(Registry, ExchangeIntegerTakesOnce) {
     TempRoot env(false);
     TRegistry reg;

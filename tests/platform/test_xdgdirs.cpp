@@ -50,12 +50,14 @@ TEST(XdgDirs, ListsKeepTheirAbsoluteEntriesAndRuntimeDirMustExist) {
     env.unset("XDG_CONFIG_DIRS");
     EXPECT_EQ(XdgDirs::configDirs(), QStringList({"/etc/xdg"}));
 
-    QTemporaryDir run;
+    // The runtime directory must be the user's alone: a shared one (like /tmp) counts as unset.
+    QTemporaryDir run, shared;
+    QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777));
     env.set("XDG_RUNTIME_DIR", run.path());
     EXPECT_EQ(XdgDirs::runtimeDir(), run.path());
-    for (const QString& bad : {run.filePath("missing"), QStringLiteral("relative"), QString()}) {
+    for (const QString& bad : {run.filePath("missing"), QStringLiteral("relative"), QString(), shared.path()}) {
         env.set("XDG_RUNTIME_DIR", bad);
-        EXPECT_EQ(XdgDirs::runtimeDir(), QDir::tempPath()) << bad.toStdString();
+        EXPECT_EQ(XdgDirs::runtimeDir(), QString()) << bad.toStdString();
     }
 }
 

@@ -64,8 +64,11 @@ const TestServers& TestServers::get() {
         s.pop3Slow = ports.value(u"pop3slow").toInt();
         s.pop3Stall = ports.value(u"pop3stall").toInt();
         s.pop3Endless = ports.value(u"pop3endless").toInt();
+        s.pop3Drip = ports.value(u"pop3drip").toInt();
         s.pop3PlainOnly = ports.value(u"pop3plainonly").toInt();
         s.pop3NoPipelining = ports.value(u"pop3nopipe").toInt();
+        s.pop3Locked = ports.value(u"pop3locked").toInt();
+        s.pop3EndlessGreeting = ports.value(u"pop3greeting").toInt();
         s.faultyLog = env.value(u"faultyLog").toString();
         s.apopPassword = env.value(u"apopPassword").toString();
         s.smtp = ports.value(u"smtp").toInt();

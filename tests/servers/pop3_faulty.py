@@ -5,7 +5,11 @@
     slow       the first download of "faulty" sends half, then a few bytes a second, then closes
     stall      the first download of "faulty" sends half, then nothing more (the connection stays)
     endless    every download of "faulty" goes on without end; "big" is listed at its true 3 MB
+    drip       every download of "faulty" (listed at its true size) goes on without end at a
+               steady 8 KB a second, faster than any slow-server rule gives up on
     plainonly  offers only USER/PASS (no challenge-response login, no APOP time stamp)
+    locked     answers UIDL with an error whose text is a link (LOCKED_TEXT)
+    greeting   its greeting line never ends
     nopipe     behaves, but does not announce PIPELINING
 
 Every mailbox (one per user name, made at its first login) holds "ok-1", "faulty", "ok-2" (and
@@ -21,6 +25,8 @@ import os
 import sys
 
 FAULTY_LINES = 120
+LOCKED_TEXT = (b'-ERR [IN-USE] <a href="http://example.invalid/login">Your mailbox is locked - click here to '
+               b're-enter your password</a>')
 
 
 def message(uidl, subject, lines):
@@ -56,6 +62,16 @@ def make_handler(state, log_file):
         mode = state.mode
         user = None
         deleted = set()
+        if mode == "greeting":
+            writer.write(b"+OK ")
+            try:
+                while True:
+                    writer.write(b"welcome " * 1024)
+                    await writer.drain()
+            except ConnectionError:
+                return
+            finally:
+                writer.close()
         if mode == "plainonly":
             send(b"+OK plain server ready")
         else:
@@ -87,6 +103,8 @@ def make_handler(state, log_file):
                     send(b"-ERR not here")
                 elif user is None:
                     send(b"-ERR log in first")
+                elif verb == b"UIDL" and mode == "locked":
+                    send(LOCKED_TEXT)
                 elif verb == b"UIDL" and len(cmd) == 1:
                     send(b"+OK", *[b"%d %s" % (n, u.encode()) for n, u, _ in live], b".")
                 elif verb == b"LIST" and len(cmd) == 1:
@@ -134,6 +152,13 @@ def make_handler(state, log_file):
             while True:
                 writer.write(line * 1000)
                 await writer.drain()
+        if mode == "drip":
+            writer.write(b"+OK\r\n" + stuffed(data))
+            line = b"Y" * 78 + b"\r\n"
+            while True:
+                writer.write(line * 10)
+                await writer.drain()
+                await asyncio.sleep(0.1)
         if user in state.misbehaved or mode not in ("cut", "slow", "stall"):
             return False
         state.misbehaved.add(user)

@@ -1,6 +1,7 @@
-// A POP3 session against a server that cuts, trickles, stalls or never ends a message, or offers
-// no login the account may use: each download fails with its own kind (never as a message), the
-// connection goes, and the session carries on with the other messages on a new one.
+// A POP3 session against a server that cuts, trickles, stalls or never ends a message (fast, or
+// at a steady rate past the size it listed), or offers no login the account may use: each
+// download fails with its own kind (never as a message), the connection goes, and the session
+// carries on with the other messages on a new one.
 #include "MailNetTest.h"
 #include "Pop3Session.h"
 
@@ -35,6 +36,8 @@ TEST_F(Pop3FaultTest, AMessageCountsOnlyWhenItsEndLineArrived) {
         {"sent slowly, then closed", servers().pop3Slow, 5, ProtocolError::TransferCut},
         {"stalled", servers().pop3Stall, 2, ProtocolError::Stalled},
         {"without end", servers().pop3Endless, 5, ProtocolError::TooLarge},
+        // Faster than the slow-server rule, but on and on past the size the server listed.
+        {"without end at a steady rate", servers().pop3Drip, 5, ProtocolError::TooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,6 +103,18 @@ TEST_F(Pop3FaultTest, AMessageListedLargerThanTheLimitIsNotFetched) {
     settings.maxMessageBytes = 0;  // no limit
     Pop3Session unlimited(settings);
     EXPECT_GT(unlimited.retrieve("big").size(), 3000000);
+}
+
+TEST_F(Pop3FaultTest, AGreetingWithoutEndIsNoValidGreeting) {
+    Pop3Session session(faulty(servers().pop3EndlessGreeting));
+    try {
+        session.testLogin();
+        ADD_FAILURE() << "a login without a greeting";
+    } catch (const ProtocolError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("The mail server %1:%2 sent no valid greeting.")
+                                .arg(servers().host)
+                                .arg(servers().pop3EndlessGreeting));
+    }
 }
 
 TEST_F(Pop3FaultTest, NoLoginTheAccountMayUseIsNoRefusedPassword) {

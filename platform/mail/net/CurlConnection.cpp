@@ -109,6 +109,7 @@ CurlConnection::Result CurlConnection::perform(const Request& request) {
     m_expected = request.expectedSize;
     m_received = 0;
     m_lastReply.clear();
+    m_commandSent = false;
     m_errorText[0] = '\0';
 
     Result r;
@@ -148,6 +149,10 @@ void CurlConnection::raise(const Result& r, bool loginTriedBefore) const {
         throw ProtocolError(ProtocolError::NoSecureLogin,
                             QStringLiteral("The mail server %1 offers no login method this account can use.").arg(server));
     }
+    // Nothing was said to the server yet: what it sent (or did not send) was its greeting, and
+    // libcurl's own words on it ("Too large response headers") mean nothing to the reader.
+    if (!m_commandSent && (r.code == CURLE_RECV_ERROR || r.code == CURLE_WEIRD_SERVER_REPLY || r.code == CURLE_GOT_NOTHING))
+        throw ProtocolError(ProtocolError::Failed, QStringLiteral("The mail server %1 sent no valid greeting.").arg(server));
     throw protocolErrorFor(r.code, server, m_settings.user, r.reply, r.detail);
 }
 
@@ -236,7 +241,10 @@ size_t CurlCallbacks::header(char* data, size_t size, size_t count, void* self) 
 }
 
 int CurlCallbacks::debug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
-    if (type != CURLINFO_HEADER_OUT || size < 4)
+    if (type != CURLINFO_HEADER_OUT)
+        return 0;
+    static_cast<CurlConnection*>(self)->m_commandSent = true;
+    if (size < 4)
         return 0;
     const QByteArray verb = QByteArray(data, qsizetype(qMin<size_t>(size, 5))).toUpper();
     if (verb.startsWith("AUTH ") || verb.startsWith("APOP ") || verb.startsWith("USER ") || verb.startsWith("PASS "))

@@ -107,6 +107,7 @@ private:
     qint64 m_expected = 0;
     qint64 m_received = 0;
     QByteArray m_lastReply;
+    bool m_commandSent = false;  // in the running perform
     bool m_hadConnection = false;
     int m_reconnects = 0;
 

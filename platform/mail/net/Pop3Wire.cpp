@@ -15,12 +15,18 @@ constexpr qint64 ProgressBytes = 1024;
 // A message must come at least this fast on average (plus the stall time), so a server that
 // trickles a few bytes a second cannot hold a cycle for hours.
 constexpr qint64 MinBytesPerSecond = 4096;
+// A message may come larger than the server listed it: one that counts each line end as one
+// byte sends up to twice as much, and a small message gets this much more besides. Beyond that
+// it has no end the listing vouches for, however steadily it comes.
+constexpr qint64 OverrunSlackBytes = 16 * 1024;
 // A status line longer than this is no POP3 server talking.
 constexpr qsizetype MaxStatusLine = 64 * 1024;
 }  // namespace
 
+// `budget`: the bytes whose transfer at the slowest rate bounds the whole time; 0: the bytes
+// received so far (an answer of unknown size).
 struct Pop3Wire::Watch {
-    Watch(qint64 expected, int stallSeconds) : expected(expected), stallMs(qint64(stallSeconds) * 1000) {
+    Watch(qint64 budget, int stallSeconds) : budget(budget), stallMs(qint64(stallSeconds) * 1000) {
         started.start();
         sinceProgress.start();
     }
@@ -34,11 +40,11 @@ struct Pop3Wire::Watch {
     bool stalled() const {
         if (sinceProgress.elapsed() > stallMs)
             return true;
-        return started.elapsed() > stallMs + std::max(expected, received) * 1000 / MinBytesPerSecond;
+        return started.elapsed() > stallMs + (budget > 0 ? budget : received) * 1000 / MinBytesPerSecond;
     }
 
     QElapsedTimer started, sinceProgress;
-    qint64 expected = 0, received = 0, mark = 0;
+    qint64 budget = 0, received = 0, mark = 0;
     qint64 stallMs = 0;
 };
 
@@ -176,8 +182,16 @@ QByteArray Pop3Wire::readStatus() {
 QByteArray Pop3Wire::readBody(qint64 expected, qint64 maxBytes, const std::function<void(int)>& percent) {
     if (!m_open)
         fail(ProtocolError::ConnectionLost, QStringLiteral("The connection with the mail server %1 is gone.").arg(server()));
-    const qint64 limit = maxBytes > 0 ? maxBytes : std::numeric_limits<qint64>::max();
+    constexpr qint64 none = std::numeric_limits<qint64>::max();
+    const qint64 announced = expected > 0 ? 2 * expected + OverrunSlackBytes : none;
+    const qint64 allowed = maxBytes > 0 ? maxBytes : none;
+    const qint64 limit = std::min(announced, allowed);
     auto tooLarge = [&] {
+        if (announced < allowed)
+            fail(ProtocolError::TooLarge, QStringLiteral("A message on the mail server %1 went on far past the %2 KB the "
+                                                         "server announced for it, so it was given up.")
+                                              .arg(server())
+                                              .arg((expected + 1023) / 1024));
         fail(ProtocolError::TooLarge, QStringLiteral("A message on the mail server %1 is larger than %2 MB, the limit "
                                                      "for one message.")
                                           .arg(server())
@@ -185,7 +199,8 @@ QByteArray Pop3Wire::readBody(qint64 expected, qint64 maxBytes, const std::funct
     };
     QByteArray body;
     body.reserve(qsizetype(std::min<qint64>({expected, limit, qint64(64) << 20}) + 64));
-    Watch watch(expected, m_settings.stallSeconds);
+    // A message of known size may take the time its announced bound takes at the slowest rate.
+    Watch watch(announced < none ? announced : 0, m_settings.stallSeconds);
     for (;;) {
         for (qsizetype end; (end = m_in.indexOf('\n', m_pos)) >= 0;) {
             const char* line = m_in.constData() + m_pos;

@@ -31,9 +31,11 @@ public:
     // The next status line without its line end; ConnectionLost when the connection ends first.
     QByteArray readStatus();
     // The rest of a multi-line answer up to its end line, dot-stuffing undone, line ends kept.
-    // `expected` (the listed size, 0 when unknown) drives the percent and the time allowed;
+    // `expected` (the listed size, 0 when unknown) drives the percent and bounds the answer: it
+    // may hold twice that and a little more, in the time that takes at the slowest rate allowed;
     // `maxBytes` (0: none) is the most it may hold. The connection is dropped when the answer
-    // ends early (TransferCut), grows too large (TooLarge), stalls (Stalled) or is cancelled.
+    // ends early (TransferCut), grows too large or past its bound (TooLarge), stalls (Stalled) or
+    // is cancelled.
     QByteArray readBody(qint64 expected, qint64 maxBytes, const std::function<void(int)>& percent = {});
 
 private:

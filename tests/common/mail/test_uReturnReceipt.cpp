@@ -59,7 +59,7 @@ TEST(StoreEmail, EachStoredMessageGetsItsOwnRowAndUid) {
     EXPECT_NE(q.value(0).toString(), uid);
 }
 
-TEST(ReturnReceipt, GoesToEveryListedSenderFromTheDefaultAccount) {
+TEST(ReturnReceipt, GoesToOneMailboxFromTheDefaultAccount) {
     TempRoot env;
     env.exec("insert into SMTP_Account (AccountName, EMail, \"Default\") values (?,?,?)", {"Me", "me@example.org", 1});
     const int box = outboxId(env);
@@ -77,9 +77,8 @@ TEST(ReturnReceipt, GoesToEveryListedSenderFromTheDefaultAccount) {
     auto receipts = outboxMessages(env);
     ASSERT_EQ(receipts.size(), 1u);
     const EmailObject& r = *receipts[0];
-    ASSERT_EQ(r.numTo(), 2);
+    ASSERT_EQ(r.numTo(), 1) << "exactly one mailbox, the first named";
     EXPECT_EQ(r.toAddr(0), "a@example.org");
-    EXPECT_EQ(r.toAddr(1), "b@example.org");
     EXPECT_EQ(r.fromAddress(), "me@example.org");
     EXPECT_EQ(r.fromName(), "Me");
     EXPECT_TRUE(r.date().isValid());
@@ -122,6 +121,54 @@ TEST(ReturnReceipt, StoredMessageDecidesTheAddress) {
     EXPECT_FALSE(CreateReturnReceipt("Jane Doe", "s", "me"));
     EXPECT_FALSE(CreateReturnReceipt("  ", "s", "me"));
     EXPECT_EQ(outboxMessages(env).size(), 2u);
+}
+
+// The request names where the receipt goes: exactly one mailbox, never the members of a group;
+// one that is not the sender's own (From, and Return-Path where there is one) is said so.
+TEST(ReturnReceipt, GoesToExactlyOneMailboxAndSaysWhenItIsNotTheSenders) {
+    const struct {
+        const char* what;
+        const char* from;
+        const char* returnPath;  // "" for none
+        const char* asked;       // Disposition-Notification-To
+        const char* address;
+        bool sender;
+    } cases[] = {
+        {"the sender's own", "Ann <ann@example.org>", "", "Ann <ann@example.org>", "ann@example.org", true},
+        {"the sender's own, the domain in capitals", "ann@example.org", "<ann@example.org>", "ann@EXAMPLE.org",
+         "ann@EXAMPLE.org", true},
+        {"a local part in other letters is another mailbox", "ann@example.org", "", "ANN@example.org",
+         "ANN@example.org", false},
+        {"another mailbox", "ann@example.org", "", "receipts@example.org", "receipts@example.org", false},
+        {"the sender's, but mail returns elsewhere", "ann@example.org", "<bounces@mailer.example>", "ann@example.org",
+         "ann@example.org", false},
+        {"a group is never opened: the sender instead", "Ann <ann@example.org>", "",
+         "list: v1@example.org, v2@example.org, v3@example.org;", "ann@example.org", true},
+        {"several mailboxes: the first alone", "ann@example.org", "", "v1@example.org, ann@example.org",
+         "v1@example.org", false},
+        {"a group, then a mailbox", "ann@example.org", "", "list: v1@example.org, v2@example.org;, v3@example.org",
+         "v3@example.org", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRoot env;
+        auto asked = NewEmail();
+        asked->setFrom(c.from);
+        if (*c.returnPath)
+            asked->addHeader("Return-Path", c.returnPath);
+        asked->addHeader("Disposition-Notification-To", c.asked);
+        asked->addTo("Me", "me@example.org");
+        const int id = int(StoreEmailInFolder(QString(), 1, *asked));
+
+        const TReceiptAddress to = ReturnReceiptAddress("Ann", id);
+        EXPECT_EQ(to.address, c.address);
+        EXPECT_EQ(to.sender, c.sender);
+        ASSERT_TRUE(CreateReturnReceipt("Ann", "s", "me@example.org", id));
+        auto receipts = outboxMessages(env);
+        ASSERT_EQ(receipts.size(), 1u);
+        ASSERT_EQ(receipts[0]->numTo(), 1);
+        EXPECT_EQ(receipts[0]->toAddr(0), c.address);
+    }
 }
 
 TEST(ReturnReceipt, WithoutOutboxNothingIsStoredAndTheFlagStays) {

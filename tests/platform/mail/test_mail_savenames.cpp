@@ -69,8 +69,27 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"..", {}, "attachment"},
                       NameCase{"...", {"attachment"}, "attachment (2)"},
                       NameCase{"a\r\nb.txt", {}, "ab.txt"},
-                      NameCase{"Grüße.txt", {"Grüße.txt"}, "Grüße (2).txt"}),
+                      NameCase{"Grüße.txt", {"Grüße.txt"}, "Grüße (2).txt"},
+                      // Characters that turn the direction of text: "\u202Etxt.exe" reads as "exe.txt".
+                      NameCase{"\u202Etxt.exe", {}, "txt.exe"},
+                      NameCase{"invoice\u2067\u202Bfdp.exe\u2069\u202A\u202C\u202D\u2066\u2068", {}, "invoicefdp.exe"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// A name a message gives its attachment is listed and saved without the characters that turn
+// the direction of text.
+TEST(SaveNamesOnDisk, AnAttachmentsNameLosesWhatTurnsItsDirection) {
+    const QByteArray mime = "From: a@example.org\r\nTo: b@example.org\r\nSubject: bill\r\nMIME-Version: 1.0\r\n"
+                            "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+                            "Content-Type: text/plain\r\n\r\nSee the bill.\r\n--b\r\n"
+                            "Content-Type: application/octet-stream\r\n"
+                            "Content-Disposition: attachment; filename*=UTF-8''bill%E2%80%AEtxt.exe\r\n"
+                            "Content-Transfer-Encoding: base64\r\n\r\nTVo=\r\n--b--\r\n";
+    const auto email = EmailObject::fromBytes(mime);
+    ASSERT_EQ(email->numAttachments(), 1);
+    EXPECT_EQ(email->attachmentFileName(0), QStringLiteral("billtxt.exe"));
+    QTemporaryDir dir;
+    EXPECT_EQ(QFileInfo(email->saveAttachedFile(0, dir.path())).fileName(), QStringLiteral("billtxt.exe"));
+}
 
 TEST(SaveNamesOnDisk, LinksAndDirectoriesOfThatNameStayAsTheyAre) {
     QTemporaryDir dir;

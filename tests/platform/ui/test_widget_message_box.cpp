@@ -1,9 +1,14 @@
 // The widget message box: in the Yes/OK set (delete questions, where only Yes deletes) Return and
-// Esc both answer OK.
+// Esc both answer OK; texts from servers, messages and files are shown as they are, never as
+// markup.
+#include "MailNet.h"
+#include "Pop3Session.h"
 #include "QtPrinters.h"
+#include "TestServers.h"
 #include "ui/WidgetMessageBox.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -31,4 +36,31 @@ TEST(WidgetMessageBox, YesOkAnswersOkUnlessYesIsChosen) {
     EXPECT_EQ(Ask([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }), MsgResult::Ok);
     EXPECT_EQ(Ask([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }), MsgResult::Yes);
     EXPECT_EQ(Ask([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); }), MsgResult::Ok);
+}
+
+TEST(WidgetMessageBox, AServersTextIsShownAsTextWithNoLinkToFollow) {
+    MailNetInit();
+    MailServerSettings s;
+    s.host = TestServers::get().host;
+    s.port = TestServers::get().pop3Locked;
+    s.user = QStringLiteral("locked");
+    s.password = QStringLiteral("any");
+    QString text;
+    try {
+        Pop3Session(s).messages();
+    } catch (const ProtocolError& e) {
+        text = e.text();
+    }
+    ASSERT_TRUE(text.contains(QLatin1String("<a href=\"http://example.invalid/login\">"))) << text.toStdString();
+
+    QTimer::singleShot(0, [text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), text);
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(WidgetMessageBoxService().show(text, "Nuvix", MsgButtons::Ok, MsgIcon::Error), MsgResult::Ok);
 }

@@ -1,12 +1,16 @@
 // Receiving from servers that misbehave, and messages built to hurt: a message counts only when
 // its end line arrived; one that could not be downloaded whole stays on the server, is reported
 // once per account and cycle and is fetched again next time; a login the account may not use is
-// reported every cycle; a message no parser may read whole is still stored, byte for byte.
+// reported every cycle; a store another program keeps locked fails one account, not the cycle; a
+// message no parser may read whole is still stored, byte for byte.
 #include "CycleTest.h"
 #include "settings/Registry.h"
+#include "store/MailStore.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
@@ -34,6 +38,7 @@ TEST_F(SendReceiveCycle, AMessageNotDownloadedWholeStaysOnTheServer) {
         {"sent slowly, then closed", s.pop3Slow, "in the middle of a message", {"faulty"}, true},
         {"stalled", s.pop3Stall, "stopped sending", {"faulty"}, true},
         {"without end, and one listed too large", s.pop3Endless, "the limit for one message", {"faulty", "big"}, false},
+        {"without end at a steady rate", s.pop3Drip, "the server announced for it", {"faulty"}, false},
     };
     auto stored = [&](const char* subject) {
         return root.scalar(QStringLiteral("select count(*) from Mail where Subject=?"), {QString::fromLatin1(subject)}).toInt();
@@ -73,6 +78,55 @@ TEST_F(SendReceiveCycle, AMessageNotDownloadedWholeStaysOnTheServer) {
             EXPECT_EQ(LeftOnFaultyServer(c.port, user), c.left);
         }
     }
+}
+
+// Another program keeps the store locked (a second session of the user, another machine on a
+// shared store): storing waits as long as set, then the account is reported in plain words and
+// its messages stay on the server; the next account is received, and the next cycle stores all.
+TEST_F(SendReceiveCycle, ABusyStoreFailsOneAccountInPlainWordsAndLosesNothing) {
+    SetReceiveSetting("StoreWaitSeconds", 1);
+    Pop3Mailbox locked, free;
+    locked.drop(Message(QStringLiteral("while locked 1")));
+    locked.drop(Message(QStringLiteral("while locked 2")));
+    free.drop(Message(QStringLiteral("once free")));
+    AddPop3(locked, false);
+    AddPop3(free, false);
+    auto stored = [&](const QString& subject) {
+        return root.scalar(QStringLiteral("select count(*) from Mail where Subject=?"), {subject}).toInt();
+    };
+
+    const QString holderName = QStringLiteral("lock holder");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
+        holder.setDatabaseName(MailStore::databaseFile(root.storeDir()));
+        ASSERT_TRUE(holder.open());
+        ASSERT_TRUE(QSqlQuery(holder).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        // The lock goes once the first account was given up.
+        QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
+        const QMetaObject::Connection release = QObject::connect(&cycle, &ISendReceiveCycle::Problem, [&] {
+            QSqlQuery(QSqlDatabase::database(holderName, false)).exec(QStringLiteral("ROLLBACK"));
+        });
+        EXPECT_TRUE(RunCycle());
+        QObject::disconnect(release);
+        ASSERT_EQ(problems.size(), 1);
+        const QString text = Text(problems, 0);
+        EXPECT_TRUE(text.startsWith(locked.user() + QStringLiteral("@example.org: Another program kept the mail store busy")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("database is locked"))) << text.toStdString();
+        EXPECT_EQ(locked.count(), 2) << "left on the server";
+        EXPECT_EQ(stored(QStringLiteral("while locked 1")), 0);
+        EXPECT_EQ(free.count(), 0);
+        EXPECT_EQ(stored(QStringLiteral("once free")), 1);
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(holderName);
+
+    QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
+    EXPECT_TRUE(RunCycle());
+    EXPECT_EQ(problems.size(), 0);
+    EXPECT_EQ(stored(QStringLiteral("while locked 1")), 1);
+    EXPECT_EQ(stored(QStringLiteral("while locked 2")), 1);
+    EXPECT_EQ(locked.count(), 0);
 }
 
 TEST_F(SendReceiveCycle, ALoginTheAccountMayNotUseIsReportedEveryCycle) {

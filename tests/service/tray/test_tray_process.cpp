@@ -1,5 +1,7 @@
 // The courlen process: one per session, and a killed holder does not keep the next start out.
+#include "EnvGuard.h"
 #include "TempRoot.h"
+#include "files/XdgDirs.h"
 #include "uOpenFolder.h"
 #include "uSingleInstance.h"
 
@@ -7,7 +9,10 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -133,6 +138,59 @@ TEST(TrayProcess, ALockFileNamingNobodyIsTakenOverOnlyWhenOldAndUnheld) {
     EXPECT_EQ(lockHolder(lock), tray.processId());
     ::kill(pid_t(tray.processId()), SIGKILL);
     tray.waitForFinished();
+}
+
+// The lock lives where only the user can write, never in a shared temporary directory; a lock
+// file the user does not own (put there naming a live process of the program's name) is ignored.
+TEST(TrayProcess, TheLockIsKeptPrivateAndAForeignLockFileIsIgnored) {
+    TempRoot root;
+    EnvGuard env;
+    QTemporaryDir shared, own;
+    ASSERT_TRUE(QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777)));  // like /tmp
+    const QString dataDir = XdgDirs::dataHome() + QStringLiteral("/nuvix");
+    const struct {
+        const char* what;
+        QString runtimeDir;
+        QString lockDir;
+    } cases[] = {
+        {"no runtime directory", QString(), dataDir},
+        {"a runtime directory others may write to", shared.path(), dataDir},
+        {"a private runtime directory", own.path(), own.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.runtimeDir.isNull())
+            env.unset("XDG_RUNTIME_DIR");
+        else
+            env.set("XDG_RUNTIME_DIR", c.runtimeDir);
+        const QString lock = TSingleInstance::LockPath(TrayMutexName);
+        EXPECT_EQ(QFileInfo(lock).absolutePath(), c.lockDir);
+        EXPECT_TRUE(XdgDirs::isPrivateDir(QFileInfo(lock).absolutePath()));
+        EXPECT_TRUE(TSingleInstance(TrayMutexName).IsFirst());
+    }
+
+    // A file naming a live process of this program's name, as a lock of ours would, but another
+    // user's: today's start takes the lock all the same.
+    const QString lock = TSingleInstance::LockPath(TrayMutexName);
+    QByteArray naming;
+    {
+        QLockFile live(lock);
+        ASSERT_TRUE(live.tryLock(0));
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        naming = f.readAll();
+    }
+    {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::NewOnly | QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(naming), naming.size());
+    }
+    EXPECT_EQ(lockHolder(lock), QCoreApplication::applicationPid());
+    if (::chown(QFile::encodeName(lock).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "another user's file cannot be made here (not run as root)";
+    const TSingleInstance instance(TrayMutexName);
+    EXPECT_TRUE(instance.IsFirst());
+    EXPECT_EQ(QFileInfo(lock).ownerId(), ::geteuid());
 }
 
 TEST(TrayFolders, ShellPathNamesTheFolderByType) {
