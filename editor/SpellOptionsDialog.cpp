@@ -28,6 +28,9 @@ TSpellOptionsDialog::TSpellOptionsDialog(SpellOptions& options, QWidget* owner) 
     setWindowTitle(QStringLiteral("Spelling options"));
     setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(this);
+    chkLiveSpelling = addBox(layout, "chkLiveSpelling", QStringLiteral("Check spelling as you &type"), options.liveSpelling);
+    chkLiveCorrect = addBox(layout, "chkLiveCorrect", QStringLiteral("&Correct common misspellings as you type"),
+                            options.liveCorrect);
     chkInternet = addBox(layout, "chkInternet", QStringLiteral("Ignore &internet and e-mail addresses"), options.ignoreInternet);
     chkNumbers = addBox(layout, "chkNumbers", QStringLiteral("Ignore words with &numbers"), options.ignoreNumbers);
     chkQuoted = addBox(layout, "chkQuoted", QStringLiteral("Ignore &quoted lines (starting with \">\")"), options.ignoreQuoted);
@@ -39,6 +42,8 @@ TSpellOptionsDialog::TSpellOptionsDialog(SpellOptions& options, QWidget* owner) 
 }
 
 void TSpellOptionsDialog::accept() {
+    m_options.liveSpelling = chkLiveSpelling->isChecked();
+    m_options.liveCorrect = chkLiveCorrect->isChecked();
     m_options.ignoreInternet = chkInternet->isChecked();
     m_options.ignoreNumbers = chkNumbers->isChecked();
     m_options.ignoreQuoted = chkQuoted->isChecked();
@@ -53,6 +58,8 @@ void TSpellOptionsDialog::accept() {
 
 void TSpellOptionsDialog::LoadOptions(SpellOptions& options) {
     const TRegIniFile ini(settingsKey());
+    options.liveSpelling = ini.ReadInteger(kSection, QStringLiteral("LiveSpelling"), options.liveSpelling) != 0;
+    options.liveCorrect = ini.ReadInteger(kSection, QStringLiteral("LiveCorrect"), options.liveCorrect) != 0;
     options.ignoreInternet = ini.ReadInteger(kSection, QStringLiteral("IgnoreInternet"), options.ignoreInternet) != 0;
     options.ignoreNumbers = ini.ReadInteger(kSection, QStringLiteral("IgnoreNumbers"), options.ignoreNumbers) != 0;
     options.ignoreQuoted = ini.ReadInteger(kSection, QStringLiteral("IgnoreQuoted"), options.ignoreQuoted) != 0;
@@ -61,6 +68,8 @@ void TSpellOptionsDialog::LoadOptions(SpellOptions& options) {
 
 void TSpellOptionsDialog::SaveOptions(const SpellOptions& options) {
     TRegIniFile ini(settingsKey());
+    ini.WriteInteger(kSection, QStringLiteral("LiveSpelling"), options.liveSpelling);
+    ini.WriteInteger(kSection, QStringLiteral("LiveCorrect"), options.liveCorrect);
     ini.WriteInteger(kSection, QStringLiteral("IgnoreInternet"), options.ignoreInternet);
     ini.WriteInteger(kSection, QStringLiteral("IgnoreNumbers"), options.ignoreNumbers);
     ini.WriteInteger(kSection, QStringLiteral("IgnoreQuoted"), options.ignoreQuoted);

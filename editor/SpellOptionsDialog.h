@@ -1,6 +1,6 @@
 #pragma once
-// "Setup" of the spelling check: what it leaves out and whether it reports repeated words. The
-// choices are the user's own and kept in his settings.
+// "Setup" of spelling: checking and correcting as the user types, what the check leaves out and
+// whether it reports repeated words. The choices are the user's own and kept in his settings.
 #include <QDialog>
 
 struct SpellOptions;
@@ -20,6 +20,8 @@ public slots:
 
 private:
     SpellOptions& m_options;
+    QCheckBox* chkLiveSpelling;
+    QCheckBox* chkLiveCorrect;
     QCheckBox* chkInternet;
     QCheckBox* chkNumbers;
     QCheckBox* chkQuoted;

@@ -2,12 +2,25 @@
 
 #include "HtmlEditor.h"
 #include "SpellCheckDialog.h"
+#include "SpellChecker.h"
 #include "SpellOptionsDialog.h"
+#include "SpellingProfile.h"
 #include "ThesaurusDialog.h"
+#include "core/MessageBox.h"
+#include "core/NuvixError.h"
 #include "uSpelling.h"
 
 TEditorSpelling::TEditorSpelling(QWidget* window, HtmlEditor* editor)
-    : QObject(window), m_window(window), m_editor(editor) {}
+    : QObject(window), m_window(window), m_editor(editor) {
+    if (!m_editor)
+        return;
+    // The underlines come from the web engine's own checker, given the same learned words as ours.
+    m_live = new SpellingProfile(EditorSpelling::Checker().learnedWords(), this);
+    m_editor->setProfile(m_live->profile());
+    connect(m_editor, &HtmlEditor::addToDictionaryRequested, this, &TEditorSpelling::AddToDictionary);
+    connect(m_editor, &HtmlEditor::wordTyped, this, &TEditorSpelling::WordTyped);
+    ApplyLiveOptions();
+}
 
 TEditorSpelling::~TEditorSpelling() = default;
 
@@ -38,5 +51,43 @@ void TEditorSpelling::hesaurus1Click() {
 void TEditorSpelling::Setup1Click() {
     auto* dialog = new TSpellOptionsDialog(EditorSpelling::Options(), m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, &TEditorSpelling::ApplyLiveOptions);
     dialog->open();
+}
+
+void TEditorSpelling::ApplyLiveOptions() {
+    const SpellOptions& options = EditorSpelling::Options();
+    if (m_live) {
+        const bool was = m_live->isEnabled();
+        m_live->setEnabled(options.liveSpelling);
+        if (!was && m_live->isEnabled() && m_editor)
+            m_editor->recheckSpelling();
+    }
+    if (m_editor)
+        m_editor->setReportTypedWords(options.liveCorrect);
+}
+
+void TEditorSpelling::AddToDictionary(const QString& word) {
+    try {
+        EditorSpelling::Checker().learn(word);
+    } catch (const FileError& e) {
+        MessageBox::showError(e.text());
+    }
+}
+
+// A word just typed is corrected when the check would look at it (not on a quoted line, not part
+// of an address, without digits) and it is a slip with one clear correction.
+void TEditorSpelling::WordTyped(int id, const QString& word, const QString& line) {
+    const SpellOptions& options = EditorSpelling::Options();
+    if (!options.liveCorrect || !m_editor)
+        return;
+    const QList<SpellWord> words = SpellWords(QString(), line, options);
+    if (words.isEmpty() || words.last().word != word || words.last().end != line.size())
+        return;
+    SpellChecker& checker = EditorSpelling::Checker();
+    if (!checker.isReady())
+        return;
+    const QString correction = checker.clearCorrection(word);
+    if (!correction.isEmpty())
+        m_editor->correctTypedWord(id, word, correction);
 }

@@ -14,6 +14,8 @@ EditPage::LinkOpener& linkOpener() {
 
 EditPage::EditPage(QObject* parent) : QWebEnginePage(parent) {}
 
+EditPage::EditPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
 void EditPage::setLinkOpener(LinkOpener opener) {
     linkOpener() = opener ? std::move(opener) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
@@ -51,3 +53,8 @@ void EditBridge::ready(int loadId) { m_editor->onReady(loadId); }
 void EditBridge::stateChanged(const QVariantMap& state) { m_editor->onState(state); }
 
 void EditBridge::dirtyChanged(bool dirty) { emit m_editor->dirtyChanged(dirty); }
+
+void EditBridge::wordTyped(int loadId, int id, const QString& word, const QString& line) {
+    if (loadId == m_editor->m_loadId)
+        emit m_editor->wordTyped(id, word, line);
+}

@@ -17,6 +17,7 @@ public:
     using LinkOpener = std::function<void(const QUrl&)>;
 
     explicit EditPage(QObject* parent);
+    EditPage(QWebEngineProfile* profile, QObject* parent);
     // The next main-frame navigation is ours.
     void allowNextNavigation() { m_allowNext = true; }
     void refuseNavigation() { m_allowNext = false; }
@@ -46,6 +47,7 @@ public slots:
     void ready(int loadId);
     void stateChanged(const QVariantMap& state);
     void dirtyChanged(bool dirty);
+    void wordTyped(int loadId, int id, const QString& word, const QString& line);
 
 private:
     HtmlEditor* m_editor;

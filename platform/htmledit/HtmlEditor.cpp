@@ -1,5 +1,6 @@
 #include "HtmlEditor.h"
 
+#include "EditContextMenu.h"
 #include "EditPage.h"
 #include "HtmlTextRange.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QMenu>
 #include <QMimeData>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -115,7 +117,8 @@ QString scriptFile(const char* path) {
 // The text ranges upper-case by the suite's own mapping, which the page is given before them.
 QString editingScript() {
     return scriptFile(":/qtwebchannel/qwebchannel.js") + scriptFile(":/htmledit/htmledit.js") +
-           HtmlTextRange::caseMappingScript() + QLatin1Char('\n') + scriptFile(":/htmledit/htmlranges.js");
+           HtmlTextRange::caseMappingScript() + QLatin1Char('\n') + scriptFile(":/htmledit/htmlranges.js") +
+           scriptFile(":/htmledit/htmltyping.js");
 }
 
 bool clipboardHasContent() {
@@ -127,12 +130,21 @@ bool clipboardHasContent() {
 
 HtmlEditor::HtmlEditor(QWidget* parent) : QWidget(parent) {
     m_view = new QWebEngineView(this);
-    m_page = new EditPage(m_view);
-    m_view->setPage(m_page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
+    m_bridge = new EditBridge(this);
+    m_channel = new QWebChannel(this);
+    m_channel->registerObject(QStringLiteral("bridge"), m_bridge);
+    createPage(nullptr);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &HtmlEditor::displayChanged);
+}
+
+// The page on `profile` (the default one when null), with our settings and script.
+void HtmlEditor::createPage(QWebEngineProfile* profile) {
+    m_page = profile ? new EditPage(profile, m_view) : new EditPage(m_view);
+    m_view->setPage(m_page);
 
     QWebEngineSettings* s = m_page->settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);  // received mail never runs script
@@ -154,10 +166,6 @@ HtmlEditor::HtmlEditor(QWidget* parent) : QWidget(parent) {
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);
     m_page->scripts().insert(script);
-
-    m_bridge = new EditBridge(this);
-    m_channel = new QWebChannel(this);
-    m_channel->registerObject(QStringLiteral("bridge"), m_bridge);
     m_page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
@@ -182,7 +190,22 @@ HtmlEditor::HtmlEditor(QWidget* parent) : QWidget(parent) {
         emit loadFailed();
         emit displayChanged();
     });
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &HtmlEditor::displayChanged);
+}
+
+void HtmlEditor::setProfile(QWebEngineProfile* profile) {
+    if (hasDocument() || !profile || profile == m_page->profile())
+        return;
+    EditPage* old = m_page;
+    createPage(profile);
+    delete old;
+    if (m_view->contextMenuPolicy() == Qt::CustomContextMenu)
+        return;
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu* menu = EditContextMenu::create(m_view, [this](const QString& word) { emit addToDictionaryRequested(word); });
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_view->mapToGlobal(pos));
+    });
 }
 
 HtmlEditor::~HtmlEditor() {
@@ -235,7 +258,8 @@ void HtmlEditor::onReady(int loadId) {
     m_page->refuseNavigation();  // our load has happened; nothing else may replace the document
     m_failed = false;
     m_page->setZoomFactor(QList<double>{10, 13, 16, 18, 24}.value(m_textSize, 16) / 16.0);
-    m_page->runJavaScript(jsCall(QStringLiteral("start"), {m_browse, m_useBr}), QWebEngineScript::ApplicationWorld);
+    m_page->runJavaScript(jsCall(QStringLiteral("start"), {m_browse, m_useBr, m_reportWords}),
+                          QWebEngineScript::ApplicationWorld);
     const QStringList queued = std::exchange(m_queue, {});
     for (const QString& script : queued)
         m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld);
@@ -288,6 +312,18 @@ void HtmlEditor::setUseBrOnCarriageReturn(bool on) {
     m_useBr = on;
     if (m_ready)
         run(jsCall(QStringLiteral("setUseBr"), {on}));
+}
+
+void HtmlEditor::setReportTypedWords(bool on) {
+    m_reportWords = on;
+    if (m_ready)
+        run(jsCall(QStringLiteral("setReportWords"), {on}));
+}
+
+void HtmlEditor::recheckSpelling() { run(jsCall(QStringLiteral("recheckSpelling"))); }
+
+void HtmlEditor::correctTypedWord(int id, const QString& word, const QString& replacement) {
+    run(jsCall(QStringLiteral("correctWord"), {id, word, replacement}));
 }
 
 void HtmlEditor::setTextSize(int step) {

@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <memory>
 
+class QWebEngineProfile;
 class QWebEngineView;
 class QWebChannel;
 class EditBridge;
@@ -56,6 +57,22 @@ public:
     bool browseMode() const { return m_browse; }
     // Enter inserts a line break instead of a new paragraph, except inside a list.
     void setUseBrOnCarriageReturn(bool on);
+
+    // ---- spelling as the user types
+    // Moves the surface onto `profile` (QtWebEngine checks spelling per profile, see
+    // SpellingProfile); only before a document is loaded. The profile must outlive the editor.
+    // From then on the context menu of an underlined word offers the checker's suggestions and
+    // "Add to dictionary" (addToDictionaryRequested).
+    void setProfile(QWebEngineProfile* profile);
+    // Has the spell checker look at the whole document again, as it does not by itself when it is
+    // switched back on.
+    void recheckSpelling();
+    // Reports every word the user ends by typing a blank, a punctuation mark or Enter (wordTyped).
+    void setReportTypedWords(bool on);
+    // Replaces the typed word `id` by `replacement` when it still reads `word`: one undo step, and
+    // the caret stays where the user types. Once the user undoes it, that word is not reported again
+    // in this document.
+    void correctTypedWord(int id, const QString& word, const QString& replacement);
 
     // ---- commands by number (EditCmd)
     // Status of an editing command (EditCmd::NotSupported ... Ninched) from the last report;
@@ -129,6 +146,9 @@ signals:
     void displayChanged();
     void dirtyChanged(bool dirty);
     void loadFailed();
+    void addToDictionaryRequested(const QString& word);
+    // `line`: the text of the word's line up to its end (it shows quoted lines and addresses).
+    void wordTyped(int id, const QString& word, const QString& line);
 
 private:
     friend class EditBridge;
@@ -136,6 +156,7 @@ private:
     // A function of one of our script objects: read at once, or queued like an edit.
     QVariant callScript(const QString& object, const QString& function, const QVariantList& args);
     void runScript(const QString& object, const QString& function, const QVariantList& args);
+    void createPage(QWebEngineProfile* profile);
     void onReady(int loadId);
     void onState(const QVariantMap& state);
     void beginLoad();
@@ -155,6 +176,7 @@ private:
     bool m_failed = false;
     bool m_browse = false;
     bool m_useBr = false;
+    bool m_reportWords = false;
     int m_textSize = 2;
     int m_waiting = 0;
     QStringList m_queue;  // scripts waiting for the document to be ready

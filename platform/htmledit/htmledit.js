@@ -221,6 +221,7 @@
             event.metaKey || insideListItem())
             return;
         event.preventDefault();
+        window.nuvixTyping.wordEnds();
         document.execCommand('insertLineBreak');
     }
 
@@ -258,8 +259,9 @@
 
     const api = {
         // Called once per document, before anything queued for it.
-        start: function (browse, br) {
+        start: function (browse, br, reportWords) {
             useBr = !!br;
+            api.setReportWords(reportWords);
             api.setBrowse(browse);
             startObserving();
             if (editable() && getSelection().rangeCount === 0)
@@ -276,6 +278,36 @@
             return true;
         },
         setUseBr: function (on) { useBr = !!on; return true; },
+        // Words the user ends by typing go to the program, which may correct them.
+        setReportWords: function (on) {
+            window.nuvixTyping.setReporter(on ? function (id, word, line) {
+                if (bridge)
+                    bridge.wordTyped(loadId, id, word, line);
+            } : null);
+            return true;
+        },
+        // The spell checker looks at the whole document again (it does not by itself when it is
+        // switched on): its switch on the body goes off and back, which the document keeps no trace of.
+        recheckSpelling: function () {
+            const b = body();
+            if (!b)
+                return false;
+            const had = b.getAttribute('spellcheck');
+            b.spellcheck = false;
+            void b.offsetHeight;
+            if (had === null)
+                b.removeAttribute('spellcheck');
+            else
+                b.setAttribute('spellcheck', had);
+            if (observer)
+                observer.takeRecords();
+            return true;
+        },
+        correctWord: function (id, word, replacement) {
+            const done = window.nuvixTyping.correct(id, String(word), String(replacement));
+            scheduleState();
+            return done;
+        },
         exec: function (name, value) {
             let done = false;
             if (name === 'justifyNone')

@@ -43,15 +43,22 @@ bool SpellChecker::load() {
     }
     m_hunspell = std::make_unique<Hunspell>(QFile::encodeName(m_affixFile).constData(),
                                             QFile::encodeName(m_dictionaryFile).constData());
+    for (const QString& word : learnedWords())
+        m_hunspell->add(utf8(word));
+    return true;
+}
+
+QStringList SpellChecker::learnedWords() const {
+    QStringList words;
     QFile learned(m_learnedFile);
     if (learned.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : learned.readAll().split('\n')) {
             const QString word = QString::fromUtf8(line).trimmed();
             if (!word.isEmpty())
-                m_hunspell->add(utf8(word));
+                words << word;
         }
     }
-    return true;
+    return words;
 }
 
 bool SpellChecker::check(const QString& word) {
@@ -66,6 +73,24 @@ QStringList SpellChecker::suggest(const QString& word) {
     if (!load())
         throw NuvixError(m_error);
     return fromList(m_hunspell->suggest(utf8(word)));
+}
+
+QString SpellChecker::clearCorrection(const QString& word) {
+    if (word.size() < 3 || check(word))
+        return {};
+    QString found;
+    for (qsizetype i = 0; i + 1 < word.size(); ++i) {
+        if (!word[i].isLetter() || !word[i + 1].isLetter() || word[i] == word[i + 1])
+            continue;
+        QString swapped = word;
+        std::swap(swapped[i], swapped[i + 1]);
+        if (!check(swapped))
+            continue;
+        if (!found.isEmpty())
+            return {};  // two ways to read it: no clear correction
+        found = swapped;
+    }
+    return found;
 }
 
 QStringList SpellChecker::stems(const QString& word) {

@@ -28,6 +28,10 @@ public:
     // Known to the dictionary, learned, or ignored.
     bool check(const QString& word);
     QStringList suggest(const QString& word);
+    // The one correction of an unknown word that two neighbouring letters typed the wrong way round
+    // explain ("teh" -> "the", "recieve" -> "receive"); empty unless exactly one such swap gives a
+    // known word. Words shorter than three letters are left alone (they are mostly abbreviations).
+    QString clearCorrection(const QString& word);
     // The word's dictionary stems ("happier" -> "happy").
     QStringList stems(const QString& word);
     // Learned for good: kept in the learned-words file (raises FileError when it cannot be
@@ -36,6 +40,8 @@ public:
     // Known until the program ends.
     void ignore(const QString& word);
     QString learnedFile() const { return m_learnedFile; }
+    // The words kept in the learned-words file.
+    QStringList learnedWords() const;
 
 private:
     bool load();

@@ -5,6 +5,8 @@
 #include <QString>
 
 struct SpellOptions {
+    bool liveSpelling = true;     // misspelled words underlined as they are typed
+    bool liveCorrect = true;      // a plain slip ("teh") corrected as the word ends
     bool ignoreInternet = true;   // "http://...", "www....", "name@host.org"
     bool ignoreNumbers = true;    // words holding a digit
     bool ignoreQuoted = true;     // lines that start with the quote character

@@ -1,5 +1,6 @@
 // The message tools reached from the editor window: the Edit menu's search commands, the
-// priority and receipt of a loaded message, and a theme from the Themes drop-down.
+// priority and receipt of a loaded message, a theme from the Themes drop-down, and spelling as the
+// user types in the body.
 #include "EditorFixture.h"
 #include "Find.h"
 #include "Replace.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QTest>
+#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 TEST(EditorTools, MenusReachTheToolsAndFollowTheLoadedMessage) {
@@ -73,4 +75,27 @@ TEST(EditorTools, PriorityAndReceiptOfALoadedMessage) {
     EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("PopupMenuItemHighPrio"))->isChecked());
     EXPECT_TRUE(Child<QAction>(*w, "MenuItemRequestReadReceipt")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(*w, "ReturnReceiptCheckBox")->isChecked());
+}
+
+// The message body checks spelling as the user types: an unknown word is underlined, a plain slip
+// is corrected as the word ends, and the Edit menu's Undo takes the correction back alone.
+TEST(EditorTools, TheBodyChecksSpellingAsTheUserTypes) {
+    EditorFixture f;
+    f.AddAccount(QStringLiteral("Ann"), true);
+    std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
+    ASSERT_FALSE(w->Terminated());
+    HtmlEditor* body = w->Editor();
+    body->view()->setFocus();
+    body->caretToStart();
+    EditorProbe::eval(*body, QStringLiteral("true"));  // the caret is placed before any key
+    EditorProbe::type(*body, QStringLiteral("A houze, teh "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return EditorFixture::CountInText(*w, QStringLiteral("houze, the")) == 1; }, 10000));
+    EXPECT_TRUE(EditorProbe::waitForMisspelled(*body, QStringLiteral("houze"), true));
+
+    body->caretToEnd();
+    body->refreshState();  // runs after the caret moved
+    QAction* undo = Child<QAction>(*w, "MenuItemUndo");
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return EditorFixture::CountInText(*w, QStringLiteral("houze, teh")) == 1; }, 10000));
 }

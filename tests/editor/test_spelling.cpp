@@ -1,15 +1,10 @@
 // The editor's spelling check and thesaurus on a real editing surface with the system's en_US
 // dictionaries: what the check stops at, what each answer does to the document, where learned
 // words go, and the thesaurus' look-up and replacement.
-#include "EditorProbe.h"
-#include "HtmlEditor.h"
-#include "ScriptedMessageBox.h"
-#include "SpellCheckDialog.h"
 #include "SpellOptionsDialog.h"
+#include "SpellWindow.h"
 #include "SpellWords.h"
-#include "TempRoot.h"
 #include "ThesaurusDialog.h"
-#include "uEditorSpelling.h"
 #include "settings/Registry.h"
 #include "uRegUtils.h"
 #include "uSpelling.h"
@@ -18,39 +13,9 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using EditorProbe::eval;
-
-namespace {
-
-struct SpellWindow {
-    TempRoot root{false};
-    ScriptedMessageBox box;
-    QWidget window;
-    HtmlEditor* editor;
-    TEditorSpelling* spelling;
-
-    SpellWindow() {
-        editor = new HtmlEditor(&window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(editor);
-        spelling = new TEditorSpelling(&window, editor);
-        window.resize(640, 480);
-        window.show();
-    }
-    bool load(const QString& body) {
-        return EditorProbe::loadBody(*editor, body);
-    }
-    QString selected() { return eval(*editor, QStringLiteral("getSelection().toString()")).toString(); }
-    Ui::frmSpellCheck& ui() { return *spelling->SpellDialog()->ui(); }
-    QString reported() { return ui().edtNotFound->text(); }
-    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-};
-
-}  // namespace
 
 TEST(SpellCheck, StepsThroughTheBodyAndChangesIt) {
     SpellWindow w;

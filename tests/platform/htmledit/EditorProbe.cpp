@@ -1,10 +1,13 @@
 #include "EditorProbe.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimer>
+#include <QMenu>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -81,6 +84,42 @@ bool loadBody(HtmlEditor& editor, const QString& bodyHtml) {
 }
 
 QString body(HtmlEditor& editor) { return editor.bodyHtml(); }
+
+QMenu* openContextMenu(HtmlEditor& editor, const QString& text) {
+    const QVariantList box =
+        eval(editor, QStringLiteral("(function(){const f=%1;if(!f)return [];const r=document.createRange();"
+                                    "r.setStart(f[0],f[1]);r.setEnd(f[0],f[1]+%2);const b=r.getBoundingClientRect();"
+                                    "return [b.left,b.top,b.width,b.height];})()")
+                         .arg(findNode(text))
+                         .arg(text.size()))
+            .toList();
+    if (box.size() != 4)
+        return nullptr;
+    if (QWidget* open = QApplication::activePopupWidget())
+        open->close();
+    const QPoint middle(int(box[0].toDouble() + box[2].toDouble() / 2), int(box[1].toDouble() + box[3].toDouble() / 2));
+    QTest::mouseClick(editor.view()->focusProxy(), Qt::RightButton, {}, middle);
+    QMenu* menu = nullptr;
+    QTest::qWaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }, 10000);
+    return menu;
+}
+
+QString misspelledAt(HtmlEditor& editor, const QString& text) {
+    QMenu* menu = openContextMenu(editor, text);
+    if (!menu)
+        return QStringLiteral("(no menu)");
+    const QWebEngineContextMenuRequest* request = editor.view()->lastContextMenuRequest();
+    const QString word = request ? request->misspelledWord() : QString();
+    menu->close();
+    return word;
+}
+
+bool waitForMisspelled(HtmlEditor& editor, const QString& word, bool misspelled) {
+    return QTest::qWaitFor([&] { return misspelledAt(editor, word) == (misspelled ? word : QString()); }, 20000);
+}
 
 ShownEditor::ShownEditor() {
     editor.resize(640, 480);

@@ -4,6 +4,8 @@
 #include "HtmlEditor.h"
 
 #include <QString>
+
+class QMenu;
 #include <QVariant>
 
 namespace EditorProbe {
@@ -22,6 +24,15 @@ bool load(HtmlEditor& editor, const QString& html);
 bool loadBody(HtmlEditor& editor, const QString& bodyHtml);
 // The body's HTML after everything queued so far has run.
 QString body(HtmlEditor& editor);
+// Right-clicks the middle of the first occurrence of `text` as the mouse would and returns the
+// context menu that opens (it deletes itself when closed); nullptr when none opens.
+QMenu* openContextMenu(HtmlEditor& editor, const QString& text);
+// The word the spell checker reports under the first occurrence of `text` ("" when it finds none
+// there), read from the context menu's request, which is then closed.
+QString misspelledAt(HtmlEditor& editor, const QString& text);
+// Waits until the spell checker's verdict on the first occurrence of `word` is `misspelled`; the
+// checker works in the background, so its verdict comes some time after the word is typed.
+bool waitForMisspelled(HtmlEditor& editor, const QString& word, bool misspelled);
 
 // An editing surface of its own, shown at the size the tests' carets and selections assume.
 struct ShownEditor {

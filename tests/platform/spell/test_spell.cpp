@@ -63,6 +63,33 @@ TEST(SpellChecker, ChecksSuggestsAndLearns) {
     EXPECT_THROW(missing.check(QStringLiteral("house")), NuvixError);
 }
 
+
+// Live correction's choice: one swap of two neighbouring letters that gives a known word, and
+// only one such swap.
+TEST(SpellChecker, ClearCorrectionIsTheOneSwapOfNeighbouringLettersThatMakesAWord) {
+    QTemporaryDir dir;
+    SpellChecker checker(SpellChecker::systemAffixFile(), SpellChecker::systemDictionaryFile(),
+                         dir.path() + QStringLiteral("/learned-words.txt"));
+    const struct {
+        const char* typed;
+        const char* correction;
+    } cases[] = {
+        {"teh", "the"},       {"Teh", "The"},  {"THSI", "THIS"}, {"recieve", "receive"}, {"adn", "and"},
+        {"becuase", "because"},
+        {"the", ""},          // known
+        {"opst", ""},         // "post" and "opts": no clear choice
+        {"wierd", ""},        // "weird" and "wired"
+        {"ot", ""},           // too short to be sure
+        {"Nuvixx", ""},       // no swap helps
+        {"TEH", ""},          // "THE" and "ETH"
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checker.clearCorrection(QString::fromLatin1(c.typed)).toStdString(), std::string(c.correction)) << c.typed;
+    // A word the user taught is known, so it is never corrected.
+    checker.learn(QStringLiteral("Teh"));
+    EXPECT_EQ(checker.clearCorrection(QStringLiteral("Teh")), QString());
+}
+
 TEST(SpellWords, LeavesOutWhatNoDictionaryJudges) {
     struct Case {
         const char* prefix;

@@ -1,0 +1,14 @@
+#pragma once
+// The context menu of an editing surface that checks spelling, for the place last right-clicked:
+// on a word the spell checker underlines, its suggestions (choosing one replaces the word) and
+// "Add to dictionary" come first, then the page's own editing items.
+#include <QString>
+#include <functional>
+
+class QMenu;
+class QWebEngineView;
+
+namespace EditContextMenu {
+// The menu belongs to `view`; `addWord` receives the word when "Add to dictionary" is chosen.
+QMenu* create(QWebEngineView* view, const std::function<void(const QString&)>& addWord);
+}  // namespace EditContextMenu
