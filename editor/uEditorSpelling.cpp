@@ -57,14 +57,10 @@ void TEditorSpelling::Setup1Click() {
 
 void TEditorSpelling::ApplyLiveOptions() {
     const SpellOptions& options = EditorSpelling::Options();
-    if (m_live) {
-        const bool was = m_live->isEnabled();
-        m_live->setEnabled(options.liveSpelling);
-        if (!was && m_live->isEnabled() && m_editor)
-            m_editor->recheckSpelling();
-    }
-    if (m_editor)
-        m_editor->setReportTypedWords(options.liveCorrect);
+    if (!m_editor)
+        return;
+    m_editor->setSpellChecking(options.liveSpelling);
+    m_editor->setReportTypedWords(options.liveCorrect);
 }
 
 void TEditorSpelling::AddToDictionary(const QString& word) {

@@ -21,7 +21,6 @@ public:
 
     TSpellCheckDialog* SpellDialog();
     TThesaurusDialog* ThesaurusDialog();
-    SpellingProfile* LiveSpelling() const { return m_live; }
 
 public slots:
     void MenuItemSpellingClick();

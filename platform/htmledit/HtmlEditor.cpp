@@ -258,7 +258,7 @@ void HtmlEditor::onReady(int loadId) {
     m_page->refuseNavigation();  // our load has happened; nothing else may replace the document
     m_failed = false;
     m_page->setZoomFactor(QList<double>{10, 13, 16, 18, 24}.value(m_textSize, 16) / 16.0);
-    m_page->runJavaScript(jsCall(QStringLiteral("start"), {m_browse, m_useBr, m_reportWords}),
+    m_page->runJavaScript(jsCall(QStringLiteral("start"), {m_browse, m_useBr, m_reportWords, m_spellChecking}),
                           QWebEngineScript::ApplicationWorld);
     const QStringList queued = std::exchange(m_queue, {});
     for (const QString& script : queued)
@@ -320,7 +320,11 @@ void HtmlEditor::setReportTypedWords(bool on) {
         run(jsCall(QStringLiteral("setReportWords"), {on}));
 }
 
-void HtmlEditor::recheckSpelling() { run(jsCall(QStringLiteral("recheckSpelling"))); }
+void HtmlEditor::setSpellChecking(bool on) {
+    m_spellChecking = on;
+    if (m_ready)
+        run(jsCall(QStringLiteral("setSpellChecking"), {on}));
+}
 
 void HtmlEditor::correctTypedWord(int id, const QString& word, const QString& replacement) {
     run(jsCall(QStringLiteral("correctWord"), {id, word, replacement}));

@@ -64,9 +64,9 @@ public:
     // From then on the context menu of an underlined word offers the checker's suggestions and
     // "Add to dictionary" (addToDictionaryRequested).
     void setProfile(QWebEngineProfile* profile);
-    // Has the spell checker look at the whole document again, as it does not by itself when it is
-    // switched back on.
-    void recheckSpelling();
+    // Underlines on or off for this surface (on by default where the profile checks spelling);
+    // the documents keep no trace of the switch.
+    void setSpellChecking(bool on);
     // Reports every word the user ends by typing a blank, a punctuation mark or Enter (wordTyped).
     void setReportTypedWords(bool on);
     // Replaces the typed word `id` by `replacement` when it still reads `word`: one undo step, and
@@ -177,6 +177,7 @@ private:
     bool m_browse = false;
     bool m_useBr = false;
     bool m_reportWords = false;
+    bool m_spellChecking = true;
     int m_textSize = 2;
     int m_waiting = 0;
     QStringList m_queue;  // scripts waiting for the document to be ready

@@ -57,13 +57,10 @@ SpellingProfile::SpellingProfile(const QStringList& knownWords, QObject* parent)
             file.write(customDictionary(knownWords));
         m_profile->setPersistentStoragePath(m_storage.path());
     }
-    if (dictionaryFound())
+    if (dictionaryFound()) {
         m_profile->setSpellCheckLanguages({language()});
-    setEnabled(true);
+        m_profile->setSpellCheckEnabled(true);
+    }
 }
 
 SpellingProfile::~SpellingProfile() { delete m_profile; }
-
-void SpellingProfile::setEnabled(bool on) { m_profile->setSpellCheckEnabled(on && dictionaryFound()); }
-
-bool SpellingProfile::isEnabled() const { return m_profile->isSpellCheckEnabled(); }

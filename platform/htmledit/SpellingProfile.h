@@ -26,11 +26,8 @@ public:
     explicit SpellingProfile(const QStringList& knownWords, QObject* parent = nullptr);
     ~SpellingProfile() override;
 
+    // Checks spelling when the dictionary is there (HtmlEditor::setSpellChecking switches a surface).
     QWebEngineProfile* profile() const { return m_profile; }
-    // Underlining on or off for every surface on the profile (off when the dictionary is missing).
-    // Switched back on, a surface's words are underlined again after HtmlEditor::recheckSpelling.
-    void setEnabled(bool on);
-    bool isEnabled() const;
 
 private:
     QTemporaryDir m_storage;  // holds the custom dictionary, for this profile only

@@ -12,6 +12,8 @@
     let dirty = false;
     let useBr = false;
     let statePending = false;
+    let spellingOff = false;
+    let ownSpellcheck;   // the root's own spellcheck attribute (null: none), once read
 
     // Commands whose state the program mirrors in its buttons and menus.
     const watched = ['bold', 'italic', 'underline', 'insertOrderedList', 'insertUnorderedList', 'indent',
@@ -193,6 +195,24 @@
             bridge.dirtyChanged(true);
     }
 
+    // The root's spellcheck attribute as the switch wants it, or (`asOwn`) as the document had it;
+    // neither change counts as an edit.
+    function showSpelling(asOwn) {
+        const root = document.documentElement;
+        if (!root)
+            return;
+        if (ownSpellcheck === undefined)
+            ownSpellcheck = root.getAttribute('spellcheck');
+        if (spellingOff && !asOwn)
+            root.setAttribute('spellcheck', 'false');
+        else if (ownSpellcheck === null)
+            root.removeAttribute('spellcheck');
+        else
+            root.setAttribute('spellcheck', ownSpellcheck);
+        if (observer)
+            observer.takeRecords();
+    }
+
     function startObserving() {
         if (observer)
             return;
@@ -259,9 +279,10 @@
 
     const api = {
         // Called once per document, before anything queued for it.
-        start: function (browse, br, reportWords) {
+        start: function (browse, br, reportWords, spelling) {
             useBr = !!br;
             api.setReportWords(reportWords);
+            api.setSpellChecking(spelling);
             api.setBrowse(browse);
             startObserving();
             if (editable() && getSelection().rangeCount === 0)
@@ -286,21 +307,11 @@
             } : null);
             return true;
         },
-        // The spell checker looks at the whole document again (it does not by itself when it is
-        // switched on): its switch on the body goes off and back, which the document keeps no trace of.
-        recheckSpelling: function () {
-            const b = body();
-            if (!b)
-                return false;
-            const had = b.getAttribute('spellcheck');
-            b.spellcheck = false;
-            void b.offsetHeight;
-            if (had === null)
-                b.removeAttribute('spellcheck');
-            else
-                b.setAttribute('spellcheck', had);
-            if (observer)
-                observer.takeRecords();
+        // Spelling underlines on or off. The switch is the root element's spellcheck attribute, put
+        // back as the document had it whenever the document is read.
+        setSpellChecking: function (on) {
+            spellingOff = !on;
+            showSpelling();
             return true;
         },
         correctWord: function (id, word, replacement) {
@@ -355,7 +366,10 @@
         documentHtml: function () {
             const dt = document.doctype;
             const head = dt ? new XMLSerializer().serializeToString(dt) + '\n' : '';
-            return head + document.documentElement.outerHTML;
+            showSpelling(true);
+            const html = document.documentElement.outerHTML;
+            showSpelling();
+            return head + html;
         },
         bodyHtml: function () { return body() ? body().innerHTML : ''; },
         bodyText: function () { return body() ? body().innerText : ''; },

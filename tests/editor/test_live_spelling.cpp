@@ -95,7 +95,6 @@ TEST(LiveCorrection, LeavesAloneWhatTheCheckLeavesOutAndWhatHasNoClearCorrection
 TEST(LiveSpelling, SetupSwitchesUnderliningAndCorrectionInTheOpenEditor) {
     SpellWindow w;
     ASSERT_TRUE(w.start());
-    EXPECT_TRUE(w.spelling->LiveSpelling()->isEnabled());
     EditorProbe::type(*w.editor, QStringLiteral("A houze, teh "));
     ASSERT_TRUE(waitForText(w, QStringLiteral("A houze, the")));
     ASSERT_TRUE(EditorProbe::waitForMisspelled(*w.editor, QStringLiteral("houze"), true));

@@ -87,15 +87,20 @@ TEST(LiveSpelling, UnderlinesUnknownWordsAsTheyAreTypedButNotTheUsersOwn) {
         EXPECT_TRUE(EditorProbe::waitForMisspelled(e.editor, QString::fromLatin1(c.word), c.misspelled));
     }
 
-    // Switched off, nothing is underlined any more; on again, the words are checked anew, and the
-    // document keeps no trace of it.
-    e.spelling.setEnabled(false);
-    EXPECT_FALSE(e.spelling.profile()->isSpellCheckEnabled());
+    // Switched off, nothing is underlined any more; on again, the words are checked anew. The
+    // document keeps no trace of the switch, nor loses a switch of its own.
+    e.editor.setSpellChecking(false);
     EXPECT_TRUE(EditorProbe::waitForMisspelled(e.editor, QStringLiteral("Helo"), false));
-    e.spelling.setEnabled(true);
-    e.editor.recheckSpelling();
+    EXPECT_FALSE(e.editor.documentHtml().contains(QStringLiteral("spellcheck")));
+    e.editor.setSpellChecking(true);
     EXPECT_TRUE(EditorProbe::waitForMisspelled(e.editor, QStringLiteral("Helo"), true));
     EXPECT_FALSE(e.editor.documentHtml().contains(QStringLiteral("spellcheck")));
+
+    ASSERT_TRUE(EditorProbe::load(e.editor, QStringLiteral("<html spellcheck=\"true\"><body><p>Helo</p></body></html>")));
+    e.editor.clearDirty();
+    e.editor.setSpellChecking(false);
+    EXPECT_TRUE(e.editor.documentHtml().contains(QStringLiteral("<html spellcheck=\"true\">")));
+    EXPECT_FALSE(e.editor.isDirty());
 }
 
 TEST(LiveSpelling, ContextMenuOffersTheSuggestionsAndAddToDictionary) {
