@@ -1,14 +1,26 @@
 #include "ScreenFonts.h"
 
 #include <QFontDatabase>
+#include <QRegularExpression>
 #include <algorithm>
 
 QStringList ScreenFontNames() {
-    static const QStringList generic = {QStringLiteral("Serif"), QStringLiteral("Sans Serif"), QStringLiteral("Monospace")};
-    QStringList names;
+    QStringList families;
     for (const QString& family : QFontDatabase::families())
-        if (!generic.contains(family, Qt::CaseInsensitive) && !QFontDatabase::isPrivateFamily(family))
-            names << family;
+        if (!QFontDatabase::isPrivateFamily(family))
+            families << family;
+    return FontFamilyNames(families);
+}
+
+QStringList FontFamilyNames(const QStringList& qtFamilies) {
+    static const QStringList generic = {QStringLiteral("Serif"), QStringLiteral("Sans Serif"), QStringLiteral("Monospace")};
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\[\\]]*\\]\\s*$"));
+    QStringList names;
+    for (const QString& family : qtFamilies) {
+        const QString name = QString(family).remove(foundry).trimmed();
+        if (!name.isEmpty() && !generic.contains(name, Qt::CaseInsensitive) && IndexOfFontName(names, name) < 0)
+            names << name;
+    }
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,9 +117,11 @@ TEST_F(SignatureTest, ClearedSignatureIsStoredEmptyAndAPictureAloneIsKept) {
 }
 
 TEST_F(SignatureTest, ToolBarFollowsTheSelectionAndFormats) {
+    // Whatever fonts the machine has: the box names each family once, as the surface knows it.
     const QStringList fonts = ScreenFontNames();
-    ASSERT_FALSE(fonts.isEmpty());
-    const QString family = fonts.last();
+    const QStringList plain = fonts.filter(QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z ]*$")));
+    ASSERT_FALSE(plain.isEmpty()) << fonts.join(", ").toStdString();
+    const QString family = plain.last();
     const qint64 id = Account(QStringLiteral("<html><body><p>plain <b>bold</b> <font size=\"5\" face=\"%1\">big</font></p>"
                                              "<p align=\"center\">middle</p></body></html>")
                                   .arg(family)
