@@ -4,14 +4,19 @@
 #include "StrMan.h"
 #include "uDataUtilities.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
 
 const QString CssPattern = QStringLiteral(
     "body {  background-color: #%1; background-repeat: %2;background-position: center center;font-family: %3;"
-    "font-size: %4pt; background-attachment: scroll;left: auto; clip:  rect(   ); font-style: %5; color: #%6;"
+    "font-size: %4pt; background-attachment: scroll;left: auto; font-style: %5; color: #%6;"
     "font-weight: %7}");
+
+// The family of a theme that keeps the reader's default font: a value a browser understands,
+// where an empty one made the whole entry invalid.
+const QString DefaultFamily = QStringLiteral("inherit");
 
 QString OrDefault(const QString& value, const char* fallback) {
     return value.isEmpty() ? QString::fromLatin1(fallback) : value;
@@ -62,7 +67,7 @@ QString ThemeImageBaseName(const QString& name) {
 
 QString BuildThemeCss(const TThemeStyle& s) {
     return CssPattern.arg(OrDefault(s.BackgroundColor, "ffffff"), OrDefault(s.BackgroundRepeat, "no-repeat"),
-                          s.FontFamily, OrDefault(s.FontSize, "10"), OrDefault(s.FontStyle, "Normal"),
+                          s.FontFamily.isEmpty() ? DefaultFamily : s.FontFamily, OrDefault(s.FontSize, "10"), OrDefault(s.FontStyle, "Normal"),
                           OrDefault(s.FontColor, "000000"), OrDefault(s.FontWeight, "Normal"));
 }
 
@@ -88,11 +93,32 @@ QList<TThemeCssEntry> ReadThemeCss(const QString& css) {
                 value = TextAfter(value, u'#');
             else if (kind == TThemeCssEntry::FontSize && value.contains(QLatin1String("pt")))
                 value = TrimBlanks(value.left(value.indexOf(QLatin1String("pt"))));
+            else if (kind == TThemeCssEntry::FontFamily && value == DefaultFamily)
+                value.clear();
             result.append({kind, value});
             break;
         }
     }
     return result;
+}
+
+QString ThemeCssForDocument(const QString& css) {
+    const qsizetype open = css.indexOf(u'{');
+    if (open < 0)
+        return css;
+    const qsizetype close = css.indexOf(u'}', open);
+    const QString inner = css.mid(open + 1, close < 0 ? -1 : close - open - 1);
+    static const QRegularExpression emptyRect(QStringLiteral("^rect\\(\\s*\\)$"), QRegularExpression::CaseInsensitiveOption);
+    QStringList kept;
+    for (const QString& declaration : inner.split(u';')) {
+        const qsizetype colon = declaration.indexOf(u':');
+        const QString value = colon < 0 ? QString() : declaration.mid(colon + 1).trimmed();
+        if (value.isEmpty() || emptyRect.match(value).hasMatch())
+            continue;  // written by earlier versions with nothing to say
+        kept << declaration.trimmed();
+    }
+    return css.left(open).trimmed() + QStringLiteral(" { ") + kept.join(QStringLiteral("; ")) + QStringLiteral(" }") +
+           (close < 0 ? QString() : css.mid(close + 1));
 }
 
 std::vector<TThemeRow> LoadThemeRows(bool withImages) {

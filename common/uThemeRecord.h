@@ -33,8 +33,12 @@ QString ReadThemeImageName(const QString& info);
 // is kept, and "." or ".." count as no name.
 QString ThemeImageBaseName(const QString& name);
 
-// The body rule, every empty value replaced by its default.
+// The body rule, every empty value replaced by its default; an empty family is written
+// "inherit" (the reader's default font), which reads back as empty.
 QString BuildThemeCss(const TThemeStyle& style);
+// A stored rule as it goes into a message: declarations without a value ("font-family: ;",
+// "clip: rect( )" of rules stored by earlier versions) are left out.
+QString ThemeCssForDocument(const QString& css);
 
 // One entry of a rule that says something the theme dialog shows.
 struct TThemeCssEntry {

@@ -5,6 +5,7 @@
 #include "core/NuvixError.h"
 #include "uDataUtilities.h"
 #include "uMailDM.h"
+#include "uThemeRecord.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -31,6 +32,9 @@ bool ApplyTheme(HtmlEditor& editor, int themeId, const QString& workDirectory, Q
         TMailDataModule::SaveTextToFile(infoFile, q->value(0).toString());
         if (!QFileInfo::exists(infoFile))
             continue;
+        // The theme's colours and fonts apply with or without a picture.
+        editor.addStyleSheet(ThemeCssForDocument(q->value(1).toString()));
+        applied = true;
         const QString name = PictureName(infoFile);
         if (name.isEmpty() || q->value(2).isNull())
             continue;
@@ -39,14 +43,12 @@ bool ApplyTheme(HtmlEditor& editor, int themeId, const QString& workDirectory, Q
             if (!TMailDataModule::SaveStreamToFile(picture, q->value(2).toByteArray()))
                 continue;
         } catch (const FileError&) {
-            continue;  // a picture that cannot be written leaves the theme unapplied
+            continue;  // a picture that cannot be written is left out
         }
-        editor.addStyleSheet(q->value(1).toString());
         editor.setBodyAttribute(QStringLiteral("background"),
                                 QUrl::fromLocalFile(QFileInfo(picture).absoluteFilePath()).toString(QUrl::FullyEncoded));
         if (insertedFiles)
             insertedFiles->append(QFileInfo(picture).absoluteFilePath());
-        applied = true;
     }
     return applied;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Applying a stored theme (stationery) to the message body: its style rule goes in as a style
 // sheet after the document's own, and its picture, written into the editor's work directory,
-// becomes the body's background. A theme without a picture changes nothing.
+// becomes the body's background. A theme without a picture brings its colours and fonts alone.
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +13,7 @@ namespace ThemeApply {
 QString PictureName(const QString& infoFile);
 // Applies theme `themeId` from the store. The Info text is written to a new ".ini" file in
 // `workDirectory` (ending with "/") and the picture beside it; the picture's path is added to
-// `insertedFiles`. False when the theme has no picture or it cannot be written; raises FileError
+// `insertedFiles`. False when there is no such theme or its Info text was not written; raises FileError
 // when the Info file cannot be written and StoreError when the store fails.
 bool ApplyTheme(HtmlEditor& editor, int themeId, const QString& workDirectory, QStringList* insertedFiles);
 }  // namespace ThemeApply

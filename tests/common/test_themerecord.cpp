@@ -3,6 +3,7 @@
 #include "TempRoot.h"
 #include "uThemeRecord.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,8 +36,15 @@ TEST(ThemeInfo, PictureNamesNeverLeaveTheirDirectory) {
 TEST(ThemeCss, BuildsTheRuleWithDefaultsAndReadsItBack) {
     EXPECT_EQ(BuildThemeCss({}),
               "body {  background-color: #ffffff; background-repeat: no-repeat;background-position: center center;"
-              "font-family: ;font-size: 10pt; background-attachment: scroll;left: auto; clip:  rect(   ); "
+              "font-family: inherit;font-size: 10pt; background-attachment: scroll;left: auto; "
               "font-style: Normal; color: #000000;font-weight: Normal}");
+    // The default family reads back as no family, as the empty value of older rules does.
+    for (const char* css : {"body { font-family: inherit; color: #000000}", "body { font-family: ; color: #000000}"}) {
+        const QList<TThemeCssEntry> family = ReadThemeCss(css);
+        ASSERT_EQ(family.size(), 2) << css;
+        EXPECT_EQ(family[0].kind, TThemeCssEntry::FontFamily);
+        EXPECT_TRUE(family[0].value.isEmpty()) << css;
+    }
     const TThemeStyle style{"A0B1C2", "repeat", "Arial, Helvetica, sans-serif", "8", "Italic", "0000FF", "bold"};
     const QList<TThemeCssEntry> entries = ReadThemeCss(BuildThemeCss(style));
     QStringList read;
@@ -51,6 +59,19 @@ TEST(ThemeCss, BuildsTheRuleWithDefaultsAndReadsItBack) {
     EXPECT_EQ(odd[0].value, "123456");
     EXPECT_EQ(odd[1].value, "12");
     EXPECT_TRUE(ReadThemeCss("").isEmpty());
+}
+
+TEST(ThemeCss, ARuleGoesIntoAMessageWithoutEmptyValues) {
+    const char* older = "body {  background-color: #A0B1C2; background-repeat: repeat;background-position: center center;"
+                        "font-family: ;font-size: 12pt; background-attachment: scroll;left: auto; clip:  rect(   ); "
+                        "font-style: Italic; color: #0000FF;font-weight: bold}";
+    EXPECT_EQ(ThemeCssForDocument(older),
+              "body { background-color: #A0B1C2; background-repeat: repeat; background-position: center center; "
+              "font-size: 12pt; background-attachment: scroll; left: auto; font-style: Italic; color: #0000FF; "
+              "font-weight: bold }");
+    const QString current = ThemeCssForDocument(BuildThemeCss({}));
+    EXPECT_FALSE(current.contains(QRegularExpression(":\\s*;"))) << current.toStdString();
+    EXPECT_TRUE(current.contains("font-family: inherit")) << current.toStdString();
 }
 
 TEST(ThemeRows, ComeGroupedByMoodThenId) {
