@@ -32,7 +32,7 @@ public:
 
     void UpdateAddressSuggestions(QPlainTextEdit* field);
     void AcceptAddressSuggestion();
-    void FitAddressEditHeight(QPlainTextEdit* field);
+    static void FitAddressEditHeight(QPlainTextEdit* field);
     static int AddressLineHeight(const QPlainTextEdit* field);
 
 protected:

@@ -1,5 +1,5 @@
 #pragma once
-// The editor window's Edit "Search" and "Replase" commands: they prepare the search state from
+// The editor window's Edit "Search" and "Replace" commands: they prepare the search state from
 // the body or the user's selection and show one of the two search dialogs (never both).
 #include "FindSearch.h"
 

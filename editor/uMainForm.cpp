@@ -12,6 +12,7 @@
 #include "uAttachmentItem.h"
 #include "uAttachmentList.h"
 #include "uEditorFormatting.h"
+#include "uEditorLayout.h"
 #include "uMailDM.h"
 #include "uViewModeActions.h"
 #include "uWorkDirs.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 
@@ -39,8 +39,7 @@ QString menuText(const QString& text) {
 TEditorForm::TEditorForm(TMailDataModule* dataModule, QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::EditorForm>()), m_dataModule(dataModule) {
     m_ui->setupUi(this);
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    EditorLayout::ShowToolBarPictures(*m_ui);
     m_ui->MenuHelp->menuAction()->setVisible(false);
     m_ui->MenuItemPageProperties->setVisible(false);
     SmallIconsSysImageList = new TSysImageList(this);
@@ -69,6 +68,8 @@ TEditorForm::TEditorForm(TMailDataModule* dataModule, QWidget* parent)
             AttachmentsJvRolloutCollapse();
     });
     CreateMessageTools();
+    EditorLayout::Arrange(*this, *m_ui);
+    m_startFields = FieldsSnapshot();
 }
 
 TEditorForm::~TEditorForm() {
@@ -93,6 +94,11 @@ void TEditorForm::FormCreate(const QStringList& arguments) {
     AttachmentsExpanded = false;
     AttachmentsJvRolloutCollapse();
     ProcessCommandLine(arguments);
+    if (m_terminated)
+        return;
+    EditorLayout::StartField(*m_ui)->setFocus();
+    // What a person changes from here on is unsaved work (the close question).
+    m_startFields = FieldsSnapshot();
 }
 
 void TEditorForm::CreateMailComponents() {
@@ -100,7 +106,7 @@ void TEditorForm::CreateMailComponents() {
         MailComponentInit();
         MhtFactory = NewMhtConverter();
     } catch (const NuvixError&) {
-        MessageBox::show(QStringLiteral("One or more modules is missing. Pleas reinstall Nuvix."), MsgButtons::Ok,
+        MessageBox::show(QStringLiteral("One or more modules is missing. Please reinstall Nuvix."), MsgButtons::Ok,
                          MsgIcon::Error);
         Terminate();
     }
@@ -337,17 +343,39 @@ void TEditorForm::AttachmentsJvRolloutExpand() {
     m_ui->AttachmentsJvRolloutButton->setArrowType(Qt::DownArrow);
     m_ui->AttachMentJvListView->show();
     m_ui->AttachmentsdfsSplitter->handle(1)->setEnabled(true);
+    // Opened, the pane gets the height it had when last open.
+    SetAttachmentPaneHeight(m_attachmentPaneHeight);
 }
 
 void TEditorForm::AttachmentsJvRolloutCollapse() {
+    if (AttachmentsExpanded)
+        m_attachmentPaneHeight = m_ui->AttachmentsJvRollout->height();
     AttachmentsExpanded = false;
     m_ui->AttachmentsJvRolloutButton->setArrowType(Qt::RightArrow);
     m_ui->AttachMentJvListView->hide();
     // Collapsed, the pane keeps its header's height and the splitter does not move.
     m_ui->AttachmentsdfsSplitter->handle(1)->setEnabled(false);
+    SetAttachmentPaneHeight(m_ui->AttachmentsJvRolloutButton->sizeHint().height());
+}
+
+void TEditorForm::SetAttachmentPaneHeight(int height) {
+    QSplitter* splitter = m_ui->AttachmentsdfsSplitter;
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    if (total <= 0)
+        return;  // not laid out yet: the stretch factors share the room
+    const int pane = qBound(0, height, total / 2);
+    splitter->setSizes({total - pane, pane});
 }
 
 void TEditorForm::MenuItemExitClick() { close(); }
+
+QStringList TEditorForm::FieldsSnapshot() const {
+    QStringList fields = {m_ui->ToEdit->toPlainText(), m_ui->CCEdit->toPlainText(), m_ui->BCCEdit->toPlainText(),
+                          m_ui->SubjectEdit->text()};
+    for (const TMailAttachement* a : Attachments())
+        fields << a->FileName + QLatin1Char('|') + QString::number(quintptr(a));
+    return fields;
+}
 
 void TEditorForm::RemoveWorkDirectory() {
     // Only a directory made for this purpose below WorkDir, never what a caller pointed at.

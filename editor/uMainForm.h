@@ -5,6 +5,7 @@
 #include "HtmlEditor.h"
 #include "uEditorCommandLine.h"
 #include "uMailAttachement.h"
+#include "uReplyThreading.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -53,6 +54,9 @@ public:
     QString QuotedDateText;
     QString QuotedToList;
     QString QuotedSubject;
+    // In-Reply-To and References of the message being written: of an answer, made from the
+    // answered message; of a draft or a message file, as it carries them.
+    TReplyThreading Threading;
 
     HtmlEditor* Editor() const;
     Ui::EditorForm* ui() const { return m_ui.get(); }
@@ -130,6 +134,9 @@ private:
     void ShowHtml(const QString& path);
     void SetPlainText(class QPlainTextEdit* edit, const QString& text);
     void RemoveWorkDirectory();
+    void SetAttachmentPaneHeight(int height);
+    // The address and subject fields and the attachment list, to tell a person's changes.
+    QStringList FieldsSnapshot() const;
     void ChooseSenderIfNone();
     QString MakeWorkDirectory();
 
@@ -146,6 +153,8 @@ private:
     TAddressCompletion* m_addressCompletion = nullptr;
     TAttachmentList* m_attachmentList = nullptr;
     TViewModeActions* m_viewModeActions = nullptr;
+    QStringList m_startFields;
+    int m_attachmentPaneHeight = 120;  // the attachment pane's height while open
     bool m_terminated = false;
     bool m_saving = false;
     bool m_closed = false;

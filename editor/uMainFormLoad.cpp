@@ -42,6 +42,21 @@ QString extensionOf(const QString& fileName) {
     return dot < 0 ? QString() : name.mid(dot);
 }
 
+// `text` as a link that writes to the addresses of `addresses` (";"-separated); the text alone when
+// it names none.
+QString MailtoLink(const QString& addresses, const QString& text) {
+    QStringList list;
+    for (const QString& a : addresses.split(QLatin1Char(';')))
+        if (!a.trimmed().isEmpty())
+            list << a.trimmed();
+    if (list.isEmpty())
+        return text.toHtmlEscaped();
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(list.join(QLatin1Char(',')));
+    return QStringLiteral("<A href=\"%1\">%2</A>").arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped());
+}
+
 }  // namespace
 
 QString TEditorForm::LoadMailFile(const QString& path) {
@@ -107,6 +122,12 @@ QString TEditorForm::LoadMailFile(const QString& path) {
     QuotedDateText = dateText(*email);
     QuotedToList = joined(email->numTo(), [&](int i) { return email->toAddr(i); }, QStringLiteral("; "));
     QuotedSubject = email->subject();
+    if (OpenMode == emReply || OpenMode == emReplyAll || OpenMode == emForward)
+        Threading = TReplyThreading::AnswerTo(email->uid(), email->header(QStringLiteral("References")),
+                                              email->header(QStringLiteral("In-Reply-To")));
+    else if (OpenMode != emView)
+        Threading = TReplyThreading::Kept(email->header(QStringLiteral("In-Reply-To")),
+                                          email->header(QStringLiteral("References")));
     return html;
 }
 
@@ -178,18 +199,18 @@ void TEditorForm::CaretToStart() { Editor()->caretToStart(); }
 void TEditorForm::CaretToEnd() { Editor()->caretToEnd(); }
 
 void TEditorForm::InsertOriginalHeader() {
-    // Header values are the sender's text: escaped, they cannot add markup to our reply.
+    // Header values are the sender's text: escaped, they cannot add markup to our reply. The
+    // header is one table cell, so no part of it is pushed out of the table it is named by.
     const auto esc = [](const QString& s) { return s.toHtmlEscaped(); };
-    const QString line = QStringLiteral("<DIV dir=ltr style=\"FONT-SIZE: 11pt\" <i><B><FONT color=#000000>%1</FONT></B></I> ");
+    const QString line = QStringLiteral("<DIV dir=ltr style=\"FONT-SIZE: 11pt\"><I><B><FONT color=#000000>%1</FONT></B></I> ");
     const QString header =
-        QStringLiteral("<table id=NuvixOrginalMessage cellSpacing=0 cellPadding=2 width=\"100%\" border=0><tbody>"
+        QStringLiteral("<table id=NuvixOrginalMessage cellSpacing=0 cellPadding=2 width=\"100%\" border=0><tbody><tr><td>"
                        "<HR id=OrginalMessage><P align=left><FONT face=Arial size=2><STRONG><FONT color=#000000>"
-                       "Orginal Message:</FONT></STRONG></P>") +
-        line.arg(QStringLiteral("From:")) + QStringLiteral("<A href=\"mailto:\"> ") + esc(QuotedFromAddress) +
-        QStringLiteral("</A></DIV>") + line.arg(QStringLiteral("Date:")) + esc(QuotedDateText) +
-        QStringLiteral("</DIV>") + line.arg(QStringLiteral("To:")) + QStringLiteral("<A href=\"mailto:\"> ") +
-        esc(QuotedToList) + QStringLiteral("</A></DIV>") + line.arg(QStringLiteral("Subject:")) + esc(QuotedSubject) +
-        QStringLiteral("</DIV></tbody></table>");
+                       "Original Message:</FONT></STRONG></FONT></P>") +
+        line.arg(QStringLiteral("From:")) + MailtoLink(QuotedFromAddress, QuotedFromAddress) + QStringLiteral("</DIV>") +
+        line.arg(QStringLiteral("Date:")) + esc(QuotedDateText) + QStringLiteral("</DIV>") + line.arg(QStringLiteral("To:")) +
+        MailtoLink(QuotedToList, QuotedToList) + QStringLiteral("</DIV>") + line.arg(QStringLiteral("Subject:")) +
+        esc(QuotedSubject) + QStringLiteral("</DIV></td></tr></tbody></table>");
     Editor()->execCommandIfEnabled(EditCmd::RemoveFormat);
     CaretToStart();
     Editor()->execCommandIfEnabled(EditCmd::RemoveFormat);
@@ -206,9 +227,10 @@ void TEditorForm::InsertSignature() {
     CaretToStart();
     Editor()->execDocumentCommand(EditCmd::NonBreak);
     Editor()->execCommandIfEnabled(EditCmd::RemoveFormat);
+    // In a cell of its own, so the signature stays inside the table named by it.
     Editor()->insertHtml(QStringLiteral("<table id=NuvixTable cellSpacing=0 cellPadding=2 width=\"100%\" border=0>"
-                                        "<tbody><div>") +
-                         SenderFooter + QStringLiteral("</div></tbody></table>"));
+                                        "<tbody><tr><td><div>") +
+                         SenderFooter + QStringLiteral("</div></td></tr></tbody></table>"));
     CaretToStart();
     Editor()->execDocumentCommand(EditCmd::NonBreak);
 }

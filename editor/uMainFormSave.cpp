@@ -60,6 +60,10 @@ bool TEditorForm::SaveComposedMail(bool asDraft) {
         email->setFromAddress(SenderAddress);
         email->setMailer(QStringLiteral("Nuvix by Morvane"));
         email->addHeader(QStringLiteral("X-Priority"), QString::number(MailPriority));
+        if (!Threading.InReplyTo.isEmpty())
+            email->addHeader(QStringLiteral("In-Reply-To"), Threading.InReplyTo);
+        if (!Threading.References.isEmpty())
+            email->addHeader(QStringLiteral("References"), Threading.References);
         email->setReturnReceipt(m_ui->MenuItemRequestReadReceipt->isChecked());
         for (TMailAttachement* a : Attachments())
             a->AddToEmail(*email);
@@ -117,7 +121,8 @@ bool TEditorForm::FormCloseQuery() {
     } catch (const NuvixError&) {
         // The page cannot tell: better to ask than to lose the text.
     }
-    if (!changed && !HasFileAttachments())
+    // Nothing a person typed or attached is thrown away unasked: the fields count as the text does.
+    if (!changed && !HasFileAttachments() && FieldsSnapshot() == m_startFields)
         return true;
     switch (MessageBox::show(QStringLiteral("Do you want to save the mail to \"Draft\"?"), MsgButtons::YesNoCancel,
                              MsgIcon::Question)) {

@@ -75,7 +75,7 @@ TEST(EditorModes, EachStartFillsTheWindowForItsMode) {
                   c.attachments ? QStringLiteral("Attachments (%1)").arg(c.attachments) : QStringLiteral("Attachments"));
         EXPECT_EQ(w->MailPriority, c.priority);
         EXPECT_EQ(EditorFixture::CountInText(*w, QStringLiteral("Best, Work")), c.signatures);
-        EXPECT_EQ(EditorFixture::CountInText(*w, QStringLiteral("Orginal Message:")), c.headers);
+        EXPECT_EQ(EditorFixture::CountInText(*w, QStringLiteral("Original Message:")), c.headers);
         EXPECT_TRUE(w->Editor()->bodyText().contains(QString::fromUtf8(c.bodyText)));
         if (c.headers) {
             // The sender's header values stay text in our reply.

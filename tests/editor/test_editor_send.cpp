@@ -7,13 +7,20 @@
 #include "QtPrinters.h"
 #include "TestServers.h"
 #include "uAttachmentItem.h"
+#include "uAttachmentList.h"
 #include "store/MailStore.h"
 #include "uSendReceiveCycle.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +49,35 @@ void typeInto(TEditorForm& w, const QString& text) {
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
         << EditorProbe::eval(*w.Editor(), QStringLiteral("String(getSelection().anchorNode && getSelection().anchorNode.nodeName)+':'+getSelection().anchorOffset+':'+document.hasFocus()+':'+document.designMode")).toString().toStdString()
         << " " << w.Editor()->bodyHtml().toStdString();
+}
+
+// A message in a thread: it answers <start.0@example.org>.
+const QByteArray kThreaded =
+    "From: Bob Stone <bob@example.org>\r\nTo: me@example.org\r\nSubject: Lunch?\r\n"
+    "Message-ID: <lunch.1@example.org>\r\nIn-Reply-To: <start.0@example.org>\r\n"
+    "References: <start.0@example.org>\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+    "Content-Type: text/plain; charset=utf-8\r\n\r\nShall we have lunch on Friday?\r\n";
+
+QWidget* focused() { return QApplication::focusWidget(); }
+
+// Waits until the page knows it has the keyboard, as it must before keys reach it.
+bool pageHasFocus(TEditorForm& w) {
+    return QTest::qWaitFor([&] { return EditorProbe::eval(*w.Editor(), QStringLiteral("document.hasFocus()")).toBool(); },
+                           20000);
+}
+
+// Clicks into the message `y` pixels below its top, as a person starts to write there.
+void clickIntoMessage(TEditorForm& w, int y) {
+    QWidget* surface = w.Editor()->view()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(12, y));
+    ASSERT_TRUE(pageHasFocus(w));
+}
+
+// Types with real key events and waits until the page has taken them.
+void typeKeys(TEditorForm& w, const QString& keys) {
+    EditorProbe::type(*w.Editor(), keys);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Editor()->bodyText().contains(keys.trimmed()); }, 20000)) << keys.toStdString();
 }
 
 }  // namespace
@@ -82,13 +118,14 @@ TEST_F(EditorSend, AReplyGoesToTheOutboxAndTheTraySendsItWithItsAttachments) {
     std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/rp=%1").arg(question)});
     ASSERT_FALSE(w->Terminated());
     // The answered message keeps its HTML below one header and one signature.
-    EXPECT_EQ(EditorProbe::eval(*w->Editor(), QStringLiteral("document.querySelector('td b').textContent")).toString(),
+    EXPECT_EQ(EditorProbe::eval(*w->Editor(), QStringLiteral("document.querySelector('table:not([id]) td b').textContent"))
+                  .toString(),
               QStringLiteral("lunch"));
-    EXPECT_EQ(EditorFixture::CountInText(*w, QStringLiteral("Orginal Message:")), 1);
+    EXPECT_EQ(EditorFixture::CountInText(*w, QStringLiteral("Original Message:")), 1);
     EXPECT_EQ(EditorFixture::CountInText(*w, QStringLiteral("-- Me, at work")), 1);
     const QString text = w->Editor()->bodyText();
-    EXPECT_LT(text.indexOf(QStringLiteral("-- Me, at work")), text.indexOf(QStringLiteral("Orginal Message:")));
-    EXPECT_LT(text.indexOf(QStringLiteral("Orginal Message:")), text.indexOf(QStringLiteral("Shall we have")));
+    EXPECT_LT(text.indexOf(QStringLiteral("-- Me, at work")), text.indexOf(QStringLiteral("Original Message:")));
+    EXPECT_LT(text.indexOf(QStringLiteral("Original Message:")), text.indexOf(QStringLiteral("Shall we have")));
 
     typeInto(*w, QStringLiteral("Yes, at noon."));
     auto file = std::make_unique<TFileAttachement>();
@@ -240,6 +277,39 @@ TEST_F(EditorSend, ChecksBeforeSendingAndTheCloseQuestion) {
     EXPECT_TRUE(w->isHidden());
     EXPECT_EQ(f.box.count(), shown);
 
+    // A typed subject or recipient and a removed attachment are unsaved work as typed text is:
+    // Cancel keeps the window with them.
+    const qint64 forwarded = f.StoreMessage(1, kQuestion, {{QStringLiteral("menu.pdf"), QByteArray("%PDF")}});
+    struct Change {
+        const char* what;
+        QString start;
+        std::function<void(TEditorForm&)> make;
+    };
+    const Change changes[] = {
+        {"subject", QStringLiteral("/nm"), [](TEditorForm& t) { QTest::keyClicks(Child<QLineEdit>(t, "SubjectEdit"), "Plans"); }},
+        {"to", QStringLiteral("/nm"), [](TEditorForm& t) { QTest::keyClicks(Child<QPlainTextEdit>(t, "ToEdit"), "bo"); }},
+        {"bcc", QStringLiteral("/nm"), [](TEditorForm& t) { QTest::keyClicks(Child<QPlainTextEdit>(t, "BCCEdit"), "x"); }},
+        {"attachment removed", QStringLiteral("/fw=%1").arg(forwarded),
+         [](TEditorForm& t) {
+             Child<QListWidget>(t, "AttachMentJvListView")->item(0)->setSelected(true);
+             t.AttachmentList()->DeleteSelectedAttachments();
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        w = f.Open({c.start});
+        c.make(*w);
+        shown = f.box.count();
+        f.box.answer(MsgResult::Cancel);
+        w->MenuItemExitClick();
+        ASSERT_EQ(f.box.count(), shown + 1);
+        EXPECT_EQ(f.box.lastText(), QStringLiteral("Do you want to save the mail to \"Draft\"?"));
+        EXPECT_FALSE(w->isHidden());
+        f.box.answer(MsgResult::No);
+        w->close();
+    }
+    EXPECT_EQ(countRows(f.root, QStringLiteral("ID_Folder=?"), {drafts}), 0);
+
     // Typed text: Cancel keeps the window, No closes without saving.
     w = f.Open({QStringLiteral("/nm")});
     typeInto(*w, QStringLiteral("hello"));
@@ -267,3 +337,194 @@ TEST_F(EditorSend, ChecksBeforeSendingAndTheCloseQuestion) {
 }
 
 
+
+TEST_F(EditorSend, WhatAPersonTypesIsDelivered) {
+    const QString sender = uniqueTestName(QStringLiteral("typed")) + QStringLiteral("@example.org");
+    AddSendingAccount(sender);
+    const qint64 lunch = f.StoreMessage(1, kThreaded);
+
+    // A new message, every field typed with the keyboard and Tab, sent with the Send button.
+    std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_EQ(focused(), Child<QWidget>(*w, "ToEdit"));
+    QTest::keyClicks(focused(), QStringLiteral("ann@example.org"));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), Child<QWidget>(*w, "SubjectEdit"));
+    QTest::keyClicks(focused(), QStringLiteral("Typed by hand"));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_TRUE(pageHasFocus(*w));
+    typeKeys(*w, QStringLiteral("Hello Ann, these words were typed."));
+    QTest::mouseClick(Child<QToolButton>(*w, "SendMailJvSpeedButton"), Qt::LeftButton);
+    ASSERT_TRUE(w->isHidden()) << f.box.lastText().toStdString();
+
+    // A reply: a click at the top of the message, words typed, some made bold with the tool bar.
+    w = f.Open({QStringLiteral("/rp=%1").arg(lunch)});
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    clickIntoMessage(*w, 8);
+    typeKeys(*w, QStringLiteral("Yes, "));
+    // A click and the next key take different ways into the page: the test waits for the
+    // click to arrive, as a person's next key comes later anyway.
+    const auto bold = [&] {
+        QTest::mouseClick(Child<QToolButton>(*w, "ToolButtonBold"), Qt::LeftButton);
+        return EditorProbe::eval(*w->Editor(), QStringLiteral("document.queryCommandState('bold')")).toBool();
+    };
+    ASSERT_TRUE(bold());
+    typeKeys(*w, QStringLiteral("noon"));
+    ASSERT_FALSE(bold());
+    typeKeys(*w, QStringLiteral(" works."));
+    QTest::mouseClick(Child<QToolButton>(*w, "SendMailJvSpeedButton"), Qt::LeftButton);
+    ASSERT_TRUE(w->isHidden()) << f.box.lastText().toStdString();
+    EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
+
+    TSendReceiveCycle cycle;
+    ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
+    cycle.SendOutbox();
+    const QList<SmtpDelivery> sent = smtpDeliveriesFrom(sender);
+    ASSERT_EQ(sent.size(), 2);
+    std::unique_ptr<EmailObject> fresh = EmailObject::fromBytes(sent[0].data);
+    std::unique_ptr<EmailObject> reply = EmailObject::fromBytes(sent[1].data);
+    if (fresh->subject() != QStringLiteral("Typed by hand"))
+        std::swap(fresh, reply);
+    EXPECT_EQ(fresh->subject(), QStringLiteral("Typed by hand"));
+    EXPECT_EQ(fresh->toAddr(0), QStringLiteral("ann@example.org"));
+    EXPECT_TRUE(fresh->plainTextBody().contains(QStringLiteral("Hello Ann, these words were typed."))) << fresh->plainTextBody().toStdString();
+    EXPECT_TRUE(fresh->htmlBody().contains(QStringLiteral("Hello Ann, these words were typed."))) << fresh->htmlBody().toStdString();
+    EXPECT_TRUE(fresh->header(QStringLiteral("In-Reply-To")).isEmpty());
+
+    const QString plain = reply->plainTextBody();
+    const QString html = reply->htmlBody();
+    EXPECT_EQ(reply->subject(), QStringLiteral("Re: Lunch?"));
+    for (const char* word : {"Yes,", "noon", "works."})
+        EXPECT_TRUE(plain.contains(QLatin1String(word)) && html.contains(QLatin1String(word))) << word << "\n" << html.toStdString();
+    EXPECT_LT(plain.indexOf(QStringLiteral("works.")), plain.indexOf(QStringLiteral("Original Message:"))) << plain.toStdString();
+    EXPECT_LT(plain.indexOf(QStringLiteral("Original Message:")), plain.indexOf(QStringLiteral("Shall we have lunch")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<b>noon</b>"))) << html.toStdString();
+    // The quotation header is well-formed, with the sender's address in its link.
+    EXPECT_TRUE(html.contains(QStringLiteral("href=\"mailto:bob@example.org\">bob@example.org</a>"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("href=\"mailto:\"")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<i=")));
+    // Threaded under the message it answers.
+    EXPECT_EQ(reply->header(QStringLiteral("In-Reply-To")).trimmed(), QStringLiteral("<lunch.1@example.org>"));
+    EXPECT_EQ(reply->header(QStringLiteral("References")).simplified(),
+              QStringLiteral("<start.0@example.org> <lunch.1@example.org>"));
+}
+
+TEST_F(EditorSend, AnswersAndTheirDraftsCarryTheThread) {
+    AddSendingAccount(QStringLiteral("me@example.org"));
+    const qint64 lunch = f.StoreMessage(1, kThreaded);
+    // A hostile header: only well-formed identifiers go on.
+    QByteArray odd = kThreaded;
+    odd.replace("References: <start.0@example.org>", "References: <ok.1@example.org> <bad id@x> junk <no-at-sign>");
+    odd.replace("<lunch.1@example.org>", "<odd.2@example.org>");
+    const qint64 oddOne = f.StoreMessage(1, odd);
+    const QString thread = QStringLiteral("<start.0@example.org> <lunch.1@example.org>");
+
+    auto lastStored = [&](int folderType) {
+        return EmailObject::fromBytes(
+            f.root.scalar(QStringLiteral("select Mail from Mail where ID_Folder=? order by ID desc"), {f.FolderOfType(folderType)})
+                .toByteArray());
+    };
+    struct Case {
+        QString start;
+        QString inReplyTo, references;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/rp=%1").arg(lunch), QStringLiteral("<lunch.1@example.org>"), thread},
+        {QStringLiteral("/ra=%1").arg(lunch), QStringLiteral("<lunch.1@example.org>"), thread},
+        {QStringLiteral("/fw=%1").arg(lunch), QStringLiteral("<lunch.1@example.org>"), thread},
+        {QStringLiteral("/rp=%1").arg(oddOne), QStringLiteral("<odd.2@example.org>"),
+         QStringLiteral("<ok.1@example.org> <odd.2@example.org>")},
+        {QStringLiteral("/nm"), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.toStdString());
+        std::unique_ptr<TEditorForm> w = f.Open({c.start});
+        Child<QPlainTextEdit>(*w, "ToEdit")->setPlainText(QStringLiteral("ann@example.org"));
+        Child<QLineEdit>(*w, "SubjectEdit")->setText(QStringLiteral("Thread"));
+        w->MenuItemSendMailClick();
+        ASSERT_TRUE(w->isHidden());
+        const std::unique_ptr<EmailObject> stored = lastStored(2);
+        EXPECT_EQ(stored->header(QStringLiteral("In-Reply-To")).trimmed(), c.inReplyTo);
+        EXPECT_EQ(stored->header(QStringLiteral("References")).simplified(), c.references);
+    }
+
+    // A reply kept as a draft and sent later keeps its place in the thread.
+    std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/rp=%1").arg(lunch)});
+    w->MenuItemSendLaterClick();
+    ASSERT_TRUE(w->isHidden());
+    const qint64 draft = f.root.scalar(QStringLiteral("select ID from Mail where ID_Folder=?"), {f.FolderOfType(3)}).toLongLong();
+    w = f.Open({QStringLiteral("/ed=%1").arg(draft)});
+    w->MenuItemSendMailClick();
+    ASSERT_TRUE(w->isHidden());
+    const std::unique_ptr<EmailObject> sent = lastStored(2);
+    EXPECT_EQ(sent->header(QStringLiteral("In-Reply-To")).trimmed(), QStringLiteral("<lunch.1@example.org>"));
+    EXPECT_EQ(sent->header(QStringLiteral("References")).simplified(), thread);
+    EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
+}
+
+TEST_F(EditorSend, AThemeChosenFromTheMenuIsInTheDeliveredMessage) {
+    const QString sender = uniqueTestName(QStringLiteral("theme")) + QStringLiteral("@example.org");
+    AddSendingAccount(sender);
+    QImage sky(8, 8, QImage::Format_RGB32);
+    sky.fill(QColor(0x80, 0xC0, 0xFF));
+    QByteArray png;
+    QBuffer buffer(&png);
+    sky.save(&buffer, "PNG");
+    // A rule as earlier versions stored it, with empty values.
+    f.root.exec(QStringLiteral("insert into Themes (Mood, Name, Info, CSS, Image) values (?,?,?,?,?)"),
+                {QStringLiteral("Calm"), QStringLiteral("Sky"),
+                 QStringLiteral("[Author]\r\nName=a\r\n\r\n[Version]\r\nVer=1\r\n\r\n[Image]\r\nName=sky.png\r\n\r\n"),
+                 QStringLiteral("body {  background-color: #FFEECC; background-repeat: no-repeat;background-position: center "
+                                "center;font-family: ;font-size: 14pt; background-attachment: scroll;left: auto; clip:  "
+                                "rect(   ); font-style: Italic; color: #123456;font-weight: bold}"),
+                 png});
+
+    std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    Child<QPlainTextEdit>(*w, "ToEdit")->setPlainText(QStringLiteral("ann@example.org"));
+    Child<QLineEdit>(*w, "SubjectEdit")->setText(QStringLiteral("Sky"));
+    // Themes -> Calm -> Sky, chosen with the keyboard in the drop-down.
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000));
+        QWidget* moods = QApplication::activePopupWidget();
+        QTest::keyClick(moods, Qt::Key_Down);
+        QTest::keyClick(moods, Qt::Key_Right);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() != moods; }, 10000));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        chosen = true;
+    });
+    QTest::mouseClick(Child<QToolButton>(*w, "ThemesJvArrowButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 20000));
+    // The body shows it at once.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return EditorProbe::eval(*w->Editor(), QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString() ==
+                   QStringLiteral("rgb(255, 238, 204)");
+        },
+        20000));
+    EXPECT_EQ(EditorProbe::eval(*w->Editor(), QStringLiteral("getComputedStyle(document.body).color")).toString(),
+              QStringLiteral("rgb(18, 52, 86)"));
+    w->MenuItemSendMailClick();
+    ASSERT_TRUE(w->isHidden()) << f.box.lastText().toStdString();
+
+    TSendReceiveCycle cycle;
+    ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
+    cycle.SendOutbox();
+    const QList<SmtpDelivery> sent = smtpDeliveriesFrom(sender);
+    ASSERT_EQ(sent.size(), 1);
+    const std::unique_ptr<EmailObject> delivered = EmailObject::fromBytes(sent[0].data);
+    const QString html = delivered->htmlBody();
+    for (const char* part : {"background-color: #FFEECC", "color: #123456", "font-size: 14pt", "font-weight: bold"})
+        EXPECT_TRUE(html.contains(QLatin1String(part))) << part << "\n" << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("font-family: ;")));
+    EXPECT_FALSE(html.contains(QStringLiteral("clip")));
+    // The picture travels with the message as the body's background.
+    EXPECT_TRUE(html.contains(QStringLiteral("background=\"cid:"))) << html.toStdString();
+    EXPECT_TRUE(sent[0].data.contains("image/png"));
+}

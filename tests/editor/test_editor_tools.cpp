@@ -24,7 +24,7 @@ TEST(EditorTools, MenusReachTheToolsAndFollowTheLoadedMessage) {
     std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
     ASSERT_FALSE(w->Terminated());
 
-    // Edit "Search" and "Replase" open their dialogs, one at a time.
+    // Edit "Search" and "Replace" open their dialogs, one at a time.
     Child<QAction>(*w, "Search1")->trigger();
     auto* find = w->findChild<TfrmFind*>();
     ASSERT_TRUE(find);

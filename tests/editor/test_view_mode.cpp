@@ -192,3 +192,38 @@ TEST(ViewModeActions, QuestionComesHalfASecondAfterTheWindowShows) {
     w->show();
     EXPECT_FALSE(w->ViewModeActions()->Timer1()->isActive());
 }
+
+TEST(ViewModeActions, AnsweringTheDefaultClientQuestionNeverSendsOrSaves) {
+    EditorFixture f;
+    f.AddAccount(QStringLiteral("Work"), true);
+    const qint64 note = f.StoreMessage(1, kMessage);
+    SetShowDefOption(1);
+    bool answered = false;
+    // No, clicked with the mouse, as a person answers it.
+    OnNextModal<TDefaultClientForm>([&](TDefaultClientForm* d) {
+        auto* no = d->findChild<QPushButton*>("ButtonNo");
+        QTest::mouseClick(no, Qt::LeftButton);
+        answered = true;
+    });
+    std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/rp=%1").arg(note)});
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    // The person goes on writing where the window put the keyboard.
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_NE(typing, nullptr);
+    QTest::keyClicks(typing, QStringLiteral("Yes thanks "));
+    QTest::keyClick(typing, Qt::Key_Return);
+    QTest::keyClick(typing, Qt::Key_Space);
+    QTest::keyClick(typing, Qt::Key_Enter);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(f.root.scalar(QStringLiteral("select count(*) from Mail where ID_Folder in (?, ?)"),
+                            {f.FolderOfType(2), f.FolderOfType(3)})
+                  .toInt(),
+              0);
+    EXPECT_TRUE(w->Editor()->isAncestorOf(typing)) << typing->metaObject()->className();
+    EXPECT_EQ(GetShowDefOption(), 1);
+    EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
+    f.box.answer(MsgResult::No);
+    w->close();
+}
