@@ -2,6 +2,7 @@
 // header fields leave, the splitter moves, the keyboard goes To -> Cc -> Bcc -> Subject ->
 // message, and every tool bar button shows a picture with a readable tip.
 #include "EditorFixture.h"
+#include "IconPixels.h"
 #include "ui/ThemeIcon.h"
 
 #include <QApplication>
@@ -25,15 +26,6 @@ QWidget* Focused() { return QApplication::focusWidget(); }
 void Settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
-}
-
-bool Paints(const QIcon& icon) {
-    const QImage image = icon.pixmap(16, 16).toImage();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0)
-                return true;
-    return false;
 }
 
 // Drags a splitter handle by `dy` pixels with the mouse.
@@ -177,7 +169,7 @@ TEST(EditorWindow, EveryToolBarButtonShowsAPictureWithAReadableTip) {
             for (QToolButton* b : Child<QWidget>(*w, bar)->findChildren<QToolButton*>()) {
                 const std::string name = b->objectName().toStdString();
                 ++buttons;
-                EXPECT_TRUE(Paints(b->icon())) << name;
+                EXPECT_TRUE(PaintsSomething(b->icon(), 16)) << name;
                 EXPECT_FALSE(b->toolTip().isEmpty()) << name;
                 EXPECT_NE(b->toolTip(), b->objectName());
                 EXPECT_FALSE(b->toolTip().contains(QLatin1Char('&'))) << name;
