@@ -68,6 +68,8 @@ bool pageHasFocus(TEditorForm& w) {
 
 // Clicks into the message `y` pixels below its top, as a person starts to write there.
 void clickIntoMessage(TEditorForm& w, int y) {
+    // What the start-up put into the document is there before a person can reach it.
+    EditorProbe::eval(*w.Editor(), QStringLiteral("true"));
     QWidget* surface = w.Editor()->view()->focusProxy();
     ASSERT_NE(surface, nullptr);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(12, y));
@@ -400,7 +402,8 @@ TEST_F(EditorSend, WhatAPersonTypesIsDelivered) {
     for (const char* word : {"Yes,", "noon", "works."})
         EXPECT_TRUE(plain.contains(QLatin1String(word)) && html.contains(QLatin1String(word))) << word << "\n" << html.toStdString();
     EXPECT_LT(plain.indexOf(QStringLiteral("works.")), plain.indexOf(QStringLiteral("Original Message:"))) << plain.toStdString();
-    EXPECT_LT(plain.indexOf(QStringLiteral("Original Message:")), plain.indexOf(QStringLiteral("Shall we have lunch")));
+    EXPECT_LT(plain.indexOf(QStringLiteral("Original Message:")), plain.indexOf(QStringLiteral("Shall we have lunch")))
+        << plain.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("<b>noon</b>"))) << html.toStdString();
     // The quotation header is well-formed, with the sender's address in its link.
     EXPECT_TRUE(html.contains(QStringLiteral("href=\"mailto:bob@example.org\">bob@example.org</a>"))) << html.toStdString();
