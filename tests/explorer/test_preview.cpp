@@ -293,7 +293,7 @@ TEST_F(MessagePreview, NothingLeavesThePreviewWhateverItShows) {
         control();
         EXPECT_EQ(guarded.Connections, 0) << guarded.Paths.join(' ').toStdString();
         EXPECT_EQ(guardedFiles.Names().join(QLatin1Char(' ')).toStdString(), "");
-        EXPECT_EQ(Page()->title(), "hostile page");
+        EXPECT_EQ(Page()->title().toStdString(), "hostile page");
         EXPECT_EQ(Evaluate("document.getElementById('shown').textContent").toString(), "hostile page shown");  // never navigated away
     }
     // What the message carries with it still shows.
