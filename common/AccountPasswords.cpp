@@ -1,5 +1,6 @@
 #include "AccountPasswords.h"
 
+#include "core/NuvixError.h"
 #include "store/MailStore.h"
 
 #include <QSqlQuery>
@@ -25,22 +26,27 @@ QString columnPassword(const QSqlDatabase& db, const AccountTable& t, const QVar
 // Empties the column, unless someone changed it meanwhile (that newer password moves next time).
 // The clear text must not outlive the update in the store's files: its bytes in the page are
 // overwritten (secure_delete), and the log, which holds the pages as they were, is copied into
-// the database and emptied at once instead of at some later checkpoint.
+// the database and emptied at once instead of at some later checkpoint. A store another program
+// is writing is not waited for (the caller may be a window): the column is emptied next time.
 void clearColumn(const QSqlDatabase& db, const AccountTable& t, const QVariant& row, const QString& was) {
     sqlite3* h = MailStore::nativeHandle(db);
     const int secureBefore = h ? MailStore::pragmaValue(h, "PRAGMA secure_delete") : 0;
     MailStore::run(db, QStringLiteral("PRAGMA secure_delete=ON"));
+    bool cleared = false;
     try {
+        const MailStore::BusyWait noWait(db, 0);
         MailStore::run(db,
                        QStringLiteral("update %1 set PassWord = '' where %2 = ? and PassWord = ?")
                            .arg(QLatin1String(t.table), QLatin1String(t.keyColumn)),
                        {row, was});
+        cleared = true;
+    } catch (const StoreBusyError&) {
     } catch (...) {
         MailStore::run(db, QStringLiteral("PRAGMA secure_delete=%1").arg(secureBefore));
         throw;
     }
     MailStore::run(db, QStringLiteral("PRAGMA secure_delete=%1").arg(secureBefore));
-    if (!MailStore::inTransaction(db))  // inside one the update is not in the log yet
+    if (cleared && !MailStore::inTransaction(db))  // inside one the update is not in the log yet
         MailStore::run(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 

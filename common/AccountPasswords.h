@@ -2,7 +2,7 @@
 // The passwords of the POP3 and SMTP accounts. They live in the keyring; an older store (or a
 // fixture) may still hold one in its PassWord column, which moves to the keyring the first time
 // it is read. The column is emptied only after the keyring stored the password, so a failure
-// never loses it.
+// never loses it; while another program is writing the store it is emptied at a later read.
 #include "PasswordStore.h"
 
 #include <QSqlDatabase>

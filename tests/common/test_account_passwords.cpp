@@ -6,6 +6,8 @@
 #include "store/MailStore.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +63,28 @@ TEST_F(AccountPasswordsTest, AMovedPasswordLeavesNoClearTextInTheStoreFiles) {
     AccountPasswords::SmtpPassword(keyring, root.db(), smtpId);
     EXPECT_FALSE(storeBytes().contains("pop-secret"));
     EXPECT_FALSE(storeBytes().contains("smtp-secret"));
+    EXPECT_EQ(pop3Column(), QString());
+}
+
+// Another program writing the store (a second session, the cycle of another machine) does not
+// hold the move up: the password comes from the keyring now, the column is emptied next time.
+TEST_F(AccountPasswordsTest, AStoreBeingWrittenElsewhereLeavesTheColumnForNextTime) {
+    const QString name = QStringLiteral("writer elsewhere");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(MailStore::databaseFile(root.storeDir()));
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        EXPECT_EQ(AccountPasswords::Pop3Password(keyring, root.db(), QStringLiteral("jo@example.org")),
+                  QStringLiteral("pop-secret"));
+        EXPECT_EQ(keyring.read(QStringLiteral("pop3/jo@example.org")), QStringLiteral("pop-secret"));
+        EXPECT_EQ(pop3Column(), QStringLiteral("pop-secret"));
+        QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_EQ(AccountPasswords::Pop3Password(keyring, root.db(), QStringLiteral("jo@example.org")),
+              QStringLiteral("pop-secret"));
     EXPECT_EQ(pop3Column(), QString());
 }
 
