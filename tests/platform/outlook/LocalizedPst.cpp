@@ -188,7 +188,7 @@ constexpr quint16 HiddenCount = 0x6635;    // a count Outlook keeps; its record 
 
 }  // namespace
 
-QByteArray LocalizedPst() {
+QByteArray LocalizedPst(const QString& draftsName) {
     Sample s(MailingListPst());
     s.decode();
 
@@ -211,7 +211,7 @@ QByteArray LocalizedPst() {
 
     // "Deleted Items" becomes 下書き.
     Heap drafts = s.heap(DeletedItems);
-    s.rename(drafts, QStringLiteral(u"下書き"));
+    s.rename(drafts, draftsName);
     s.store(DeletedItems, drafts);
 
     // The receive folder table named the root folder for every class; now the inbox.

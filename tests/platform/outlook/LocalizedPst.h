@@ -8,10 +8,11 @@
 QString MailingListPst();
 
 // A copy of the sample as a Japanese Outlook would keep it: its mail folder is named 受信トレイ and
-// is the inbox only because the receive folder table says so; "Deleted Items" is named 下書き and
-// is the drafts folder only because the inbox's drafts entry ID names it; four of the ten
-// messages are moved there. Raises std::runtime_error when the sample is not what it expects.
-QByteArray LocalizedPst();
+// is the inbox only because the receive folder table says so; "Deleted Items" is named 下書き (or
+// `draftsName`) and is the drafts folder only because the inbox's drafts entry ID names it; four
+// of the ten messages are moved there. Raises std::runtime_error when the sample is not what it
+// expects.
+QByteArray LocalizedPst(const QString& draftsName = QStringLiteral(u"下書き"));
 
 // How many of the sample's ten messages (the last ones) the localized copy keeps in its drafts.
 constexpr int MovedToDrafts = 4;

@@ -46,15 +46,17 @@ TEST(PstSample, TheRealFileOpensAndOffersNoDefaultMailFolder) {
 }
 
 // The localized copy: the inbox and the drafts folder found by what the file records, not by
-// their names.
+// their names; also when the drafts folder bears the English name of another default folder.
 TEST(PstSample, LocalizedFoldersAreFoundByWhatTheFileRecords) {
     TempRoot env;
-    PstOutlookSource source(writeFile(env, QStringLiteral("localized.pst"), LocalizedPst()));
-    ASSERT_TRUE(source.Available()) << source.NotAvailableReason().toStdString();
-    EXPECT_EQ(source.ItemCount(olFolderInbox), 10 - MovedToDrafts);
-    EXPECT_EQ(source.ItemCount(olFolderDrafts), MovedToDrafts);
-    EXPECT_EQ(source.ItemCount(olFolderOutbox), 0);
-    EXPECT_EQ(source.ItemCount(olFolderSentMail), 0);
+    for (const QString& draftsName : {QStringLiteral(u"下書き"), QStringLiteral("Inbox")}) {
+        PstOutlookSource source(writeFile(env, QStringLiteral("localized.pst"), LocalizedPst(draftsName)));
+        ASSERT_TRUE(source.Available()) << source.NotAvailableReason().toStdString();
+        EXPECT_EQ(source.ItemCount(olFolderInbox), 10 - MovedToDrafts) << draftsName.toStdString();
+        EXPECT_EQ(source.ItemCount(olFolderDrafts), MovedToDrafts) << draftsName.toStdString();
+        EXPECT_EQ(source.ItemCount(olFolderOutbox), 0);
+        EXPECT_EQ(source.ItemCount(olFolderSentMail), 0);
+    }
 }
 
 // Every message of the localized copy as readpst reads it: subject, sender, recipients, date,
