@@ -52,7 +52,10 @@ void TViewModeActions::AskDefaultClientQuestion() {
         TDefaultClientForm dialog(m_form);
         // Esc and the window manager's close count as No; the answer to the check box is kept
         // whichever way the dialog ends.
-        if (dialog.exec() == QDialog::Accepted)
+        const bool yes = dialog.exec() == QDialog::Accepted;
+        // The keyboard goes back to the message, also where no window manager hands it back.
+        m_form->activateWindow();
+        if (yes)
             MakeDefaultMailClient();
         SetShowDefOption(dialog.AskAgain() ? 1 : 0);
     } catch (const NuvixError& e) {
