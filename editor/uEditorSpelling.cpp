@@ -14,9 +14,17 @@ TEditorSpelling::TEditorSpelling(QWidget* window, HtmlEditor* editor)
     : QObject(window), m_window(window), m_editor(editor) {
     if (!m_editor)
         return;
-    // The underlines come from the web engine's own checker, given the same learned words as ours.
+    // The underlines come from the web engine's own checker, given the same learned words as ours;
+    // its context menu offers nothing for a word ours takes: one learned or ignored since, or one
+    // the check leaves out (an address, a word with digits).
     m_live = new SpellingProfile(EditorSpelling::Checker().learnedWords(), this);
-    m_editor->setProfile(m_live->profile());
+    m_editor->setProfile(m_live->profile(), [](const QString& word) {
+        const QList<SpellWord> words = SpellWords(QString(), word, EditorSpelling::Options());
+        if (words.size() != 1 || words[0].word != word)
+            return true;
+        SpellChecker& checker = EditorSpelling::Checker();
+        return checker.isReady() && checker.check(word);
+    });
     connect(m_editor, &HtmlEditor::addToDictionaryRequested, this, &TEditorSpelling::AddToDictionary);
     connect(m_editor, &HtmlEditor::wordTyped, this, &TEditorSpelling::WordTyped);
     ApplyLiveOptions();

@@ -12,7 +12,8 @@ namespace {
 QString caption(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 }  // namespace
 
-QMenu* create(QWebEngineView* view, const std::function<void(const QString&)>& addWord) {
+QMenu* create(QWebEngineView* view, const std::function<bool(const QString&)>& accepted,
+              const std::function<void(const QString&)>& addWord) {
     QMenu* menu = view->createStandardContextMenu();
     const QWebEngineContextMenuRequest* request = view->lastContextMenuRequest();
     const QString word = request ? request->misspelledWord() : QString();
@@ -20,7 +21,8 @@ QMenu* create(QWebEngineView* view, const std::function<void(const QString&)>& a
         return menu;
     const QStringList suggestions = request->spellCheckerSuggestions();
 
-    // The page puts the first few suggestions at the top, before a separator: ours replace them.
+    // The page puts the first few suggestions at the top, before a separator: ours replace them,
+    // or none at all for a word that is fine after all.
     QList<QAction*> items = menu->actions();
     qsizetype own = 0;
     while (own < items.size() && !items[own]->isSeparator())
@@ -31,6 +33,8 @@ QMenu* create(QWebEngineView* view, const std::function<void(const QString&)>& a
         for (qsizetype i = 0; i <= own; ++i)
             menu->removeAction(items[i]);
     }
+    if (accepted && accepted(word))
+        return menu;
 
     QAction* first = menu->actions().value(0);
     QWebEnginePage* page = view->page();

@@ -192,7 +192,7 @@ void HtmlEditor::createPage(QWebEngineProfile* profile) {
     });
 }
 
-void HtmlEditor::setProfile(QWebEngineProfile* profile) {
+void HtmlEditor::setProfile(QWebEngineProfile* profile, std::function<bool(const QString&)> accepted) {
     if (hasDocument() || !profile || profile == m_page->profile())
         return;
     EditPage* old = m_page;
@@ -201,8 +201,9 @@ void HtmlEditor::setProfile(QWebEngineProfile* profile) {
     if (m_view->contextMenuPolicy() == Qt::CustomContextMenu)
         return;
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        QMenu* menu = EditContextMenu::create(m_view, [this](const QString& word) { emit addToDictionaryRequested(word); });
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this, accepted](const QPoint& pos) {
+        QMenu* menu = EditContextMenu::create(m_view, accepted,
+                                              [this](const QString& word) { emit addToDictionaryRequested(word); });
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_view->mapToGlobal(pos));
     });

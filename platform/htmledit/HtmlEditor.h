@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QWebEngineProfile;
@@ -62,8 +63,9 @@ public:
     // Moves the surface onto `profile` (QtWebEngine checks spelling per profile, see
     // SpellingProfile); only before a document is loaded. The profile must outlive the editor.
     // From then on the context menu of an underlined word offers the checker's suggestions and
-    // "Add to dictionary" (addToDictionaryRequested).
-    void setProfile(QWebEngineProfile* profile);
+    // "Add to dictionary" (addToDictionaryRequested), unless `accepted` says the word is fine after
+    // all (learned since the profile was made, or of a kind the caller leaves out).
+    void setProfile(QWebEngineProfile* profile, std::function<bool(const QString&)> accepted = {});
     // Underlines on or off for this surface (on by default where the profile checks spelling);
     // the documents keep no trace of the switch.
     void setSpellChecking(bool on);

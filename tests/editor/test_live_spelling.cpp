@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QMenu>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -38,11 +39,26 @@ TEST(LiveSpelling, AWordAddedToTheDictionaryIsNotUnderlinedInTheNextEditor) {
     {
         SpellWindow first(false);
         ASSERT_TRUE(first.start());
-        EditorProbe::type(*first.editor, QStringLiteral("Nuvixx writes a houze."));
+        EditorProbe::type(*first.editor, QStringLiteral("Nuvixx writes a houze2, see www.exmaple.org."));
         ASSERT_TRUE(EditorProbe::waitForMisspelled(*first.editor, QStringLiteral("Nuvixx"), true));
         QMenu* menu = EditorProbe::openContextMenu(*first.editor, QStringLiteral("Nuvixx"));
         ASSERT_NE(menu, nullptr);
         triggerMenuItem(menu, QStringLiteral("Add to dictionary"));
+        menu->close();
+        // From then on, and for what the check leaves out, the menu offers no suggestions and no
+        // "Add to dictionary".
+        for (const char* word : {"Nuvixx", "exmaple", "houze2"}) {
+            SCOPED_TRACE(word);
+            menu = EditorProbe::openContextMenu(*first.editor, QString::fromLatin1(word));
+            ASSERT_NE(menu, nullptr);
+            const QWebEngineContextMenuRequest* request = first.editor->view()->lastContextMenuRequest();
+            EXPECT_FALSE(request->misspelledWord().isEmpty());  // still underlined
+            for (QAction* a : menu->actions()) {
+                EXPECT_NE(a->text(), QStringLiteral("Add to dictionary"));
+                EXPECT_FALSE(request->spellCheckerSuggestions().contains(a->text())) << a->text().toStdString();
+            }
+            menu->close();
+        }
     }
     // The word is kept with the words learned in the spelling dialog.
     QFile learned(EditorSpelling::LearnedWordsFile());
