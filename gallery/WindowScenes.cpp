@@ -1,0 +1,142 @@
+#include "WindowScenes.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+QList<QPointer<QWidget>> VisibleWindows() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow() && w->windowType() != Qt::ToolTip)
+            windows.append(w);
+    return windows;
+}
+
+// Closes a window the way Cancel, Esc or a click elsewhere would.
+void Dismiss(QWidget* window) {
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+        // The harmless answer: the escape button, else No, Cancel or the only OK.
+        QAbstractButton* button = box->escapeButton();
+        for (QAbstractButton* b : box->buttons()) {
+            const QMessageBox::ButtonRole role = box->buttonRole(b);
+            if (!button && (role == QMessageBox::RejectRole || role == QMessageBox::NoRole))
+                button = b;
+        }
+        if (!button && box->buttons().size() == 1)
+            button = box->buttons().constFirst();
+        if (button)
+            button->click();
+        else
+            box->done(0);
+    } else if (auto* dialog = qobject_cast<QDialog*>(window)) {
+        dialog->reject();
+    } else if (auto* menu = qobject_cast<QMenu*>(window)) {
+        menu->hide();
+    } else {
+        window->close();
+    }
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+void SettleWindow(QWidget* window, bool forPictures) {
+    (void)QTest::qWaitForWindowExposed(window, 10000);
+    QCoreApplication::processEvents();
+    const auto loading = [window] {
+        for (QWebEngineView* view : window->findChildren<QWebEngineView*>())
+            if (view->isVisible() && view->page() && view->page()->isLoading())
+                return true;
+        return false;
+    };
+    WaitUntil([&] { return !loading(); }, 20000);
+    // The page's renderer paints a moment after the load; a picture for a person's eye gives the
+    // compositor a short while.
+    if (forPictures)
+        QTest::qWait(window->findChildren<QWebEngineView*>().isEmpty() ? 50 : 600);
+}
+
+void SceneContext::Show(const QString& name, QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+    Visit(name, window);
+}
+
+void SceneContext::Visit(const QString& name, QWidget* window) {
+    SettleWindow(window, m_forPictures);
+    m_visit(name, window);
+}
+
+bool SceneContext::Capture(const QString& name, const std::function<void()>& trigger,
+                           const std::function<void(QWidget*)>& inside) {
+    const QList<QPointer<QWidget>> before = VisibleWindows();
+    QSet<QWidget*> known;
+    for (const QPointer<QWidget>& w : before)
+        known.insert(w.data());
+    bool seen = false;
+    // The trigger may run a modal loop of its own (a dialog's exec, a message box, a menu's exec):
+    // the window is found and dismissed from inside that loop by this timer.
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (seen)
+            return;
+        for (const QPointer<QWidget>& w : VisibleWindows()) {
+            if (!w || known.contains(w.data()))
+                continue;
+            seen = true;
+            poll.stop();
+            Visit(name, w);
+            if (w && inside)
+                inside(w);
+            if (w)
+                Dismiss(w);
+            return;
+        }
+    });
+    poll.start();
+    trigger();
+    WaitUntil([&] { return seen; }, 10000);
+    poll.stop();
+    if (!seen) {
+        std::fprintf(stderr, "gallery: %s did not open\n", qPrintable(name));
+        m_missing.append(name);
+    }
+    QCoreApplication::processEvents();
+    return seen;
+}
+
+void RunScene(const Scene& scene, SceneContext& context) {
+    QGuiApplication::setApplicationDisplayName(scene.program);
+    scene.run(context);
+}
+
+const QList<Scene>& Scenes() {
+    static const QList<Scene> scenes = BrowserScenes() + EditorScenes() + ProgramScenes();
+    return scenes;
+}
