@@ -111,6 +111,23 @@ void EnsureShowDefOption() {
         reg.WriteInteger(QStringLiteral("ShowDefOption"), 1);
 }
 
+bool GetAskForAutostart() {
+    TRegistry reg;
+    if (!reg.OpenKey(NuvixKey, false) || !reg.ValueExists(QStringLiteral("AskForAutostart")))
+        return true;
+    try {
+        return reg.ReadInteger(QStringLiteral("AskForAutostart")) != 0;
+    } catch (const RegistryError&) {
+        return true;
+    }
+}
+
+void SetAskForAutostart(bool ask) {
+    TRegistry reg;
+    reg.OpenKey(NuvixKey, true);
+    reg.WriteInteger(QStringLiteral("AskForAutostart"), ask ? 1 : 0);
+}
+
 void SaveColumnsOrder(const QString& order) {
     TRegistry reg;
     reg.OpenKey(mvKey(), true);
@@ -139,18 +156,27 @@ void LoadSortSettings(int folderId, int& column, quint8& direction) {
     }
 }
 
-void SaveMailViewHeight(int height) {
+namespace {
+
+void writeListHeight(const QString& name, int height) {
     TRegistry reg;
     reg.OpenKey(mvKey(), true);
-    reg.WriteInteger(QStringLiteral("MV_HEIGHT"), height);
+    reg.WriteInteger(name, height);
 }
 
-int LoadMailViewHeight() {
+int readListHeight(const QString& name) {
     TRegistry reg;
-    if (!reg.OpenKey(mvKey(), false) || !reg.ValueExists(QStringLiteral("MV_HEIGHT")))
+    if (!reg.OpenKey(mvKey(), false) || !reg.ValueExists(name))
         return -1;
-    return reg.ReadInteger(QStringLiteral("MV_HEIGHT"));
+    return reg.ReadInteger(name);
 }
+
+}  // namespace
+
+void SaveMailViewHeight(int height) { writeListHeight(QStringLiteral("MV_HEIGHT"), height); }
+int LoadMailViewHeight() { return readListHeight(QStringLiteral("MV_HEIGHT")); }
+void SaveSearchResultHeight(int height) { writeListHeight(QStringLiteral("SearchResultHeight"), height); }
+int LoadSearchResultHeight() { return readListHeight(QStringLiteral("SearchResultHeight")); }
 
 QString GetLanguagePathSetting() {
     const TRegIniFile ini(NuvixSubKey(QStringLiteral("Lang")));

@@ -48,6 +48,12 @@ int GetShowDefOption();
 void SetShowDefOption(int value);
 void EnsureShowDefOption();
 
+// Whether the tray program asks at start-up to start when the user logs in: true until the
+// question was answered No (value AskForAutostart 0), so a No is asked only once. A value that is
+// missing or not a number counts as "ask".
+bool GetAskForAutostart();
+void SetAskForAutostart(bool ask);
+
 // Mail list view state.
 void SaveColumnsOrder(const QString& order);
 QString LoadColumnsOrder();
@@ -56,6 +62,9 @@ void SaveSortSettings(int folderId, int column, quint8 direction);
 void LoadSortSettings(int folderId, int& column, quint8& direction);
 void SaveMailViewHeight(int height);
 int LoadMailViewHeight();  // -1 when unset
+// The height of the search window's result part, as the user last left its splitter.
+void SaveSearchResultHeight(int height);
+int LoadSearchResultHeight();  // -1 when unset
 
 // The language file settings (Software\Morvane\Nuvix\Lang\ path and langcode).
 QString GetLanguagePathSetting();

@@ -57,10 +57,10 @@ void TSxPermanentDataModule::BuildMenu() {
                           &TSxPermanentDataModule::RenameFolder1Click);
     MoveFolder1 = entry("MoveFolder1", QStringLiteral("Move Folder..."), themed("go-jump"), &TSxPermanentDataModule::MoveFolder1Click);
     SxGrainMenuUser->addSeparator()->setObjectName(QStringLiteral("N1"));
-    MarkAsRead = entry("MarkAsRead", QStringLiteral("Mark As Read"), themed("mail-mark-read"), &TSxPermanentDataModule::MarkAsReadClick);
-    MarkFolderUnread = entry("MarkFolderUnread", QStringLiteral("Mark As Unread"), themed("mail-mark-unread"),
+    MarkAsRead = entry("MarkAsRead", QStringLiteral("Mark as read"), themed("mail-mark-read"), &TSxPermanentDataModule::MarkAsReadClick);
+    MarkFolderUnread = entry("MarkFolderUnread", QStringLiteral("Mark as unread"), themed("mail-mark-unread"),
                              &TSxPermanentDataModule::MarkFolderUnreadClick);
-    MarkWithColor1 = SxGrainMenuUser->addMenu(QStringLiteral("Mark With Color"));
+    MarkWithColor1 = SxGrainMenuUser->addMenu(QStringLiteral("Mark with color"));
     MarkWithColor1->setObjectName(QStringLiteral("MarkWithColor1"));
     MarkWithColor1->menuAction()->setObjectName(QStringLiteral("MarkWithColor1"));
     void (TSxPermanentDataModule::*const colorSlots[15])() = {

@@ -235,9 +235,12 @@ void TMailListSxShellViewForm::ApplyStoredHeight() {
     QSplitter* split = ui->MailListdfsSplitter;
     const QList<int> sizes = split->sizes();
     const int total = sizes.value(0) + sizes.value(1);
+    // Without a stored height the list takes half of the view: a person chooses from it, and the
+    // height kept from then on is the one they drag to.
     const int stored = LoadMailViewHeight();
-    if (stored != -1 && total > 0) {
-        const int list = std::clamp(stored, kMinListHeight, std::max(kMinListHeight, total));
+    const int wanted = stored != -1 ? stored : (height() + 1) / 2;
+    if (total > 0) {
+        const int list = std::clamp(wanted, kMinListHeight, std::max(kMinListHeight, total));
         split->setSizes({list, std::max(0, total - list)});
     }
     m_previewHeight = split->sizes().value(1);

@@ -3,18 +3,28 @@
 #include "SetupRoot.h"
 
 #include "core/NuvixError.h"
+#include "core/ProgramStart.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
+namespace {
+const char* const kUsage =
+    "usage: nuvix-setup [root-directory]\n"
+    "Creates the root directory (default $XDG_DATA_HOME/nuvix) with the mail store, writes the settings\n"
+    "and registers the folder browser's library; harmless when run again.\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (ProgramStart::HelpRequested(argc, argv, kUsage))
+        return 0;
     // Registering loads the folder browser's library, which brings QtWebEngine along; it asks for
     // this before any application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() > 1 || (!args.isEmpty() && args.first().startsWith(QLatin1Char('-')))) {
-        QTextStream(stderr) << "usage: nuvix-setup [root-directory]" << Qt::endl;
+        QTextStream(stderr) << kUsage;
         return 2;
     }
     try {

@@ -16,6 +16,9 @@
 #include "ui_uTrovik.h"
 
 #include <QKeyEvent>
+#include <QSplitter>
+#include <QTimer>
+#include <algorithm>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -48,6 +51,12 @@ TFTrovik::TFTrovik(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::FTr
     list->installEventFilter(this);
     SetUpMailFolderTree(ui->DBTreeView, FolderTypeImages());
     BuildPopupMenu();
+
+    // The criteria keep their height; the result list takes the rest and what the user gives it.
+    ui->SearchSplitter->setStretchFactor(0, 0);
+    ui->SearchSplitter->setStretchFactor(1, 1);
+    connect(ui->SearchSplitter, &QSplitter::splitterMoved, this,
+            [this] { SaveSearchResultHeight(ui->GroupBoxResult->height()); });
 
     connect(ui->ButtonSearch, &QPushButton::clicked, this, &TFTrovik::ButtonSearchClick);
     connect(ui->Button1, &QPushButton::clicked, this, &TFTrovik::Button1Click);
@@ -256,3 +265,20 @@ void TFTrovik::SetSelectionRead(bool read) {
 }
 
 void TFTrovik::Button1Click() { close(); }
+
+void TFTrovik::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_splitRestored)
+        return;
+    m_splitRestored = true;
+    // Once laid out: the splitter rescales sizes set before it has its own size.
+    QTimer::singleShot(0, this, [this] {
+        const int stored = LoadSearchResultHeight();
+        const QList<int> sizes = ui->SearchSplitter->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (stored > 0 && total > 0) {
+            const int result = std::clamp(stored, 0, total - ui->GroupBoxCriteria->minimumSizeHint().height());
+            ui->SearchSplitter->setSizes({total - result, result});
+        }
+    });
+}

@@ -43,6 +43,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -61,4 +62,5 @@ private:
     std::unique_ptr<Ui::FTrovik> ui;
     QMenu* m_popupMenu = nullptr;
     std::optional<qint32> m_currentMail;
+    bool m_splitRestored = false;
 };

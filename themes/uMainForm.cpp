@@ -37,6 +37,8 @@ TThemesForm::TThemesForm(QWidget* parent) : QWidget(parent), ui(std::make_unique
     connect(ui->ButtonAdd, &QPushButton::clicked, this, &TThemesForm::ButtonAddClick);
     connect(ui->ButtonEdit, &QPushButton::clicked, this, &TThemesForm::ButtonEditClick);
     connect(ui->ButtonDelete, &QPushButton::clicked, this, &TThemesForm::ButtonDeleteClick);
+    // The program is this one window: without a window manager's frame this is the way out.
+    connect(ui->ButtonClose, &QPushButton::clicked, this, &QWidget::close);
     LoadThemes();
 }
 

@@ -98,6 +98,12 @@ bool SetDefaultSmtpAccount(qint64 id) {
                    {id, id});
 }
 
+bool MakeDefaultWhenNone(qint64 id) {
+    return ExecSql(QStringLiteral("update SMTP_Account set \"Default\" = 1 where ID=? "
+                                  "and not exists (select 1 from SMTP_Account where \"Default\" <> 0)"),
+                   {id});
+}
+
 bool DeleteSmtpAccountById(qint64 id, IPasswordStore& keyring) {
     const std::optional<QSqlDatabase> db = MailDatabase();
     if (!db)

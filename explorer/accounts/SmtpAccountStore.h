@@ -45,6 +45,9 @@ std::optional<TSmtpAccountRecord> LoadSmtpAccount(qint64 id, IPasswordStore& key
 bool SaveSmtpAccount(TSmtpAccountRecord& account, IPasswordStore& keyring);
 // Makes the account the only default one, in one statement; nothing changes when it is gone.
 bool SetDefaultSmtpAccount(qint64 id);
+// Makes the account the default when no account is one, so that mail can be sent through the
+// first account a person stores without a further step; nothing changes otherwise.
+bool MakeDefaultWhenNone(qint64 id);
 // Removes the account and its password. False when there was no such row (or no store).
 bool DeleteSmtpAccountById(qint64 id, IPasswordStore& keyring);
 

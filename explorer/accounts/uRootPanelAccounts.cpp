@@ -213,7 +213,10 @@ void TRootPanel::EditSmtpAccount(std::optional<qint64> id) {
     if (!ShowingErrors([&] { id ? dialog.LoadAccount(*id) : dialog.NewAccount(); }))
         return;
     if (ShowModal(dialog) == QDialog::Accepted)
-        ShowingErrors([this] { LoadSmtpAccounts(); });
+        ShowingErrors([&] {
+            SmtpAccountStore::MakeDefaultWhenNone(dialog.AccountId);
+            LoadSmtpAccounts();
+        });
 }
 
 void TRootPanel::DeleteSmtpAccount() {

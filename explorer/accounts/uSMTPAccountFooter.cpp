@@ -63,9 +63,9 @@ void TFormSTMPAccount::CreateFooterEditor() {
     connect(m_sizeBox, &QComboBox::activated, this, &TFormSTMPAccount::ComboBoxFontSizeChange);
 
     m_bold = AddToolButton("ToolButtonBold", "Bold", "format-text-bold", true, &TFormSTMPAccount::ToolButtonBoldClick);
-    m_italic = AddToolButton("ToolButtonItalic", "EditorItalic", "format-text-italic", true,
+    m_italic = AddToolButton("ToolButtonItalic", "Italic", "format-text-italic", true,
                              &TFormSTMPAccount::ToolButtonItalicClick);
-    m_underline = AddToolButton("ToolButtonUnderline", "EditorUnderline", "format-text-underline", true,
+    m_underline = AddToolButton("ToolButtonUnderline", "Underline", "format-text-underline", true,
                                 &TFormSTMPAccount::ToolButtonUnderlineClick);
     bar->addSeparator();
     bar->addSeparator();
@@ -95,6 +95,7 @@ QToolButton* TFormSTMPAccount::AddToolButton(const char* name, const char* text,
     auto* button = new QToolButton(ui->EditorToolBar);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(QString::fromLatin1(text));
+    button->setToolTip(button->text());  // the hint
     // Without a theme icon the button shows its caption.
     button->setIcon(ThemeIcon::named(QString::fromLatin1(icon)));
     button->setCheckable(checkable);

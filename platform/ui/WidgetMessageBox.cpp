@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -42,11 +43,22 @@ MsgResult fromButton(int b) {
 }  // namespace
 
 MsgResult WidgetMessageBoxService::show(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
+    QWidget* const owner = QApplication::activeWindow();
     QMessageBox box(toIcon(icon), caption.isEmpty() ? QApplication::applicationDisplayName() : caption, QString(),
-                    toButtons(buttons), QApplication::activeWindow());
+                    toButtons(buttons), owner);
     // Texts come from servers, messages and files: markup in them is shown, never followed.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    if (!owner) {
+        // A question of a program without a window of its own (the tray's start-up question): a
+        // window of its own that comes to the front and stays there, or another program's window
+        // would hide what blocks this one.
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        QTimer::singleShot(0, &box, [&box] {
+            box.raise();
+            box.activateWindow();
+        });
+    }
     if (buttons == MsgButtons::YesOk) {
         // OK is the harmless answer of this set (only Yes deletes): Return and Esc both give it.
         box.setDefaultButton(QMessageBox::Ok);

@@ -5,10 +5,15 @@
 #include "uSingleInstance.h"
 #include "uTrayForm.h"
 
+#include "core/ProgramStart.h"
 #include "ui/NuvixApplication.h"
 #include "ui/WidgetMessageBox.h"
 
 int main(int argc, char** argv) {
+    if (ProgramStart::HelpRequested(argc, argv,
+                                    "usage: courlen\nThe tray program: sends and receives mail on a timer and from its "
+                                    "menu; it takes no arguments and runs once per session.\n"))
+        return 0;
     MailNetInit();  // before any thread starts
     MailComponentInit();
     // Wayland lets no window place itself, and the pop-up must sit at the screen's corner.

@@ -111,7 +111,7 @@ void TMailServerForm::FormCreate() {
         m_interval = TimerIntervalFor(m_cycle->SendReceiveInterval());
         SetTimerEnabled(m_cycle->AutoSendReceive());
     });
-    ShowPopup(QStringLiteral("Strat Nuvix..."), Qt::AlignHCenter);
+    ShowPopup(QStringLiteral("Start Nuvix..."), Qt::AlignHCenter);
     // The commands run one after another while the tray goes on.
     ShowingErrors([this] { RunFirstRunSequence(this); });
 }
@@ -123,11 +123,14 @@ void TMailServerForm::FormDestroy() {
 
 void TMailServerForm::AskForAutostart() {
     ShowingErrors([this] {
-        if (IsServerAutostart())
+        if (IsServerAutostart() || !GetAskForAutostart())
             return;
+        // A No is kept: asking at every start would nag (the settings page switches it on later).
         if (MessageBox::show(ui->LabelAskToStartOnWindowsStart->text(), MsgButtons::YesNo, MsgIcon::Information) ==
             MsgResult::Yes)
             SetServerAutostart(true);
+        else
+            SetAskForAutostart(false);
     });
 }
 
@@ -236,8 +239,8 @@ void TMailServerForm::OnDownloaded(const QString& user, int number, int count) {
 
 void TMailServerForm::ShowNewMailPopup(const QString& userName, int count) {
     WriteShellNotifyFile();
-    ShowPopup(QStringLiteral("\n\n") + userName + QLatin1Char(' ') + ui->LabelHas->text() + QString::number(count) +
-                  ui->LabelNewMailSuffix->text(),
+    ShowPopup(QStringLiteral("\n\n") + userName + QLatin1Char(' ') + ui->LabelHas->text() + QLatin1Char(' ') +
+                  QString::number(count) + ui->LabelNewMailSuffix->text(),
               Qt::AlignLeft);
 }
 

@@ -100,6 +100,9 @@ TEST_F(FolderBrowser, FindsTheLibraryThroughItsRegistrationAndOpensFoldersByShel
     window = std::make_unique<Shell::ShellBrowserWindow>();
     window->LoadJunctions();
     window->show();
+    // The tree's root and the window's first title speak of the Linux desktop's name for it.
+    EXPECT_EQ(window->MyComputerNode()->text(0), "Computer");
+    EXPECT_EQ(window->windowTitle(), "Computer");
     ASSERT_EQ(window->MyComputerNode()->childCount(), 1);
     EXPECT_EQ(Junction()->text(0), "Nuvix");
     EXPECT_EQ(Junction()->toolTip(0), "Nuvix by Morvane AB");

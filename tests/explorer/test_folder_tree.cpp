@@ -138,7 +138,7 @@ TEST_F(FolderTree, MenuEntriesByFolderType) {
         expected << "Rename Folder";
         if (c.deleteAndMove)
             expected << "Move Folder...";
-        expected << "Mark As Read" << "Mark As Unread" << "Mark With Color" << "Refresh";
+        expected << "Mark as read" << "Mark as unread" << "Mark with color" << "Refresh";
         EXPECT_EQ(VisibleEntries(menu), expected) << c.type;
     }
     EXPECT_EQ(dm.SxByHandProviderGetFolderContextMenu(&host, RootItem()), nullptr);
@@ -202,7 +202,7 @@ TEST_F(FolderTree, WithoutAStoreNothingIsListedAndTheFlagsWait) {
 
 TEST(FolderNameDialog, OkNeedsMoreThanBlanks) {
     TNewFolderNameDlg dialog;
-    EXPECT_EQ(dialog.windowTitle(), "Foldername...");
+    EXPECT_EQ(dialog.windowTitle(), "Folder name...");
     EXPECT_FALSE(dialog.Button1()->isEnabled());
     const struct {
         QString text;

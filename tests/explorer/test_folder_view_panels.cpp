@@ -2,6 +2,7 @@
 // and edit dialog; the root; the remembered list height and column order; and the folder browser
 // program opening the inbox from the tray's shell path.
 #include "ViewFixture.h"
+#include "SplitterDrag.h"
 
 #include "SetupRoot.h"
 #include "VpContactButtonBar.h"
@@ -100,6 +101,26 @@ TEST_F(FolderViewPanels, AddressBookShowsTheContactsAsCardsAndEditsThem) {
     EXPECT_EQ(box.count(), 2);
 }
 
+// A person chooses from the list: without a height of their own it takes half of the view (the
+// preview the rest), and the height a drag of the border leaves is the one the next view opens with.
+TEST_F(FolderViewPanels, ListTakesHalfUntilADragGivesItAHeightThatIsKept) {
+    for (int i = 0; i < 5; ++i)
+        Store(InBox);
+    ASSERT_EQ(LoadMailViewHeight(), -1);
+    Open(InBox, 1);
+    ASSERT_TRUE(WaitFor([&] { return view->MailListView()->height() * 2 >= view->height(); }, 5000))
+        << view->MailListView()->height() << " of " << view->height();
+    EXPECT_LE(view->MailListView()->height() * 2, view->height() + 2);
+
+    const int dragged = view->MailListView()->height() - 80;
+    DragSplitter(view->findChild<QSplitter*>("MailListdfsSplitter"), 1, -80);
+    EXPECT_EQ(view->MailListView()->height(), dragged);
+    ASSERT_TRUE(WaitFor([&] { return LoadMailViewHeight() == dragged; }, 5000)) << LoadMailViewHeight();
+    Open(InBox, 1);
+    ASSERT_TRUE(WaitFor([&] { return view->MailListView()->height() == dragged; }, 5000))
+        << view->MailListView()->height();
+}
+
 TEST_F(FolderViewPanels, ListHeightIsRestoredStoredOnceAndTheListGivesWayFirst) {
     for (int i = 0; i < 5; ++i)
         Store(InBox);
@@ -138,8 +159,8 @@ TEST_F(FolderViewPanels, RootAndCaptionsWithoutALanguageFile) {
     EXPECT_TRUE(view->RootPanel()->isVisible());
     EXPECT_FALSE(view->PanelMail()->isVisible());
     EXPECT_FALSE(QFile::exists(env.srvBox() + "nuvix.not"));
-    EXPECT_EQ(view->SpeedButton("SpeedButtonReply")->text(), "Replay");
-    EXPECT_EQ(view->SpeedButton("SpeedButtonReplyAll")->text(), "Replay All");
+    EXPECT_EQ(view->SpeedButton("SpeedButtonReply")->text(), "Reply");
+    EXPECT_EQ(view->SpeedButton("SpeedButtonReplyAll")->text(), "Reply all");
     EXPECT_EQ(view->SpeedButton("SpeedButtonSearch")->text(), "Search...");
     // The search window belongs to the view and stays one window.
     view->SpeedButton("SpeedButtonSearch")->click();

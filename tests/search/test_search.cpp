@@ -3,12 +3,14 @@
 #include "ModalDialogs.h"
 #include "QtPrinters.h"
 #include "ScriptedMessageBox.h"
+#include "SplitterDrag.h"
 #include "TempRoot.h"
 #include "cMailListView.h"
 #include "settings/Registry.h"
 #include "store/MailStore.h"
 #include "uSelectFolder.h"
 #include "MailRows.h"
+#include "uRegUtils.h"
 #include "uSearchSql.h"
 #include "uTrovik.h"
 #include "ui_uTrovik.h"
@@ -87,6 +89,27 @@ struct SearchTest : ::testing::Test {
         return env.scalar(QStringLiteral("select %1 from Mail where ID=?").arg(QLatin1String(column)), {id});
     }
 };
+
+// The result list gets room a person can choose from: half of the window at its default size, and
+// the height a drag of the border between criteria and results leaves is kept for the next window.
+TEST_F(SearchTest, ResultListGetsHalfTheWindowAndKeepsTheHeightADragLeaves) {
+    Open();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QSplitter* split = form->findChild<QSplitter*>("SearchSplitter");
+    ASSERT_NE(split, nullptr);
+    EXPECT_GE(f->MailListView->height() * 2, form->height()) << f->MailListView->height() << " of " << form->height();
+
+    DragSplitter(split, 1, 60);
+    const int result = f->GroupBoxResult->height();
+    EXPECT_EQ(LoadSearchResultHeight(), result);
+    form.reset();
+    Open();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->GroupBoxResult->height() == result; }, 5000))
+        << f->GroupBoxResult->height() << " instead of " << result;
+}
 
 TEST_F(SearchTest, CriteriaWorkLikeRuleConditions) {
     Add({.subject = "Invoice", .from = "ann@x.org", .to = "me@here.org", .body = "Pay now\r\nthanks"});

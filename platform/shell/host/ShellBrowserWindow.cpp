@@ -97,7 +97,7 @@ ShellBrowserWindow::ShellBrowserWindow(QWidget* parent) : QMainWindow(parent) {
     statusBar();
     resize(1000, 700);
 
-    m_myComputer = new QTreeWidgetItem(m_tree, {QStringLiteral("My Computer")});
+    m_myComputer = new QTreeWidgetItem(m_tree, {QStringLiteral("Computer")});
     m_myComputer->setIcon(0, style()->standardIcon(QStyle::SP_ComputerIcon));
     setWindowTitle(m_myComputer->text(0));
 

@@ -1,5 +1,5 @@
 #pragma once
-// The folder browser's window: a tree with My Computer, the registered namespace junctions and
+// The folder browser's window: a tree with Computer (the root), the registered namespace junctions and
 // their folders (listed when a node is first expanded), and a right pane with the view the
 // extension makes for the current folder and the status bar it sets. Change notices from the
 // extension are queued and handled after the call that raised them.

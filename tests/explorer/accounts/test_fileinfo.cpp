@@ -59,7 +59,7 @@ TEST(FileInfoForm, ListsTheNineProgramsAndShowsTheirVersions) {
     SetProgram(kNuvix, "ThemeEditor", QString());
 
     TFileInfoForm form;
-    EXPECT_EQ(form.windowTitle(), "Fileinfo...");
+    EXPECT_EQ(form.windowTitle(), "File info...");
     QStringList lines;
     for (int i = 0; i < form.ListBox1()->count(); ++i)
         lines << form.ListBox1()->item(i)->text();

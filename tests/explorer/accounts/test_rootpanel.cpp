@@ -282,6 +282,42 @@ TEST_F(RootPanelTest, SmtpAccountsAndTheOneDefault) {
     EXPECT_EQ(Count("SMTP_Account"), 2);
 }
 
+// Mail is sent through the default account only: the first account a person stores becomes the
+// default by itself, later ones do not take it over, and once the default is gone the next one
+// stored takes its place.
+TEST_F(RootPanelTest, TheFirstSmtpAccountStoredBecomesTheDefault) {
+    panel.ShowRoot();
+    ShowServerSettings();
+    QListWidget* list = ui().CheckListBoxSMTPAccounts;
+    const auto fill = [&](const QString& name) {
+        return [this, name](QDialog& d) {
+            auto& dialog = dynamic_cast<TFormSTMPAccount&>(d);
+            dialog.findChild<QLineEdit*>("LabeledEditSMTP")->setText("smtp.example.org");
+            dialog.findChild<QLineEdit*>("LabeledEditEMail")->setText("ann@example.org");
+            dialog.findChild<QLineEdit*>("LabeledEditAccountName")->setText(name);
+            dialog.findChild<QPushButton*>("ButtonOK")->click();
+            return dialog.result();
+        };
+    };
+    answer = fill("Ann Smith");
+    ui().ButtonNewSMTPAccount->click();
+    EXPECT_EQ(Items(list), QStringList({"Ann Smith+"}));
+    const qint64 first = TServerDataModule().LoadDefaultSmtpAccount().ID;
+    EXPECT_EQ(first, root.scalar("select ID from SMTP_Account where AccountName='Ann Smith'").toLongLong());
+    answer = fill("Ann at work");
+    ui().ButtonNewSMTPAccount->click();
+    EXPECT_EQ(Items(list), QStringList({"Ann Smith+", "Ann at work-"}));
+    EXPECT_EQ(TServerDataModule().LoadDefaultSmtpAccount().ID, first);
+
+    Select(list, "Ann Smith");
+    boxes.answer(MsgResult::Yes);
+    ui().ButtonDeleteSMTPAccount->click();
+    EXPECT_EQ(Items(list), QStringList({"Ann at work-"}));
+    answer = fill("Ann at home");
+    ui().ButtonNewSMTPAccount->click();
+    EXPECT_EQ(Items(list), QStringList({"Ann at work-", "Ann at home+"}));
+}
+
 TEST_F(RootPanelTest, GeneralSettingsAreStoredAsTheTrayProgramReadsThem) {
     root.exec("update Global set SendAndReceive=1, SendAndReceiveTime=100000, StartOnWinStart=0 where ID=1");
     panel.ShowRoot();

@@ -1,6 +1,6 @@
 // The widget message box: in the Yes/OK set (delete questions, where only Yes deletes) Return and
 // Esc both answer OK; texts from servers, messages and files are shown as they are, never as
-// markup.
+// markup; a question of a program without a window comes to the front.
 #include "MailNet.h"
 #include "Pop3Session.h"
 #include "QtPrinters.h"
@@ -63,4 +63,27 @@ TEST(WidgetMessageBox, AServersTextIsShownAsTextWithNoLinkToFollow) {
         box->button(QMessageBox::Ok)->click();
     });
     EXPECT_EQ(WidgetMessageBoxService().show(text, "Nuvix", MsgButtons::Ok, MsgIcon::Error), MsgResult::Ok);
+}
+
+// The tray program has no window: its start-up question is a window of its own that comes to the
+// front and stays above other programs' windows (the folder browser's), which would hide it.
+TEST(WidgetMessageBox, AQuestionWithoutAnOwnerComesToTheFront) {
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    bool onTop = false;
+    bool active = false;
+    bool ownWindow = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        ownWindow = box->isWindow() && box->parentWidget() == nullptr;
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        active = QTest::qWaitFor([box] { return QApplication::activeWindow() == box; });
+        box->button(QMessageBox::No)->click();
+    });
+    WidgetMessageBoxService service;
+    EXPECT_EQ(service.show("Do you like Nuvix to start when you log in?", "", MsgButtons::YesNo, MsgIcon::Information),
+              MsgResult::No);
+    EXPECT_TRUE(ownWindow);
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(active);
 }

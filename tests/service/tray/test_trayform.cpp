@@ -6,6 +6,7 @@
 #include "uDataUtilities.h"
 #include "uDefaultClient.h"
 #include "uNotify.h"
+#include "uRegUtils.h"
 #include "uSideBarMenu.h"
 #include "uTrayForm.h"
 #include "uTrayIcons.h"
@@ -273,7 +274,7 @@ TEST_F(TrayForm, ProgressBalloonsAndNewMailPopup) {
     EXPECT_EQ(balloons.at(0).at(1).toString(), QStringLiteral("jo\nReceiving...1 of 2"));
     EXPECT_EQ(balloons.at(1).at(1).toString(), QStringLiteral("jo\nReceiving...2 of 2"));
     ASSERT_EQ(popups.size(), 1);
-    EXPECT_EQ(popups.at(0).at(0).toString(), QStringLiteral("\n\njo has2 new message(s)"));
+    EXPECT_EQ(popups.at(0).at(0).toString(), QStringLiteral("\n\njo has 2 new message(s)"));
     EXPECT_EQ(form->Hint(), QStringLiteral("jo : % 45 done"));  // stays until the next step
     EXPECT_TRUE(QFile::exists(root.shlBox() + NotifyFileName));
 
@@ -284,7 +285,9 @@ TEST_F(TrayForm, ProgressBalloonsAndNewMailPopup) {
     EXPECT_EQ(popups.size(), 2);
 }
 
-TEST_F(TrayForm, StartUpAsksForAutostartUntilItIsOn) {
+// The start-up question is asked until it is answered: a Yes switches autostart on, a No is kept
+// (the settings page can still switch it on), so neither brings it back at the next start.
+TEST_F(TrayForm, StartUpAsksForAutostartOnceAndKeepsTheAnswer) {
     SetServerAutostart(false);
     box.answer(MsgResult::No);
     {
@@ -292,14 +295,19 @@ TEST_F(TrayForm, StartUpAsksForAutostartUntilItIsOn) {
         QSignalSpy shown(&first, &TMailServerForm::PopupShown);
         first.FormCreate();
         ASSERT_EQ(shown.size(), 1);
-        EXPECT_EQ(shown.at(0).at(0).toString(), QStringLiteral("Strat Nuvix..."));
+        EXPECT_EQ(shown.at(0).at(0).toString(), QStringLiteral("Start Nuvix..."));
     }
     ASSERT_EQ(box.count(), 1);
     EXPECT_EQ(box.shown()[0].text, QStringLiteral("Do you like Nuvix to start when you log in?"));
     EXPECT_EQ(box.shown()[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(box.shown()[0].icon, MsgIcon::Information);
     EXPECT_FALSE(IsServerAutostart());
+    TMailServerForm(cycle).FormCreate();
+    EXPECT_EQ(box.count(), 1);  // the No was kept
+    EXPECT_FALSE(IsServerAutostart());
 
+    // Asked again (as on a machine where it was never answered), Yes switches autostart on.
+    SetAskForAutostart(true);
     box.answer(MsgResult::Yes);
     TMailServerForm(cycle).FormCreate();
     EXPECT_EQ(box.count(), 2);

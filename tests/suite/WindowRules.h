@@ -1,0 +1,17 @@
+#pragma once
+// The rules every window a person meets keeps, checked on a window as it is on screen: it fits a
+// laptop's screen at its default size, none of its visible texts is a name from the code (an
+// object or class name where a caption, title or tool tip belongs), and a message list gets at
+// least half of its window's height.
+#include <QSize>
+#include <QStringList>
+
+class QWidget;
+
+// The faults of the window, each a line naming the window and what is wrong; empty when it keeps
+// every rule.
+QStringList WindowRuleFaults(const QString& name, QWidget* window, const QSize& screen);
+
+// Whether a visible text reads like a name from the code rather than words: a name of the
+// window's objects or classes, or one word joined in camel case ("ThemesForm", "FTrovik").
+bool LooksLikeCodeName(const QString& text, const QStringList& names);
