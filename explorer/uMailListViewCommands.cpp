@@ -9,6 +9,7 @@
 
 #include "core/MessageBox.h"
 #include "core/ShowErrors.h"
+#include "ui/ThemeIcon.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
 #include "uProcessUtils.h"
@@ -58,14 +59,17 @@ void TMailListSxShellViewForm::CreateActions() {
     };
     // "New Mail" of the drafts' menu has nothing behind it: shown, but disabled.
     action("NewDraftAction", QStringLiteral("New Mail"), QKeySequence(Qt::CTRL | Qt::Key_N))->setEnabled(false);
-    connect(action("MarkAsReadAction", QStringLiteral("Mark as read"), QKeySequence(Qt::CTRL | Qt::Key_M)), &QAction::triggered,
-            this, &TMailListSxShellViewForm::MarkAsReadActionExecute);
-    connect(action("DeleteAction", QStringLiteral("Delete")), &QAction::triggered, this,
-            &TMailListSxShellViewForm::DeleteActionExecute);
+    QAction* read = action("MarkAsReadAction", QStringLiteral("Mark as read"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    read->setIcon(ThemeIcon::named(QStringLiteral("mail-mark-read")));
+    connect(read, &QAction::triggered, this, &TMailListSxShellViewForm::MarkAsReadActionExecute);
+    QAction* remove = action("DeleteAction", QStringLiteral("Delete"));
+    remove->setIcon(ThemeIcon::named(QStringLiteral("edit-delete")));
+    connect(remove, &QAction::triggered, this, &TMailListSxShellViewForm::DeleteActionExecute);
     connect(action("MoveToFolderAction", QStringLiteral("Move to folder...")), &QAction::triggered, this,
             &TMailListSxShellViewForm::MoveToFolderActionExecute);
-    connect(action("MarkAsUnreadAction", QStringLiteral("Mark as unread"), QKeySequence(Qt::CTRL | Qt::Key_U)),
-            &QAction::triggered, this, &TMailListSxShellViewForm::MarkAsUnreadActionExecute);
+    QAction* unread = action("MarkAsUnreadAction", QStringLiteral("Mark as unread"), QKeySequence(Qt::CTRL | Qt::Key_U));
+    unread->setIcon(ThemeIcon::named(QStringLiteral("mail-mark-unread")));
+    connect(unread, &QAction::triggered, this, &TMailListSxShellViewForm::MarkAsUnreadActionExecute);
     for (size_t i = 0; i < MailColors.size(); ++i) {
         const QByteArray name = QByteArray("MarkSelected") + kColorActions[i] + "Action";
         QAction* a = action(name.constData(), QLatin1String(MailColors[i].caption));
@@ -79,7 +83,7 @@ void TMailListSxShellViewForm::CreateActions() {
 
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName(QStringLiteral("PopupMenuMailListView"));
-    QAction* move = m_popupMenu->addAction(QStringLiteral("Move to folder..."));
+    QAction* move = m_popupMenu->addAction(ThemeIcon::named(QStringLiteral("go-jump")), QStringLiteral("Move to folder..."));
     move->setObjectName(QStringLiteral("Movetofolder1"));
     connect(move, &QAction::triggered, this, &TMailListSxShellViewForm::MoveToFolderActionExecute);
     m_popupMenu->addAction(Action(QStringLiteral("DeleteAction")));

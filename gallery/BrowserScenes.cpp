@@ -86,9 +86,9 @@ void MailFolders(SceneContext& scene) {
         scene.Capture(QStringLiteral("move-folder-picker"), [&] { dm.MoveFolder1->trigger(); });
     }
 
-    Open(window, QStringLiteral("Address Book"));
+    TMailListSxShellViewForm* book = Open(window, QStringLiteral("Address Book"));
     scene.Visit(QStringLiteral("folder-browser-address-book"), &window);
-    if (auto* grid = window.findChild<TVpContactGrid*>()) {
+    if (auto* grid = book ? book->findChild<TVpContactGrid*>() : nullptr) {
         grid->SetCurrentRecordId(2);
         scene.Capture(QStringLiteral("contact-edit"), [&] { grid->EditContact(2); });
     }

@@ -10,7 +10,9 @@
 #include "uSvrDM.h"
 #include "uThemeRecord.h"
 
+#include "core/MessageBox.h"
 #include "core/NuvixError.h"
+#include "ui/WidgetMessageBox.h"
 #include "store/DayNumbers.h"
 #include "store/MailStore.h"
 
@@ -63,6 +65,8 @@ GalleryRoot::GalleryRoot(const QString& binDir) {
     if (!RegisterFolderBrowser(binDir))
         throw std::runtime_error("cannot register the folder browser's library");
     Keyring::install(std::make_shared<MemoryPasswordStore>());
+    // The questions the windows ask are real message boxes, to be seen and answered like the rest.
+    MessageBox::install(std::make_shared<WidgetMessageBoxService>());
     FillSettings();
     FillMail();
 }
@@ -70,6 +74,7 @@ GalleryRoot::GalleryRoot(const QString& binDir) {
 GalleryRoot::~GalleryRoot() {
     MailStore::closeConnection();
     Keyring::install(nullptr);
+    MessageBox::install(nullptr);
     for (const auto& [name, value] : m_savedEnvironment) {
         if (value)
             qputenv(name.constData(), *value);

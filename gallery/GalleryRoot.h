@@ -1,8 +1,8 @@
 #pragma once
 // A throw-away Nuvix root for looking at the windows: settings, config and data directories in a
 // temporary directory (the environment of this process points there), the store made by the
-// installer's own code, the folder browser's extension registered, an in-memory keyring, and a
-// small store of realistic mail, accounts, rules, themes and contacts.
+// installer's own code, the folder browser's extension registered, an in-memory keyring, message
+// boxes as real windows, and a small store of realistic mail, accounts, rules, themes and contacts.
 #include <QByteArray>
 #include <QList>
 #include <QString>

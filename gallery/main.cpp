@@ -8,7 +8,6 @@
 #include "MailComponent.h"
 #include "MailNet.h"
 #include "ui/NuvixApplication.h"
-#include "ui/WidgetMessageBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,9 +49,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nuvix-gallery: cannot make %s\n", qPrintable(out));
         return 1;
     }
-    // The message boxes the windows ask are real boxes here, so they can be looked at too.
-    MessageBox::install(std::make_shared<WidgetMessageBoxService>());
-
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QFile indexFile(QDir(out).filePath(QStringLiteral("index.txt")));
     if (!indexFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))

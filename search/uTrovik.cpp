@@ -5,6 +5,7 @@
 #include "MailListImages.h"
 #include "MailSchema.h"
 #include "core/MessageBox.h"
+#include "ui/ThemeIcon.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
 #include "uLanguage.h"
@@ -79,6 +80,10 @@ TFTrovik::~TFTrovik() = default;
 void TFTrovik::BuildPopupMenu() {
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    ui->MoveToFolderAction->setIcon(ThemeIcon::named(QStringLiteral("go-jump")));
+    ui->DeleteAction->setIcon(ThemeIcon::named(QStringLiteral("edit-delete")));
+    ui->MarkAsReadAction->setIcon(ThemeIcon::named(QStringLiteral("mail-mark-read")));
+    ui->MarkAsUnreadAction->setIcon(ThemeIcon::named(QStringLiteral("mail-mark-unread")));
     m_popupMenu->addAction(ui->MoveToFolderAction);
     m_popupMenu->addAction(ui->DeleteAction);
     m_popupMenu->addSeparator();

@@ -17,6 +17,7 @@
 #include "core/NuvixError.h"
 #include "core/ShowErrors.h"
 #include "files/DirWatcher.h"
+#include "ui/ThemeIcon.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -82,6 +83,12 @@ TMailServerForm::~TMailServerForm() {
 }
 
 void TMailServerForm::BuildMenu() {
+    ui->OpenMailFoldersAction->setIcon(ThemeIcon::named(QStringLiteral("folder-open")));
+    ui->SendReceiveAction->setIcon(ThemeIcon::named(QStringLiteral("mail-send-receive")));
+    ui->PauseAction->setIcon(ThemeIcon::named(QStringLiteral("media-playback-pause")));
+    ui->FilterDialogAction->setIcon(ThemeIcon::named(QStringLiteral("view-filter")));
+    ui->NewMessageAction->setIcon(ThemeIcon::named(QStringLiteral("mail-message-new")));
+    ui->CloseAction->setIcon(ThemeIcon::named(QStringLiteral("application-exit")));
     m_menu = new TSideBarMenu(QStringLiteral("Nuvix 1.5"), this);
     m_menu->setObjectName(QStringLiteral("BcBarPopupMenu1"));
     m_menu->addAction(ui->OpenMailFoldersAction);

@@ -67,7 +67,10 @@ bool LooksLikeCodeName(const QString& text, const QStringList& names) {
     const QString plain = Plain(text);
     if (plain.isEmpty() || kStoredNames.contains(plain))
         return false;
-    if (names.contains(plain))
+    // A name of the window's objects that no one would write as a word ("Button1", "N3"); a plain
+    // word that names an object too ("Title", the field's name) is still a word.
+    static const QRegularExpression numbered(QStringLiteral("^[A-Za-z]+[0-9_][A-Za-z0-9_]*$"));
+    if (names.contains(plain) && numbered.match(plain).hasMatch())
         return true;
     // One word with a capital inside it after a small letter ("EditorItalic"), or two capitals
     // before small letters as class names start ("FTrovik", "TThemesForm").

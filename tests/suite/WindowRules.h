@@ -12,6 +12,6 @@ class QWidget;
 // every rule.
 QStringList WindowRuleFaults(const QString& name, QWidget* window, const QSize& screen);
 
-// Whether a visible text reads like a name from the code rather than words: a name of the
-// window's objects or classes, or one word joined in camel case ("ThemesForm", "FTrovik").
+// Whether a visible text reads like a name from the code rather than words: a numbered name of
+// the window's objects ("Button1"), or one word joined in camel case ("ThemesForm", "FTrovik").
 bool LooksLikeCodeName(const QString& text, const QStringList& names);

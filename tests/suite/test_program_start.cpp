@@ -9,17 +9,17 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
     int status = -1;
     QString out;
     QString err;
 };
 
-Run Start(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+Outcome Start(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("NUVIX_BIN_DIR") + QLatin1Char('/') + program, args);
-    Run r;
+    Outcome r;
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished();
@@ -46,7 +46,7 @@ TEST(ProgramStart, HelpPrintsTheUsageAndOpensNoWindow) {
     for (const QString& program : programs) {
         // Where the switch stands does not matter, nor what else is given.
         for (const QStringList& args : {QStringList{"--help"}, QStringList{"/nm", "--help"}}) {
-            const Run r = Start(program, args, WithoutDisplay());
+            const Outcome r = Start(program, args, WithoutDisplay());
             EXPECT_EQ(r.status, 0) << program.toStdString() << ": " << r.err.toStdString();
             EXPECT_TRUE(r.out.startsWith(QStringLiteral("usage: ") + program + QLatin1Char(' ')) ||
                         r.out.startsWith(QStringLiteral("usage: ") + program + QLatin1Char('\n')))
@@ -66,7 +66,7 @@ TEST(ProgramStart, RootWithTheSandboxOnSaysWhatToSet) {
         QStringList args;
     } cases[] = {{"nuvix", {}}, {"quillory", {"/nm"}}, {"tintaro", {}}};
     for (const auto& c : cases) {
-        const Run r = Start(QString::fromLatin1(c.program), c.args, env);
+        const Outcome r = Start(QString::fromLatin1(c.program), c.args, env);
         EXPECT_EQ(r.status, 1) << c.program;
         const QStringList lines = r.err.trimmed().split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 1) << c.program << ": " << r.err.toStdString();
@@ -77,7 +77,7 @@ TEST(ProgramStart, RootWithTheSandboxOnSaysWhatToSet) {
     // always does.
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const Run editor = Start(QStringLiteral("quillory"), {}, env);
+    const Outcome editor = Start(QStringLiteral("quillory"), {}, env);
     EXPECT_EQ(editor.status, 0) << editor.err.toStdString();
     EXPECT_FALSE(editor.err.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")));
 }

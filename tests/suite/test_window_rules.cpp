@@ -3,6 +3,8 @@
 // size, reads no name from the code as caption, title or tool tip, and gives its message list at
 // least half of its height. One case per program or part of one.
 #include "GalleryRoot.h"
+#include "QtPrinters.h"
+#include "TestRun.h"
 #include "WindowRules.h"
 #include "WindowScenes.h"
 
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Suite, WindowRules, ::testing::ValuesIn(SceneNames()),
 
 // The rule itself, on texts a person reads and on names from the code.
 TEST(WindowRuleTexts, CodeNamesAreTold) {
-    const QStringList names{"SpeedButtonReply", "TMailListView", "ButtonAdd"};
+    const QStringList names{"SpeedButtonReply", "TMailListView", "ButtonAdd", "Button1", "N3", "Title"};
     const struct {
         const char* text;
         bool codeName;
@@ -60,6 +62,7 @@ TEST(WindowRuleTexts, CodeNamesAreTold) {
         {"InBox", false},         {"OutBox", false},         {"New Mail", false},   {"From:", false},
         {"SpeedButtonReply", true}, {"ButtonAdd", true},     {"FTrovik", true},     {"ThemesForm", true},
         {"ThemeEditForm", true},  {"EditorItalic", true},    {"SvrForm", true},     {"TMailListView", true},
+        {"Button1", true},        {"N3", true},              {"Title", false},      {"Phone 1", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LooksLikeCodeName(QString::fromUtf8(c.text), names), c.codeName) << c.text;
@@ -71,8 +74,8 @@ TEST(WindowRuleTexts, AWindowBreakingTheRulesIsTold) {
     wide.setObjectName("MainPanel");
     wide.setWindowTitle("ThemesForm");
     wide.resize(1400, 500);
-    auto* label = new QLabel("LabelCaption", &wide);
-    label->setObjectName("LabelCaption");
+    auto* label = new QLabel("Label1", &wide);
+    label->setObjectName("Label1");
     wide.show();
     const QStringList faults = WindowRuleFaults("wide", &wide, QSize(1280, 800));
     EXPECT_EQ(faults.size(), 3) << faults.join('\n').toStdString();
@@ -86,3 +89,11 @@ TEST(WindowRuleTexts, AWindowBreakingTheRulesIsTold) {
 }
 
 }  // namespace
+
+// The windows are looked at on a laptop's screen, 1280x800, where the offscreen platform's own is
+// smaller; then the shared test run.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" LAPTOP_SCREEN);
+    return RunTests(argc, argv, true);
+}
