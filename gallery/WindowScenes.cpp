@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMenu>
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -24,6 +25,18 @@ QList<QPointer<QWidget>> VisibleWindows() {
         if (w->isVisible() && w->isWindow() && w->windowType() != Qt::ToolTip)
             windows.append(w);
     return windows;
+}
+
+// Whether a picture shows more than one colour (sampled on a grid): a page that has painted.
+bool Painted(const QImage& image) {
+    if (image.isNull())
+        return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
 }
 
 // Closes a window the way Cancel, Esc or a click elsewhere would.
@@ -74,10 +87,14 @@ void SettleWindow(QWidget* window, bool forPictures) {
         return false;
     };
     WaitUntil([&] { return !loading(); }, 20000);
-    // The page's renderer paints a moment after the load; a picture for a person's eye gives the
-    // compositor a short while.
-    if (forPictures)
-        QTest::qWait(window->findChildren<QWebEngineView*>().isEmpty() ? 50 : 600);
+    // The page's renderer paints a while after the load: for a picture, wait until each page that
+    // shows something has painted more than its background (a blank page gives up after a while).
+    if (!forPictures)
+        return;
+    QTest::qWait(50);
+    for (QWebEngineView* view : window->findChildren<QWebEngineView*>())
+        if (view->isVisible() && !view->url().isEmpty())
+            WaitUntil([view] { return Painted(view->grab().toImage()); }, 3000);
 }
 
 void SceneContext::Show(const QString& name, QWidget* window) {

@@ -49,15 +49,20 @@ MsgResult WidgetMessageBoxService::show(const QString& text, const QString& capt
     // Texts come from servers, messages and files: markup in them is shown, never followed.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    QTimer keepInFront;
     if (!owner) {
         // A question of a program without a window of its own (the tray's start-up question): a
-        // window of its own that comes to the front and stays there, or another program's window
-        // would hide what blocks this one.
+        // window of its own that comes to the front and stays there, or a window another program
+        // opens meanwhile would hide what blocks this one. A window manager keeps it above; without
+        // one it raises itself again while it waits.
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         QTimer::singleShot(0, &box, [&box] {
             box.raise();
             box.activateWindow();
         });
+        keepInFront.setInterval(1000);
+        QObject::connect(&keepInFront, &QTimer::timeout, &box, [&box] { box.raise(); });
+        keepInFront.start();
     }
     if (buttons == MsgButtons::YesOk) {
         // OK is the harmless answer of this set (only Yes deletes): Return and Esc both give it.
