@@ -2,6 +2,7 @@
 // storing a composed message. Every value is bound; each operation makes its own query.
 #include "uMailDM.h"
 
+#include "ContactRecordIds.h"
 #include "EmailObject.h"
 #include "StrMan.h"
 #include "core/Clock.h"
@@ -166,19 +167,8 @@ void TMailDataModule::AddContactAddress(const QString& address) {
     if (known.next())
         return;
     known.finish();
-    QSqlQuery max = MailStore::run(*db, QStringLiteral("select max(ContactID) from RecordIDS"));
-    const bool hasRow = max.next() && !max.value(0).isNull();
-    const qint64 next = (hasRow ? max.value(0).toLongLong() : 0) + 1;
-    max.finish();
-    // A RecordID another program took without counting it up still must not be reused.
-    QSqlQuery taken = MailStore::run(*db, QStringLiteral("select max(RecordID) from Contacts"));
-    const qint64 id = std::max(next, (taken.next() ? taken.value(0).toLongLong() : 0) + 1);
-    taken.finish();
+    const qint64 id = DrawContactRecordId(*db);
     MailStore::run(*db, QStringLiteral("insert into Contacts (RecordID, ResourceID, EMail) values (?, 1, ?)"), {id, address});
-    if (hasRow)
-        MailStore::run(*db, QStringLiteral("update RecordIDS set ContactID=?"), {id});
-    else
-        MailStore::run(*db, QStringLiteral("insert into RecordIDS (ContactID) values (?)"), {id});
     t.commit();
 }
 

@@ -113,19 +113,6 @@ QString CreateWorkSubdirectory() {
     return makeSubdirectory(base);
 }
 
-bool IsWorkSubdirectory(const QString& directory) {
-    static const QRegularExpression guid(QStringLiteral(
-        "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
-    const QString base = workDirSetting();
-    if (directory.isEmpty() || base.isEmpty() || QDir::isRelativePath(directory))
-        return false;
-    const QFileInfo dir(QDir::cleanPath(directory));
-    if (!guid.match(dir.fileName()).hasMatch() || dir.isSymLink() || !dir.isDir())
-        return false;
-    const QString parent = QFileInfo(dir.absolutePath()).canonicalFilePath();
-    return !parent.isEmpty() && parent == QFileInfo(base).canonicalFilePath();
-}
-
 void DeleteDirectoryTree(const QString& directory, bool removeItself) { ::DeleteDirectoryTree(directory, removeItself); }
 
 QString GetEditorPath() {

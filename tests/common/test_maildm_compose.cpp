@@ -137,6 +137,11 @@ TEST(MailDataModule, CompletionTableAndResolvedAddresses) {
     TMailDataModule::AddContactAddress(QStringLiteral("fresh@example.org"));
     EXPECT_EQ(env.scalar(QStringLiteral("select ContactID from RecordIDS")).toInt(), lastId + 3);
     EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from RecordIDS")).toInt(), 1);
+    // A counter row without a value is counted on, never joined by a second row.
+    env.exec(QStringLiteral("update RecordIDS set ContactID=null"));
+    TMailDataModule::AddContactAddress(QStringLiteral("fresher@example.org"));
+    EXPECT_EQ(env.scalar(QStringLiteral("select ContactID from RecordIDS")).toInt(), lastId + 4);
+    EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from RecordIDS")).toInt(), 1);
 
     MailComponentInit();
     EmailObject email;
