@@ -126,8 +126,6 @@ public:
                                const QString& uidl) const;
     // Appends one Mail row for the record under the given store-unique UID; its ID.
     qint64 StoreMail(int folderId, const TMailRecord& record, const QString& uid) const;
-    // Writes the record's attachment rows (already in storing order) under the UID.
-    void StoreAttachments(const TMailRecord& record, const QString& uid) const;
 
     // Every outbox message rebuilt for sending, its attachment rows put back; nothing moves.
     TOutboxBundle BuildOutboxBundle() const;

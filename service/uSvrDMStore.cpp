@@ -57,11 +57,6 @@ void insertUidl(StatementCache& cache, const QSqlDatabase& db, const QString& us
 
 }  // namespace
 
-void TServerDataModule::StoreAttachments(const TMailRecord& record, const QString& uid) const {
-    if (std::optional<QSqlDatabase> db = MailDatabase())
-        insertAttachments(m_statements, *db, record, uid);
-}
-
 qint64 TServerDataModule::StoreMail(int folderId, const TMailRecord& record, const QString& uid) const {
     std::optional<QSqlDatabase> db = MailDatabase();
     return db ? insertMail(m_statements, *db, folderId, record, uid) : 0;
