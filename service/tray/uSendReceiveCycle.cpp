@@ -194,25 +194,30 @@ bool TSendReceiveCycle::ReceiveAllAccounts() {
 
 void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, QStringList& leftOnServer) {
     const TPOP3_Account& a = plan.account;
-    const QString user = a.UserName;
     MailServerSettings settings = pop3ServerSettings(a.Pop3, a.Pop3Port, a.UserName, a.PassWord, a.Pop3SSL, a.SecurePassword);
     settings.maxMessageBytes = m_limits.maxMessageBytes;
     settings.stallSeconds = m_limits.stallSeconds;
-
     TServerDataModule dm;
-    TMailFilterList rules;
-    rules.LoadActiveRules();
 
     // The session's end (quit(), or its destructor after an error) carries out the deletes; they
     // were issued only for messages already stored with their UIDL. Progress comes from the
     // downloading thread.
     Pop3Session pop(settings);
+    const QString user = a.UserName;
     pop.setProgressHandler([this, user](int percent) { emit ReadProgress(user, percent); });
     const SessionGuard guard(*this, &pop, nullptr);
 
+    QHash<QString, qint64> sizes;
+    const QStringList uidls = ListNewMessages(pop, a, dm, sizes);
+    const int stored = StoreNewMessages(pop, a, dm, uidls, sizes, leftOnServer);
+    EndSession(pop, user, stored, anyNewMail);
+}
+
+QStringList TSendReceiveCycle::ListNewMessages(Pop3Session& pop, const TPOP3_Account& a, TServerDataModule& dm,
+                                               QHash<QString, qint64>& sizes) {
+    const QString& user = a.UserName;
     pop.testLogin();
     QStringList onServer;
-    QHash<QString, qint64> sizes;
     for (const Pop3Message& m : pop.messages()) {
         onServer << m.uidl;
         sizes.insert(m.uidl, m.size);
@@ -231,7 +236,16 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
         if (!leftovers.isEmpty() && !m_cancelled)
             pop.remove(leftovers);
     }
+    return uidls;
+}
+
+int TSendReceiveCycle::StoreNewMessages(Pop3Session& pop, const TPOP3_Account& a, TServerDataModule& dm,
+                                        const QStringList& uidls, const QHash<QString, qint64>& sizes,
+                                        QStringList& leftOnServer) {
+    const QString& user = a.UserName;
     const int count = int(uidls.size());
+    TMailFilterList rules;
+    rules.LoadActiveRules();
 
     // The next messages download while one is stored; the session is the fetcher's until Join.
     TReceiveQueue queue(QueuedBytes);
@@ -288,6 +302,10 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
     fetcher.Join();
     if (const std::exception_ptr error = queue.Error())
         std::rethrow_exception(error);
+    return stored;
+}
+
+void TSendReceiveCycle::EndSession(Pop3Session& pop, const QString& user, int stored, bool& anyNewMail) {
     KillPoint("before-quit");
     if (stored > 0) {
         anyNewMail = true;

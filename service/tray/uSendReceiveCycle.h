@@ -9,6 +9,8 @@
 #include "ReceiveLimits.h"
 #include "uSvrDM.h"
 
+#include <QHash>
+
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -50,6 +52,16 @@ private:
     class SessionGuard;
     // Receives one account; the messages it had to leave on the server go to `leftOnServer`.
     void ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, QStringList& leftOnServer);
+    // Logs in and lists the server's messages (their sizes go to `sizes`); deletes those stored
+    // by an earlier cycle whose delete never took effect. The UIDLs still to be fetched.
+    QStringList ListNewMessages(Pop3Session& pop, const TPOP3_Account& a, TServerDataModule& dm,
+                                QHash<QString, qint64>& sizes);
+    // Downloads and stores those messages, group by group, each deleted on the server only once
+    // stored. The number of messages newly stored.
+    int StoreNewMessages(Pop3Session& pop, const TPOP3_Account& a, TServerDataModule& dm, const QStringList& uidls,
+                         const QHash<QString, qint64>& sizes, QStringList& leftOnServer);
+    // Tells of the new mail and ends the session, which carries out the deletes.
+    void EndSession(Pop3Session& pop, const QString& user, int stored, bool& anyNewMail);
     void Track(Pop3Session* pop, SmtpSession* smtp);
 
     SmtpPlan m_smtp;
