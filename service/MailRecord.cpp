@@ -39,14 +39,22 @@ TMailRecord TakeMailRecord(EmailObject& email) {
         // Read from a defused copy: the message is kept byte for byte, attachments inside.
         r.source = email.unparsedOriginal();
     } else {
+        QList<int> taken;  // last first
         for (int i = r.attachmentCount - 1; i >= 0; --i) {
             QByteArray data = email.attachmentData(i);
             if (data.isEmpty())
                 continue;
             r.attachments.append({email.attachmentFileName(i), std::move(data)});
-            email.removeAttachment(i);
+            taken << i;
         }
-        r.source = email.toMime();
+        if (!email.receivedBytes().isEmpty()) {
+            // Received mail is kept as it came, but for the attachments cut out of it.
+            r.source = email.receivedBytesWithout(taken);
+        } else {
+            for (int i : std::as_const(taken))
+                email.removeAttachment(i);
+            r.source = email.toMime();
+        }
     }
 
     if (r.hasHtml)

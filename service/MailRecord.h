@@ -27,15 +27,17 @@ struct TMailRecord {
     bool returnReceipt = false;
     int attachmentCount = 0;                // counted before any attachment is taken out
     QList<TStoredAttachment> attachments;   // the ones taken out, last attachment first
-    QByteArray source;                      // the message without them (RFC 822, CRLF)
+    // The message without them: a received one as it came, but for the attachments cut out;
+    // one built here as written (RFC 822, CRLF).
+    QByteArray source;
     QString filterMsg;                      // plain text of the HTML body, then the plain body
 };
 
 class EmailObject;
 
 // Takes what the store keeps from the e-mail object: the attachments of more than 0 bytes leave
-// it (last first) before its source is taken; FilterMsg is the plain text of the HTML body
-// followed directly by the plain body. Mail errors raise MailError.
+// its source (last first; a message built here loses them as an object too); FilterMsg is the
+// plain text of the HTML body followed directly by the plain body. Mail errors raise MailError.
 TMailRecord TakeMailRecord(EmailObject& email);
 // The same for a message's bytes. A message that cannot be read as one is kept as it came, with
 // the subject and sender its header gives as plain text, so it still arrives.

@@ -25,7 +25,10 @@ const MimeLayout& EmailObject::layout() const {
     return *m_layout;
 }
 
-void EmailObject::treeChanged() { m_layout.reset(); }
+void EmailObject::treeChanged() {
+    m_layout.reset();
+    edited();
+}
 
 int EmailObject::hasPlainTextBody() const { return layout().plain ? 1 : 0; }
 int EmailObject::hasHtmlBody() const { return layout().html ? 1 : 0; }

@@ -4,9 +4,11 @@
 #include "GPtr.h"
 #include "HeaderGuard.h"
 #include "HeaderText.h"
+#include "HeaderWords.h"
 #include "MailComponent.h"
 #include "MimeText.h"
 #include "MimeTree.h"
+#include "PartSpans.h"
 #include "files/AtomicFile.h"
 
 #include <QFile>
@@ -19,15 +21,27 @@
 namespace {
 QString utf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 QByteArray toUtf8(const QString& s) { return MimeText::headerBytes(s); }
-// A multipart whose boundary never appears (or that names none) parses to no parts, its whole
-// content left in the prologue, where no body or attachment would show it: make that text a part.
-void keepStrayMultipartText(GMimeMessage* message) {
+bool hasLine(const QByteArray& text, const QByteArray& start) {
+    return text.startsWith(start) || text.contains("\n" + start);
+}
+
+// A multipart whose boundary never appears (or that names none, or that lies deeper than the
+// parser goes) parses to no parts, its whole content left in the prologue, where no body or
+// attachment would show it: make that text a part. A multipart whose boundary stands after its
+// prologue only (it lost its parts: they were taken out as attachments) keeps the text before
+// it as what it is, the preamble, which is never the body.
+void keepStrayMultipartText(GMimeMessage* message, const QByteArray& parsed) {
     for (const MimeLeaf& n : MimeTree::nodes(g_mime_message_get_mime_part(message))) {
         if (!GMIME_IS_MULTIPART(n.object) || g_mime_multipart_get_count(GMIME_MULTIPART(n.object)) > 0)
             continue;
         GMimeMultipart* mp = GMIME_MULTIPART(n.object);
-        const QByteArray text = QByteArray(g_mime_multipart_get_prologue(mp)) + QByteArray(g_mime_multipart_get_epilogue(mp));
+        const QByteArray prologue(g_mime_multipart_get_prologue(mp));
+        const QByteArray text = prologue + QByteArray(g_mime_multipart_get_epilogue(mp));
         if (text.trimmed().isEmpty())
+            continue;
+        const char* boundary = g_mime_object_get_content_type_parameter(n.object, "boundary");
+        const QByteArray delimiter = "--" + QByteArray(boundary ? boundary : "");
+        if (boundary && *boundary && hasLine(parsed, delimiter) && !hasLine(prologue, delimiter))
             continue;
         GObjPtr<GMimePart> part(GMIME_PART(g_mime_text_part_new_with_subtype("plain")));
         MimeText::setPartContent(part.get(), text, false);
@@ -62,15 +76,22 @@ std::unique_ptr<EmailObject> EmailObject::fromBytes(const QByteArray& bytes) {
     if (bytes.isEmpty())
         return std::unique_ptr<EmailObject>(new EmailObject(g_mime_message_new(TRUE)));
     bool defused = false;
-    const QByteArray parsed = HeaderGuard::defuse(bytes, &defused);
+    const HeaderGuard::Layout layout = HeaderGuard::mendLayout(HeaderGuard::defuse(bytes, &defused));
+    const QByteArray& parsed = layout.bytes;
     GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(parsed.constData(), size_t(parsed.size())));
     GObjPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     GMimeMessage* message = g_mime_parser_construct_message(parser.get(), nullptr);
     if (message) {
-        keepStrayMultipartText(message);
+        keepStrayMultipartText(message, parsed);
         std::unique_ptr<EmailObject> email(new EmailObject(message));
-        if (defused)
+        if (defused) {
             email->m_original = bytes;
+        } else {
+            email->m_received = bytes;
+            email->m_parsed = parsed;
+            email->m_insertedAt = layout.insertedAt;
+            email->m_inserted = layout.inserted;
+        }
         return email;
     }
     // No header block GMime accepts: keep the text readable as the body.
@@ -103,6 +124,7 @@ QByteArray EmailObject::charsetFor(const QString& text, const QString& preferred
 QString EmailObject::subject() const { return HeaderText::subject(m_message); }
 
 void EmailObject::setSubject(const QString& subject) {
+    edited();
     const QByteArray cs = charsetFor(subject, m_headerCharset);
     g_mime_message_set_subject(m_message, toUtf8(subject).constData(), cs == "us-ascii" ? nullptr : cs.constData());
 }
@@ -113,6 +135,7 @@ QDateTime EmailObject::date() const {
 }
 
 void EmailObject::setDate(const QDateTime& date) {
+    edited();
     if (!date.isValid()) {
         g_mime_object_remove_header(GMIME_OBJECT(m_message), "Date");
         return;
@@ -125,6 +148,7 @@ void EmailObject::setDate(const QDateTime& date) {
 QString EmailObject::mailer() const { return header(QStringLiteral("X-Mailer")); }
 
 void EmailObject::setMailer(const QString& mailer) {
+    edited();
     g_mime_object_set_header(GMIME_OBJECT(m_message), "X-Mailer", toUtf8(mailer).constData(), nullptr);
 }
 
@@ -133,6 +157,7 @@ QString EmailObject::uid() const { return utf8(g_mime_message_get_message_id(m_m
 QString EmailObject::uidl() const { return header(QStringLiteral("X-UIDL")).trimmed(); }
 
 void EmailObject::setUidl(const QString& uidl) {
+    edited();
     if (uidl.isEmpty())
         g_mime_object_remove_header(GMIME_OBJECT(m_message), "X-UIDL");
     else
@@ -158,6 +183,7 @@ bool EmailObject::returnReceipt() const {
 }
 
 void EmailObject::setReturnReceipt(bool wanted) {
+    edited();
     g_mime_object_remove_header(GMIME_OBJECT(m_message), "Disposition-Notification-To");
     m_receiptPending = wanted;
     if (wanted && !fromAddress().isEmpty()) {
@@ -213,6 +239,34 @@ void EmailObject::prepareForWriting() const {
         if (GMimeObject* root = g_mime_message_get_mime_part(m_message))
             g_mime_object_encode(root, GMIME_ENCODING_CONSTRAINT_7BIT);
     }
+    bool split = HeaderWords::splitLongWords(GMIME_OBJECT(m_message));
+    for (const MimeLeaf& n : MimeTree::nodes(g_mime_message_get_mime_part(m_message)))
+        split = HeaderWords::splitLongWords(n.object) || split;
+    if (split)
+        m_addresses.reset();  // the address headers were read again
+}
+
+void EmailObject::edited() {
+    m_received.clear();
+    m_parsed.clear();
+}
+
+QByteArray EmailObject::receivedBytesWithout(const QList<int>& attachmentIndexes) const {
+    if (m_received.isEmpty() || attachmentIndexes.isEmpty())
+        return m_received;
+    const HeaderGuard::Layout layout{m_parsed, m_insertedAt, m_inserted, m_received.size()};
+    GMimeObject* root = g_mime_message_get_mime_part(m_message);
+    std::vector<PartSpans::Span> spans;
+    for (int index : attachmentIndexes) {
+        const MimeLeaf leaf = attachmentAt(index);
+        if (!leaf.parent)  // the attachment was the whole body
+            return PartSpans::withoutBody(m_received, layout.toMessage(PartSpans::bodyStart(m_parsed)));
+        const std::optional<PartSpans::Span> span = PartSpans::inMultipart(m_parsed, root, leaf);
+        if (!span)
+            return m_received;
+        spans.push_back({layout.toMessage(span->start), layout.toMessage(span->end)});
+    }
+    return PartSpans::cut(m_received, std::move(spans));
 }
 
 QByteArray EmailObject::toMime() const {

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -120,6 +121,13 @@ public:
     // it shows was read from a defused copy; its own bytes are kept here, to be stored as they
     // came. Empty for every other message.
     const QByteArray& unparsedOriginal() const { return m_original; }
+    // The bytes a message read from bytes came as, while nothing has changed it; empty for a
+    // message we build, once it is changed, and for one read from a defused copy.
+    const QByteArray& receivedBytes() const { return m_received; }
+    // Those bytes with the given attachments cut out and nothing else changed. Where one of them
+    // cannot be told apart exactly in the bytes, they are given whole: nothing is lost. Empty
+    // when there are no received bytes.
+    QByteArray receivedBytesWithout(const QList<int>& attachmentIndexes) const;
 
     // Output
     QByteArray toMime() const;  // RFC 822 with CRLF
@@ -160,4 +168,9 @@ private:
     mutable std::shared_ptr<const MimeLayout> m_layout;
     mutable std::shared_ptr<AddressCache> m_addresses;
     QByteArray m_original;
+    QByteArray m_received;
+    QByteArray m_parsed;           // what the parser read, while m_received is kept
+    qsizetype m_insertedAt = -1;   // where the parser's copy got a blank line (HeaderGuard::Layout)
+    qsizetype m_inserted = 0;
+    void edited();
 };

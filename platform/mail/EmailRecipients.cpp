@@ -66,6 +66,47 @@ InternetAddressMailbox* firstFromMailbox(GMimeMessage* m) {
     return INTERNET_ADDRESS_MAILBOX(ia.get());
 }
 
+// A From value no address parser takes ("MAILER DAEMON <>", "Big Bug bb@bug.com") read the
+// way a person would: what stands in angle brackets, else a word holding "@", is the address,
+// the rest the name. Null when the value holds nothing at all.
+InternetAddress* readableSender(const QList<QByteArray>& raws) {
+    QString text;
+    for (const QByteArray& raw : raws)
+        text += HeaderText::decode(raw) + u' ';
+    text = text.simplified();
+    if (text.isEmpty())
+        return nullptr;
+    QString name = text, address;
+    const qsizetype open = text.lastIndexOf(u'<');
+    const qsizetype close = open < 0 ? -1 : text.indexOf(u'>', open);
+    if (close > open) {
+        address = text.mid(open + 1, close - open - 1).trimmed();
+        name = text.left(open) + u' ' + text.mid(close + 1);
+    } else {
+        QStringList words = text.split(u' ');
+        for (qsizetype i = words.size() - 1; i >= 0; --i) {
+            if (words[i].contains(u'@')) {
+                address = words.takeAt(i);
+                break;
+            }
+        }
+        name = words.join(u' ');
+    }
+    static const QString punctuation = QStringLiteral("<>()[],;:\"'");
+    auto strip = [](QString s) {
+        while (!s.isEmpty() && punctuation.contains(s.front()))
+            s.remove(0, 1);
+        while (!s.isEmpty() && punctuation.contains(s.back()))
+            s.chop(1);
+        return s.trimmed();
+    };
+    name = strip(name.simplified());
+    address = strip(address);
+    if (name.isEmpty() && address.isEmpty())
+        return nullptr;
+    return internet_address_mailbox_new(name.toUtf8().constData(), address.toUtf8().constData());
+}
+
 }  // namespace
 
 // One kind of address list as readers see it: names with encoded-words decoded one by one, the
@@ -101,12 +142,22 @@ const AddressView& EmailObject::addressView(int type) const {
     } else {
         view.list = g_mime_message_get_addresses(m_message, GMimeAddressType(type));
     }
+    if (type == GMIME_ADDRESS_TYPE_FROM && internet_address_list_length(view.list) == 0) {
+        if (GObjPtr<InternetAddress> sender(readableSender(raws)); sender) {
+            view.owned.reset(internet_address_list_new());
+            internet_address_list_add(view.owned.get(), sender.get());
+            view.list = view.owned.get();
+        }
+    }
     flatten(view.list, view.boxes);
     slot = std::move(view);
     return *slot;
 }
 
-void EmailObject::addressesChanged() { m_addresses.reset(); }
+void EmailObject::addressesChanged() {
+    m_addresses.reset();
+    edited();
+}
 
 QString EmailObject::from() const {
     GCharPtr text(internet_address_list_to_string(addressView(GMIME_ADDRESS_TYPE_FROM).list, nullptr, FALSE));
@@ -131,7 +182,7 @@ void EmailObject::setFrom(const QString& fromText) {
 
 QString EmailObject::fromName() const {
     const auto& boxes = addressView(GMIME_ADDRESS_TYPE_FROM).boxes;
-    return boxes.empty() ? QString() : utf8(internet_address_get_name(INTERNET_ADDRESS(boxes.front())));
+    return boxes.empty() ? QString() : HeaderText::name(internet_address_get_name(INTERNET_ADDRESS(boxes.front())));
 }
 
 void EmailObject::setFromName(const QString& name) {
@@ -210,5 +261,5 @@ QString EmailObject::ccAddr(int index) const { return address(GMIME_ADDRESS_TYPE
 QString EmailObject::bccAddr(int index) const { return address(GMIME_ADDRESS_TYPE_BCC, index); }
 
 QString EmailObject::toName(int index) const {
-    return utf8(internet_address_get_name(INTERNET_ADDRESS(mailboxAt(GMIME_ADDRESS_TYPE_TO, index))));
+    return HeaderText::name(internet_address_get_name(INTERNET_ADDRESS(mailboxAt(GMIME_ADDRESS_TYPE_TO, index))));
 }

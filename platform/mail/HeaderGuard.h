@@ -16,4 +16,18 @@ inline constexpr char UnparsedPrefix[] = "X-Unparsed-";
 
 // The bytes to parse: `message` itself when nothing needed defusing (`changed` false).
 QByteArray defuse(const QByteArray& message, bool* changed);
+
+// Two layouts GMime's parser reads wrongly, mended in the copy it reads: a header block that
+// runs into the body without the blank line between them (the parser would take the body's
+// lines for broken header fields and drop them), and a last line that is a boundary without a
+// line break (the parser would leave the CR before it in the last part). Offsets into the copy
+// map back to the message's own bytes.
+struct Layout {
+    QByteArray bytes;           // what the parser reads
+    qsizetype insertedAt = -1;  // where a blank line went in, as an offset into the message
+    qsizetype inserted = 0;     // its length
+    qsizetype messageSize = 0;
+    qsizetype toMessage(qsizetype offset) const;
+};
+Layout mendLayout(const QByteArray& message);
 }  // namespace HeaderGuard

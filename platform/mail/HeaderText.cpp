@@ -16,12 +16,6 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // The decoded bytes of a run of adjacent words, joined per charset: (charset, bytes).
 using Pieces = QList<std::pair<QByteArray, QByteArray>>;
 
-struct Word {
-    qsizetype end = 0;  // just after the closing "?="
-    QByteArray charset;
-    QByteArray bytes;   // the encoded text undone, still in `charset`
-};
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -49,7 +43,8 @@ QByteArray fromQ(const QByteArray& text) {
     return out;
 }
 
-// "=?charset?B|Q?text?=" starting at `at`; none when the text there is no such word.
+}  // namespace
+
 std::optional<Word> wordAt(const QByteArray& s, qsizetype at) {
     const qsizetype n = s.size();
     if (at + 1 >= n || s.at(at) != '=' || s.at(at + 1) != '?')
@@ -80,12 +75,18 @@ std::optional<Word> wordAt(const QByteArray& s, qsizetype at) {
     return w;
 }
 
+namespace {
+
 QString decodeBytes(const QByteArray& bytes, const QByteArray& charset) {
     bool ascii = true;
     for (char c : bytes)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii && charset.isEmpty())
+    if (ascii && charset.isEmpty()) {
+        // Older Japanese mailers write ISO-2022-JP into headers without encoded-words.
+        if (bytes.contains('\x1b'))
+            return MimeText::decode(bytes, "iso-2022-jp", false);
         return QString::fromLatin1(bytes);
+    }
     return MimeText::decode(bytes, charset, false);
 }
 
@@ -159,21 +160,28 @@ QByteArray unfolded(const QByteArray& raw) {
 
 bool hasWords(const QByteArray& raw) { return raw.contains("=?"); }
 
+QString clean(QString text) {
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    return text;
+}
+
 QString decode(const QByteArray& raw) {
     const QByteArray s = unfolded(raw);
     QString out;
     scan(
         s, [&](qsizetype from, qsizetype to) { out += decodeBytes(s.mid(from, to - from), QByteArray()); },
         [&](const Pieces& pieces, int, qsizetype, qsizetype) { out += runText(pieces); });
-    for (QChar& c : out)
-        if (c == u'\r' || c == u'\n' || c == QChar(0))
-            c = u' ';
-    return out;
+    return clean(std::move(out));
 }
 
-QByteArray joinWords(const QByteArray& raw) {
-    if (!hasWords(raw))
-        return raw;
+QByteArray joinWords(const QByteArray& folded) {
+    if (!hasWords(folded))
+        return folded;
+    // Unfolded first: the parsers given the result take the line breaks into names.
+    QByteArray raw = folded;
+    raw.replace("\r\n", "").replace('\n', "").replace('\r', "");
     QByteArray out;
     scan(
         raw, [&](qsizetype from, qsizetype to) { out += raw.mid(from, to - from); },
@@ -197,25 +205,26 @@ QString value(GMimeObject* object, const char* name) { return decode(raw(object,
 
 QString subject(GMimeMessage* message) { return value(GMIME_OBJECT(message), "Subject"); }
 
+QString name(const char* gmimeText) { return gmimeText ? clean(QString::fromUtf8(gmimeText)) : QString(); }
+
 QString fileName(GMimeObject* part) {
     // Only text holding encoded-words needs parsing again; GMime reads the rest right.
     const QByteArray disposition = raw(part, "Content-Disposition");
     if (hasWords(disposition)) {
         GObjPtr<GMimeContentDisposition> d(g_mime_content_disposition_parse(nullptr, joinWords(disposition).constData()));
-        const char* name = d ? g_mime_content_disposition_get_parameter(d.get(), "filename") : nullptr;
-        if (name && *name)
-            return QString::fromUtf8(name);
-    } else if (const char* name = g_mime_object_get_content_disposition_parameter(part, "filename"); name && *name) {
-        return QString::fromUtf8(name);
+        const char* filename = d ? g_mime_content_disposition_get_parameter(d.get(), "filename") : nullptr;
+        if (filename && *filename)
+            return name(filename);
+    } else if (const char* filename = g_mime_object_get_content_disposition_parameter(part, "filename");
+               filename && *filename) {
+        return name(filename);
     }
     const QByteArray type = raw(part, "Content-Type");
     if (hasWords(type)) {
         GObjPtr<GMimeContentType> t(g_mime_content_type_parse(nullptr, joinWords(type).constData()));
-        const char* name = t ? g_mime_content_type_get_parameter(t.get(), "name") : nullptr;
-        return name ? QString::fromUtf8(name) : QString();
+        return name(t ? g_mime_content_type_get_parameter(t.get(), "name") : nullptr);
     }
-    const char* name = g_mime_object_get_content_type_parameter(part, "name");
-    return name ? QString::fromUtf8(name) : QString();
+    return name(g_mime_object_get_content_type_parameter(part, "name"));
 }
 
 }  // namespace HeaderText

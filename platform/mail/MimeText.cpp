@@ -31,9 +31,10 @@ std::optional<QString> strictDecode(const QByteArray& bytes, const QByteArray& c
         QString text = decoder.decode(bytes);
         if (!decoder.hasError())
             return text;
-        return std::nullopt;
     }
-    // Names Qt does not know: try the system converter under GMime's canonical name.
+    // Names Qt does not know, and text Qt's converter refuses though the system converter reads
+    // it: an ISO-2022-JP escape back to ASCII directly followed by one out of it, as in the
+    // joined bytes of adjacent encoded-words, each of which starts and ends with its own escape.
     gsize written = 0;
     GError* err = nullptr;
     GCharPtr utf8(g_convert(bytes.constData(), bytes.size(), "UTF-8", g_mime_charset_iconv_name(name.constData()),

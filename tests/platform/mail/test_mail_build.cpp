@@ -245,6 +245,50 @@ TEST(MailBuild, SendingHidesBccButTheObjectKeepsIt) {
     EXPECT_EQ(e->numBcc(), 2);
 }
 
+// RFC 2047 allows an encoded-word at most 75 characters; some readers show a longer one
+// wrongly (a doubled blank where it was cut). Long non-ASCII texts are split over several.
+TEST(MailBuild, LongNonAsciiTextsAreWrittenInEncodedWordsOfAtMost75Characters) {
+    const QString japanese = QString::fromUtf8("東京都千代田区の会議室で来週の月曜日に開かれる予定の定例会議について");
+    const QString german = QString::fromUtf8("Jürgen Müller-Lüdenscheidt, Geschäftsführer der Größten Bäckerei Österreichs");
+    const QString mixed = QString::fromUtf8("Zoë ") + QString(60, QLatin1Char('x')) + QString::fromUtf8(" Ångström");
+    static const QRegularExpression word(QStringLiteral("=\\?[^?\\s]+\\?[BbQq]\\?[^?\\s]*\\?="));
+    // Japanese mailers write ISO-2022-JP: each word shifts into the charset and back on its own.
+    for (const char* charset : {"", "iso-2022-jp"}) {
+        for (const QString& text : {japanese, german, mixed}) {
+            SCOPED_TRACE(text.toStdString() + " " + charset);
+            auto e = NewEmail();
+            e->setHeaderCharset(charset);
+            e->setSubject(text);
+            e->setFromName(text);
+            e->setFromAddress("sender@example.org");
+            e->addTo(text, "to@example.org");
+            e->addCcText(text);
+            e->addHeader("X-Topic", text);
+            e->setPlainTextBody("body");
+            e->addDataAttachment(text + ".pdf", "%PDF");
+            for (const QByteArray& mime : {e->toMime(), e->forSending().bytes}) {
+                int words = 0;
+                for (auto it = word.globalMatch(QString::fromLatin1(mime)); it.hasNext();) {
+                    const QString w = it.next().captured();
+                    EXPECT_LE(w.size(), 75) << w.toStdString();
+                    ++words;
+                }
+                EXPECT_GT(words, 0);
+                auto r = EmailObject::fromBytes(mime);
+                EXPECT_EQ(r->subject(), text);
+                EXPECT_EQ(r->fromName(), text);
+                EXPECT_EQ(r->header("X-Topic"), text);
+                ASSERT_EQ(r->numAttachments(), 1);
+                EXPECT_EQ(r->attachmentFileName(0), text + ".pdf");
+            }
+            auto r = EmailObject::fromBytes(e->toMime());
+            ASSERT_EQ(r->numTo(), 1);
+            EXPECT_EQ(r->toName(0), text);
+            EXPECT_TRUE(r->header("Cc").contains(text));
+        }
+    }
+}
+
 TEST(MailBuild, BundleHoldsItsMessages) {
     auto b = NewEmailBundle();
     EXPECT_EQ(b->messageCount(), 0);

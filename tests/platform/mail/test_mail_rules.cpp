@@ -61,6 +61,34 @@ TEST(MailRules, EncodedWordsAndRfc2231NamesAreDecoded) {
                                                 QString::fromUtf8("äöü.txt")}));
 }
 
+// A From value that is no address list (bounces, hand-written senders) still names the sender:
+// the display text as the name and an address where one stands.
+TEST(MailRules, SenderIsKeptWhenFromDoesNotParse) {
+    struct Case {
+        QByteArray from;
+        QString name, address;
+    } cases[] = {
+        {"MAILER DAEMON <>", "MAILER DAEMON", ""},
+        {"Big Bug bb@bug.com", "Big Bug", "bb@bug.com"},
+        {"bb@bug.com (Big Bug)", "Big Bug", "bb@bug.com"},
+        {"\"Mail Delivery System\" <>", "Mail Delivery System", ""},
+        {"=?UTF-8?Q?J=C3=BCrgen?= M\xc3\xbcller juergen@example.de", QString::fromUtf8("Jürgen Müller"), "juergen@example.de"},
+        // What parses stays as it was.
+        {"Ann Example <ann@example.org>", "Ann Example", "ann@example.org"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toStdString());
+        auto e = EmailObject::fromBytes("From: " + c.from + "\r\nSubject: s\r\n\r\nBody.\r\n");
+        EXPECT_EQ(e->fromName(), c.name);
+        EXPECT_EQ(e->fromAddress(), c.address);
+        EXPECT_TRUE(e->from().contains(c.name)) << e->from().toStdString();
+    }
+    // A message without any From has no sender.
+    auto none = EmailObject::fromBytes("Subject: s\r\n\r\nBody.\r\n");
+    EXPECT_EQ(none->fromName(), "");
+    EXPECT_EQ(none->fromAddress(), "");
+}
+
 TEST(MailRules, RecipientGroupsAreFlattenedAndNamesWithCommasKept) {
     auto e = LoadEmailFile(mailFixture("encoded.eml"));
     ASSERT_EQ(e->numTo(), 3);

@@ -1,0 +1,192 @@
+// Received mail as the store keeps it: the bytes as they came, but for the attachments taken out
+// of them; the columns read from Japanese headers and from senders no parser takes. Messages go
+// the receive cycle's way (read as bytes, then stored with the rules) into a real store.
+#include "EmailObject.h"
+#include "MailComponent.h"
+#include "QtPrinters.h"
+#include "TempRoot.h"
+#include "uFilterUser.h"
+#include "uSvrDM.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString receivedFixture(const QString& name) { return QStringLiteral(MAIL_FIXTURES_DIR "/received/") + name; }
+
+QByteArray fixtureBytes(const QString& name) {
+    QFile f(receivedFixture(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether `part`'s lines all stand in `whole`, in the same order: nothing was rewritten or added.
+bool linesKeptInOrder(const QByteArray& part, const QByteArray& whole) {
+    const QList<QByteArray> wholeLines = whole.split('\n');
+    qsizetype at = 0;
+    for (const QByteArray& line : part.split('\n')) {
+        while (at < wholeLines.size() && wholeLines[at] != line)
+            ++at;
+        if (at++ == wholeLines.size())
+            return false;
+    }
+    return true;
+}
+
+bool hasControl(const QString& s) {
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+class StoreReceived : public ::testing::Test {
+protected:
+    void SetUp() override { MailComponentInit(); }
+    qint64 store(const QByteArray& bytes) {
+        const TStoreResult r = dm.StoreIncomingRecord(ReadReceivedMail(bytes), rules, QStringLiteral("user"), QString());
+        EXPECT_TRUE(r.stored);
+        return r.mailId;
+    }
+    QVariant column(const char* name, qint64 id) {
+        return env.scalar(QStringLiteral("select %1 from Mail where ID=?").arg(QLatin1String(name)), {id});
+    }
+    // The message's attachment rows: (file name, bytes), in row order.
+    QList<std::pair<QString, QByteArray>> rows(qint64 id) {
+        QList<std::pair<QString, QByteArray>> out;
+        QSqlQuery q(env.db());
+        q.prepare(QStringLiteral("select FileName, Data from Attachements where UID=? order by ID"));
+        q.addBindValue(column("UID", id));
+        q.exec();
+        while (q.next())
+            out.append({q.value(0).toString(), q.value(1).toByteArray()});
+        return out;
+    }
+    TempRoot env;
+    TServerDataModule dm;
+    TMailFilterList rules;
+};
+
+TEST_F(StoreReceived, EachMessageIsStoredAsItCameButForTheAttachmentsTakenOut) {
+    const QStringList names = QDir(receivedFixture(QString())).entryList({QStringLiteral("*.eml")}, QDir::Files);
+    ASSERT_GE(names.size(), 10);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray bytes = fixtureBytes(name);
+        const std::unique_ptr<EmailObject> before = EmailObject::fromBytes(bytes);
+        QList<std::pair<QString, QByteArray>> takenOut;  // last first, as they are stored
+        for (int i = before->numAttachments() - 1; i >= 0; --i)
+            if (!before->attachmentData(i).isEmpty())
+                takenOut.append({before->attachmentFileName(i), before->attachmentData(i)});
+
+        const qint64 id = store(bytes);
+        const QByteArray stored = column("Mail", id).toByteArray();
+        EXPECT_FALSE(stored.contains("(null)"));
+        if (takenOut.isEmpty()) {
+            EXPECT_EQ(stored, bytes);
+        } else {
+            EXPECT_LT(stored.size(), bytes.size());
+            EXPECT_TRUE(linesKeptInOrder(stored, bytes)) << stored.toStdString();
+        }
+        EXPECT_EQ(rows(id), takenOut);
+
+        // What a reader sees of the stored message is what the message showed when it came.
+        const std::unique_ptr<EmailObject> after = EmailObject::fromBytes(stored);
+        EXPECT_EQ(after->subject(), before->subject());
+        EXPECT_EQ(after->fromName(), before->fromName());
+        EXPECT_EQ(after->fromAddress(), before->fromAddress());
+        EXPECT_EQ(after->numTo(), before->numTo());
+        EXPECT_EQ(after->plainTextBody(), before->plainTextBody());
+        EXPECT_EQ(after->htmlBody(), before->htmlBody());
+        for (int i = 0; i < after->numAttachments(); ++i)
+            EXPECT_TRUE(after->attachmentData(i).isEmpty()) << i;
+    }
+}
+
+// A message whose every part is an attachment has no body: its preamble ("This is a multi-part
+// message in MIME format.") is no text to show or search.
+TEST_F(StoreReceived, APreambleIsNeverTheBody) {
+    for (const char* name : {"preamble-attachments-only.eml", "python-msg_44.eml"}) {
+        SCOPED_TRACE(name);
+        const qint64 id = store(fixtureBytes(QString::fromLatin1(name)));
+        EXPECT_EQ(column("FilterMsg", id).toString(), "");
+        const std::unique_ptr<EmailObject> shown = EmailObject::fromBytes(column("Mail", id).toByteArray());
+        EXPECT_EQ(shown->hasPlainTextBody(), 0);
+        EXPECT_EQ(shown->hasHtmlBody(), 0);
+        EXPECT_FALSE(shown->toMht().contains("multi-part message")) << shown->toMht().toStdString();
+    }
+}
+
+TEST_F(StoreReceived, TheLastPartBeforeAClosingBoundaryWithoutLineBreakKeepsItsBytes) {
+    const QByteArray bytes = fixtureBytes(QStringLiteral("closing-boundary-without-line-break.eml"));
+    const qint64 id = store(bytes);
+    EXPECT_EQ(rows(id), (QList<std::pair<QString, QByteArray>>{{"fourteen.bin", "fourteen bytes"}}));
+    const qsizetype part = bytes.indexOf("--b1\r\nContent-Type: application/octet-stream");
+    const QByteArray expected = bytes.left(part) + "--b1--";
+    EXPECT_EQ(column("Mail", id).toByteArray(), expected);
+    EXPECT_EQ(column("FilterMsg", id).toString(), "The file is attached.");
+}
+
+// Body lines that follow the header without the blank line between them are the body.
+TEST_F(StoreReceived, BodyLinesRightAfterTheHeaderAreKeptAndShown) {
+    struct Case {
+        const char* name;
+        const char* firstLine;
+    } cases[] = {{"header-runs-into-body.eml", "Hello, the first line of the body follows the header at once."},
+                 {"python-msg_35.eml", "counter to RFC 5322, there's no separating newline here"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = store(fixtureBytes(QString::fromLatin1(c.name)));
+        EXPECT_TRUE(column("FilterMsg", id).toString().startsWith(QString::fromLatin1(c.firstLine)));
+        const std::unique_ptr<EmailObject> shown = EmailObject::fromBytes(column("Mail", id).toByteArray());
+        EXPECT_TRUE(shown->plainTextBody().startsWith(QString::fromLatin1(c.firstLine)));
+        EXPECT_TRUE(EmailObject::fromBytes(shown->toMht())->htmlBody().contains(QString::fromLatin1(c.firstLine)));
+    }
+    const qint64 id = store(fixtureBytes(QStringLiteral("header-runs-into-body.eml")));
+    EXPECT_EQ(column("Subject", id).toString(), "no blank line");
+    EXPECT_FALSE(column("Date", id).isNull());
+}
+
+TEST_F(StoreReceived, AMultipartWithoutBoundaryIsShownAsItsText) {
+    const qint64 id = store(fixtureBytes(QStringLiteral("no-boundary.eml")));
+    const std::unique_ptr<EmailObject> shown = EmailObject::fromBytes(column("Mail", id).toByteArray());
+    EXPECT_TRUE(shown->plainTextBody().contains(QStringLiteral("so all of this is one text.")));
+    EXPECT_FALSE(shown->toMht().contains("(null)"));
+    EXPECT_TRUE(column("FilterMsg", id).toString().contains(QStringLiteral("so all of this is one text.")));
+}
+
+TEST_F(StoreReceived, JapaneseHeadersInAdjacentWordsGiveTheirText) {
+    const QString text = QString::fromUtf8("テストテスト");
+    const qint64 id = store(fixtureBytes(QStringLiteral("iso-2022-jp.eml")));
+    EXPECT_EQ(column("Subject", id).toString(), text);
+    EXPECT_EQ(column("FromName", id).toString(), text);
+    EXPECT_EQ(column("\"From\"", id).toString(), text);
+    EXPECT_EQ(column("FilterMsg", id).toString(), QString::fromUtf8("テスト"));
+    const auto attachments = rows(id);
+    ASSERT_EQ(attachments.size(), 2);
+    for (const auto& [name, data] : attachments) {
+        EXPECT_EQ(name, text + ".txt");
+        EXPECT_FALSE(hasControl(name));
+    }
+}
+
+// A From no address parser takes still names the sender in the list.
+TEST_F(StoreReceived, ASenderThatDoesNotParseIsKept) {
+    struct Case {
+        QByteArray from;
+        QString shown, name, address;
+    } cases[] = {
+        {"MAILER DAEMON <>", "MAILER DAEMON", "MAILER DAEMON", ""},
+        {"Big Bug bb@bug.com", "Big Bug", "Big Bug", "bb@bug.com"},
+        {"bb@bug.com", "bb@bug.com", "", "bb@bug.com"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toStdString());
+        const qint64 id = store("From: " + c.from + "\r\nTo: me@example.org\r\nSubject: s\r\n\r\nBody.\r\n");
+        EXPECT_EQ(column("\"From\"", id).toString(), c.shown);
+        EXPECT_EQ(column("FromName", id).toString(), c.name);
+        EXPECT_EQ(column("FromAddress", id).toString(), c.address);
+        EXPECT_EQ(column("Sender", id).toString(), c.address);
+    }
+}
+
+}  // namespace
