@@ -4,36 +4,15 @@
 #include "EmailObject.h"
 #include "MailComponent.h"
 #include "QtPrinters.h"
+#include "ReceivedMessages.h"
 #include "TempRoot.h"
 #include "uFilterUser.h"
 #include "uSvrDM.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString receivedFixture(const QString& name) { return QStringLiteral(MAIL_FIXTURES_DIR "/received/") + name; }
-
-QByteArray fixtureBytes(const QString& name) {
-    QFile f(receivedFixture(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Whether `part`'s lines all stand in `whole`, in the same order: nothing was rewritten or added.
-bool linesKeptInOrder(const QByteArray& part, const QByteArray& whole) {
-    const QList<QByteArray> wholeLines = whole.split('\n');
-    qsizetype at = 0;
-    for (const QByteArray& line : part.split('\n')) {
-        while (at < wholeLines.size() && wholeLines[at] != line)
-            ++at;
-        if (at++ == wholeLines.size())
-            return false;
-    }
-    return true;
-}
 
 bool hasControl(const QString& s) {
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
@@ -67,11 +46,11 @@ protected:
 };
 
 TEST_F(StoreReceived, EachMessageIsStoredAsItCameButForTheAttachmentsTakenOut) {
-    const QStringList names = QDir(receivedFixture(QString())).entryList({QStringLiteral("*.eml")}, QDir::Files);
+    const QStringList names = receivedFixtureNames();
     ASSERT_GE(names.size(), 10);
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
-        const QByteArray bytes = fixtureBytes(name);
+        const QByteArray bytes = receivedFixtureBytes(name);
         const std::unique_ptr<EmailObject> before = EmailObject::fromBytes(bytes);
         QList<std::pair<QString, QByteArray>> takenOut;  // last first, as they are stored
         for (int i = before->numAttachments() - 1; i >= 0; --i)
@@ -107,7 +86,7 @@ TEST_F(StoreReceived, EachMessageIsStoredAsItCameButForTheAttachmentsTakenOut) {
 TEST_F(StoreReceived, APreambleIsNeverTheBody) {
     for (const char* name : {"preamble-attachments-only.eml", "python-msg_44.eml"}) {
         SCOPED_TRACE(name);
-        const qint64 id = store(fixtureBytes(QString::fromLatin1(name)));
+        const qint64 id = store(receivedFixtureBytes(QString::fromLatin1(name)));
         EXPECT_EQ(column("FilterMsg", id).toString(), "");
         const std::unique_ptr<EmailObject> shown = EmailObject::fromBytes(column("Mail", id).toByteArray());
         EXPECT_EQ(shown->hasPlainTextBody(), 0);
@@ -117,7 +96,7 @@ TEST_F(StoreReceived, APreambleIsNeverTheBody) {
 }
 
 TEST_F(StoreReceived, TheLastPartBeforeAClosingBoundaryWithoutLineBreakKeepsItsBytes) {
-    const QByteArray bytes = fixtureBytes(QStringLiteral("closing-boundary-without-line-break.eml"));
+    const QByteArray bytes = receivedFixtureBytes(QStringLiteral("closing-boundary-without-line-break.eml"));
     const qint64 id = store(bytes);
     EXPECT_EQ(rows(id), (QList<std::pair<QString, QByteArray>>{{"fourteen.bin", "fourteen bytes"}}));
     const qsizetype part = bytes.indexOf("--b1\r\nContent-Type: application/octet-stream");
@@ -135,19 +114,19 @@ TEST_F(StoreReceived, BodyLinesRightAfterTheHeaderAreKeptAndShown) {
                  {"python-msg_35.eml", "counter to RFC 5322, there's no separating newline here"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const qint64 id = store(fixtureBytes(QString::fromLatin1(c.name)));
+        const qint64 id = store(receivedFixtureBytes(QString::fromLatin1(c.name)));
         EXPECT_TRUE(column("FilterMsg", id).toString().startsWith(QString::fromLatin1(c.firstLine)));
         const std::unique_ptr<EmailObject> shown = EmailObject::fromBytes(column("Mail", id).toByteArray());
         EXPECT_TRUE(shown->plainTextBody().startsWith(QString::fromLatin1(c.firstLine)));
         EXPECT_TRUE(EmailObject::fromBytes(shown->toMht())->htmlBody().contains(QString::fromLatin1(c.firstLine)));
     }
-    const qint64 id = store(fixtureBytes(QStringLiteral("header-runs-into-body.eml")));
+    const qint64 id = store(receivedFixtureBytes(QStringLiteral("header-runs-into-body.eml")));
     EXPECT_EQ(column("Subject", id).toString(), "no blank line");
     EXPECT_FALSE(column("Date", id).isNull());
 }
 
 TEST_F(StoreReceived, AMultipartWithoutBoundaryIsShownAsItsText) {
-    const qint64 id = store(fixtureBytes(QStringLiteral("no-boundary.eml")));
+    const qint64 id = store(receivedFixtureBytes(QStringLiteral("no-boundary.eml")));
     const std::unique_ptr<EmailObject> shown = EmailObject::fromBytes(column("Mail", id).toByteArray());
     EXPECT_TRUE(shown->plainTextBody().contains(QStringLiteral("so all of this is one text.")));
     EXPECT_FALSE(shown->toMht().contains("(null)"));
@@ -156,7 +135,7 @@ TEST_F(StoreReceived, AMultipartWithoutBoundaryIsShownAsItsText) {
 
 TEST_F(StoreReceived, JapaneseHeadersInAdjacentWordsGiveTheirText) {
     const QString text = QString::fromUtf8("テストテスト");
-    const qint64 id = store(fixtureBytes(QStringLiteral("iso-2022-jp.eml")));
+    const qint64 id = store(receivedFixtureBytes(QStringLiteral("iso-2022-jp.eml")));
     EXPECT_EQ(column("Subject", id).toString(), text);
     EXPECT_EQ(column("FromName", id).toString(), text);
     EXPECT_EQ(column("\"From\"", id).toString(), text);

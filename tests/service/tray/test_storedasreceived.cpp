@@ -2,15 +2,12 @@
 // are stored byte for byte as the server holds them, but for the attachments taken out of them.
 #include "CycleTest.h"
 #include "EmailObject.h"
+#include "ReceivedMessages.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QSqlQuery>
 
 namespace {
-
-QString receivedFixtures() { return QStringLiteral(MAIL_FIXTURES_DIR "/received/"); }
 
 // As a message travels: every line ends with CR LF.
 QByteArray onTheWire(QByteArray bytes) {
@@ -24,18 +21,6 @@ QByteArray onTheWire(QByteArray bytes) {
     return out;
 }
 
-bool linesKeptInOrder(const QByteArray& part, const QByteArray& whole) {
-    const QList<QByteArray> wholeLines = whole.split('\n');
-    qsizetype at = 0;
-    for (const QByteArray& line : part.split('\n')) {
-        while (at < wholeLines.size() && wholeLines[at] != line)
-            ++at;
-        if (at++ == wholeLines.size())
-            return false;
-    }
-    return true;
-}
-
 bool takesAttachmentsOut(const QByteArray& message) {
     const std::unique_ptr<EmailObject> e = EmailObject::fromBytes(message);
     for (int i = 0; i < e->numAttachments(); ++i)
@@ -46,13 +31,10 @@ bool takesAttachmentsOut(const QByteArray& message) {
 
 TEST_F(SendReceiveCycle, EachMessageIsStoredAsTheServerHeldIt) {
     Pop3Mailbox box;
-    const QStringList names = QDir(receivedFixtures()).entryList({QStringLiteral("*.eml")}, QDir::Files);
+    const QStringList names = receivedFixtureNames();
     ASSERT_GE(names.size(), 10);
-    for (const QString& name : names) {
-        QFile f(receivedFixtures() + name);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        box.drop(onTheWire(f.readAll()));
-    }
+    for (const QString& name : names)
+        box.drop(onTheWire(receivedFixtureBytes(name)));
     AddPop3(box, true);  // a copy stays, so what the server holds can be read back
     EXPECT_TRUE(RunCycle());
     ASSERT_EQ(CountIn(1), names.size());
