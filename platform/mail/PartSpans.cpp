@@ -32,14 +32,26 @@ QByteArray boundaryOf(GMimeObject* multipart) {
 }
 
 // The start of the first delimiter line of any of the boundaries at or after `from`; the end of
-// the text when there is none.
+// the text when there is none. Line by line: a line break is found far faster than a string.
 qsizetype nextDelimiter(const QByteArray& s, qsizetype from, const QList<QByteArray>& boundaries) {
-    for (qsizetype pos = s.indexOf("\n--", from > 0 ? from - 1 : 0); pos >= 0; pos = s.indexOf("\n--", pos + 1)) {
+    for (qsizetype nl = s.indexOf('\n', from > 0 ? from - 1 : 0); nl >= 0; nl = s.indexOf('\n', nl + 1)) {
+        if (nl + 2 >= s.size() || s.at(nl + 1) != '-' || s.at(nl + 2) != '-')
+            continue;
         for (const QByteArray& b : boundaries)
-            if (isDelimiter(s, pos + 1, b))
-                return pos + 1;
+            if (isDelimiter(s, nl + 1, b))
+                return nl + 1;
     }
     return s.size();
+}
+
+// Where the parser found a leaf's content to end (no delimiter can stand before it), so the
+// search for the next one need not read the content; `anchor` where it is not known.
+qsizetype contentEnd(GMimeObject* leaf, qsizetype anchor, qsizetype size) {
+    GMimeDataWrapper* content = GMIME_IS_PART(leaf) ? g_mime_part_get_content(GMIME_PART(leaf)) : nullptr;
+    GMimeStream* stream = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+    if (!stream || stream->bound_end < anchor || stream->bound_end > size)
+        return anchor;
+    return qsizetype(stream->bound_end);
 }
 
 bool isBodyField(const QByteArray& line) {
@@ -90,7 +102,7 @@ std::optional<Span> inMultipart(const QByteArray& parsed, GMimeObject* root, con
     const qsizetype lineEnd = parsed.indexOf('\n', start);
     if (lineEnd < 0 || lineEnd + 1 != anchor)
         return std::nullopt;
-    return Span{start, nextDelimiter(parsed, anchor, boundaries)};
+    return Span{start, nextDelimiter(parsed, contentEnd(leaf.object, anchor, parsed.size()), boundaries)};
 }
 
 QByteArray cut(const QByteArray& message, std::vector<Span> spans) {
