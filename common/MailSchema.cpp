@@ -1,5 +1,6 @@
 #include "MailSchema.h"
 
+#include "MailTextIndex.h"
 #include "store/MailStore.h"
 
 #include <QSqlQuery>
@@ -13,11 +14,33 @@ QStringList Scripts() {
     return scripts;
 }
 
-bool CreateOrUpgrade(const QString& storeDir) { return MailStore::createOrUpgrade(storeDir, Scripts()); }
+bool CreateOrUpgrade(const QString& storeDir) {
+    const bool created = MailStore::createOrUpgrade(storeDir, Scripts());
+    if (!created) {
+        // An upgraded store's signatures are all in rows of their own: turn the full blocks now,
+        // not in the first store step that fills a block.
+        QSqlDatabase db = MailStore::connection(storeDir);
+        MailStore::Transaction transaction(db);
+        MailTextIndex::SealFullBlocks(db);
+        transaction.commit();
+    }
+    return created;
+}
 
-bool HasTextSignatures(const QSqlDatabase& db) {
+namespace {
+bool HasTable(const QSqlDatabase& db, const QString& name) {
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("select 1 from sqlite_master where type='table' and name='MailTextSig'")) && q.next();
+    q.prepare(QStringLiteral("select 1 from sqlite_master where type='table' and name=?"));
+    q.addBindValue(name);
+    return q.exec() && q.next();
+}
+}  // namespace
+
+bool HasTextSignatures(const QSqlDatabase& db) { return HasTable(db, QStringLiteral("MailTextSig")); }
+
+bool HasSearchText(const QSqlDatabase& db) {
+    return HasTable(db, QStringLiteral("MailSearchBody")) && HasTable(db, QStringLiteral("MailSearchHeader")) &&
+           HasTable(db, QStringLiteral("MailTextSlice"));
 }
 
 }  // namespace MailSchema

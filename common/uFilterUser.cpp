@@ -169,19 +169,26 @@ QStringList TMailFilter::LikePatterns(const QString& value, const QString& delim
 }
 
 QString TMailFilter::LikeCondition(const QString& value, const QString& delimiter, const QString& column,
-                                   const QString& joiner, bool wildcards, QVariantList* bound) {
+                                   const QString& joiner, bool wildcards, QVariantList* bound, bool columnUpperCased) {
     const QStringList patterns = LikePatterns(value, delimiter, wildcards);
     if (patterns.isEmpty())
         return {};
     QString result = QStringLiteral(" (");
     for (qsizetype i = 0; i < patterns.size(); ++i) {
-        result += QStringLiteral("Upper(%1) like ").arg(column);
-        if (bound) {
-            result += u'?';
-            QString pattern = patterns[i];
-            bound->append(pattern.remove(QChar(u'\0')));
+        QString pattern = patterns[i];
+        pattern.remove(QChar(u'\0'));
+        // "%piece%" on upper-cased text is a plain search for the piece, much quicker than LIKE.
+        const QStringView piece = QStringView(pattern).mid(1, pattern.size() - 2);
+        if (columnUpperCased && bound && pattern.size() > 2 && pattern.startsWith(u'%') && pattern.endsWith(u'%') &&
+            !piece.contains(u'%') && !piece.contains(u'_') && piece.isValidUtf16()) {
+            result += QStringLiteral("text_holds(%1, ?)").arg(column);
+            bound->append(piece.toString());
+        } else if (bound) {
+            result += (columnUpperCased ? QStringLiteral("%1 like ?") : QStringLiteral("Upper(%1) like ?")).arg(column);
+            bound->append(pattern);
         } else {
-            result += sqlLiteral(patterns[i]);
+            result += (columnUpperCased ? QStringLiteral("%1 like ") : QStringLiteral("Upper(%1) like ")).arg(column) +
+                      sqlLiteral(patterns[i]);
         }
         result += i + 1 < patterns.size() ? QStringLiteral(" ") + joiner + QStringLiteral(" ") : QStringLiteral(" ) ");
     }
@@ -190,11 +197,13 @@ QString TMailFilter::LikeCondition(const QString& value, const QString& delimite
 
 QString TMailFilter::BodyCondition(QVariantList* bound) const {
     // Typed bodies hold LF only; with CR LF the trim drops the CR, so both give the same values.
-    return LikeCondition(Body, QStringLiteral("\n"), QStringLiteral("FilterMsg"), QStringLiteral("or"), true, bound);
+    return LikeCondition(Body, QStringLiteral("\n"), ColumnQualifier + QStringLiteral("FilterMsg"), QStringLiteral("or"), true, bound,
+                         ColumnsUpperCased);
 }
 
 QString TMailFilter::CCCondition(QVariantList* bound) const {
-    return LikeCondition(CC, QStringLiteral(";"), QStringLiteral("CC"), QStringLiteral("or"), true, bound);
+    return LikeCondition(CC, QStringLiteral(";"), ColumnQualifier + QStringLiteral("CC"), QStringLiteral("or"), true, bound,
+                         ColumnsUpperCased);
 }
 
 QString TMailFilter::FromCondition(QVariantList* bound) const {
@@ -204,15 +213,18 @@ QString TMailFilter::FromCondition(QVariantList* bound) const {
     if (SenderUnknown)
         return QStringLiteral(
             "(Upper(FromAddress) not in (select Upper(email) from contacts where email is not NULL))");
-    return LikeCondition(From, QStringLiteral(";"), QStringLiteral("FromAddress"), QStringLiteral("or"), true, bound);
+    return LikeCondition(From, QStringLiteral(";"), ColumnQualifier + QStringLiteral("FromAddress"), QStringLiteral("or"), true, bound,
+                         ColumnsUpperCased);
 }
 
 QString TMailFilter::SubjectCondition(QVariantList* bound) const {
-    return LikeCondition(Subject, QStringLiteral(";"), QStringLiteral("Subject"), QStringLiteral("or"), false, bound);
+    return LikeCondition(Subject, QStringLiteral(";"), ColumnQualifier + QStringLiteral("Subject"), QStringLiteral("or"), false, bound,
+                         ColumnsUpperCased);
 }
 
 QString TMailFilter::ToCondition(QVariantList* bound) const {
-    return LikeCondition(To, QStringLiteral(";"), QStringLiteral("Recipients"), QStringLiteral("or"), true, bound);
+    return LikeCondition(To, QStringLiteral(";"), ColumnQualifier + QStringLiteral("Recipients"), QStringLiteral("or"), true, bound,
+                         ColumnsUpperCased);
 }
 
 void TMailFilter::Apply(int folderId) const {

@@ -30,6 +30,11 @@ public:
     bool SenderKnown = false;
     int Color = 0;
     int ID = 0;
+    // The conditions test columns that hold upper-cased text already (the search's copies): the
+    // values are compared without upper().
+    bool ColumnsUpperCased = false;
+    // Put before every column name of the conditions (a table alias and its dot); none by default.
+    QString ColumnQualifier;
 
     // The description's lines, made on first use.
     QStringList& GetDescription();
@@ -52,9 +57,11 @@ public:
     QString ActionPrefix() const;
     static QString StripTrailingAnd(const QString& text);
     // One condition from one condition text: each non-empty value becomes an alternative
-    // "Upper(column) like '<VALUE>'", the alternatives joined by the joiner.
+    // "Upper(column) like '<VALUE>'" ("column like" for a column upper-cased already), the
+    // alternatives joined by the joiner.
     static QString LikeCondition(const QString& value, const QString& delimiter, const QString& column,
-                                 const QString& joiner, bool wildcards, QVariantList* bound = nullptr);
+                                 const QString& joiner, bool wildcards, QVariantList* bound = nullptr,
+                                 bool columnUpperCased = false);
     // The patterns a condition text gives ("%VALUE%" for wildcard conditions), in order.
     static QStringList LikePatterns(const QString& value, const QString& delimiter, bool wildcards);
     QString BodyCondition(QVariantList* bound = nullptr) const;

@@ -2,6 +2,7 @@
 // The search's statement and the store commands of its result list. Criteria work like a rule's
 // conditions (the same condition builder), every value is bound, and the result rows carry only
 // the columns the list shows, never the message sources.
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 #include <optional>
@@ -20,10 +21,13 @@ struct TSearchStatement {
     QVariantList values;
 };
 
-// With `textSignatures` (the store keeps the signatures of the message texts) a body condition
-// whose every line holds three characters in a row without wildcards first narrows the rows by
-// the signatures; the condition itself is still tested on each of them, so the result is the same.
-TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria, bool textSignatures = false);
+// Without a connection the conditions are tested on the Mail rows themselves. With the store's
+// connection, on a store that keeps the search's upper-cased copies of the texts, they are tested
+// on those copies, and a body condition whose every line holds three characters in a row without
+// wildcards is first narrowed by the text signatures (read now, on that connection); the
+// condition is still tested on each message let through, so the result is the same.
+TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria,
+                                      const std::optional<QSqlDatabase>& db = std::nullopt);
 
 // Sets ReadDate to now (read) or NULL (unread) for every listed message that still exists, in one
 // transaction; returns the IDs of the rows written (none without a store).

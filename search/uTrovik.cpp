@@ -3,7 +3,6 @@
 #include "FolderImages.h"
 #include "MailListDelegate.h"
 #include "MailListImages.h"
-#include "MailSchema.h"
 #include "core/MessageBox.h"
 #include "ui/ThemeIcon.h"
 #include "store/MailStore.h"
@@ -149,7 +148,9 @@ void TFTrovik::RunSearch() {
         ui->MailListView->Model()->SetRows({});  // no store: an empty list
         return;
     }
-    const TSearchStatement statement = BuildSearchStatement(criteria, MailSchema::HasTextSignatures(*db));
+    if (!m_mapped)
+        m_mapped.emplace(*db);
+    const TSearchStatement statement = BuildSearchStatement(criteria, db);
     ui->MailListView->LoadFromSql(statement.sql, statement.values);
 }
 

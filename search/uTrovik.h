@@ -3,6 +3,8 @@
 // body lines) in all folders or one; the found messages can be opened in the editor, moved,
 // deleted and marked read or unread. The search program shows it as its only window; a folder
 // view shows the same form, made with the view as owner.
+#include "store/MailStore.h"
+
 #include <QDialog>
 #include <memory>
 #include <optional>
@@ -63,4 +65,5 @@ private:
     QMenu* m_popupMenu = nullptr;
     std::optional<qint32> m_currentMail;
     bool m_splitRestored = false;
+    std::optional<MailStore::MappedReading> m_mapped;  // from the first search on, while the window lives
 };

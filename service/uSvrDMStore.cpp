@@ -1,6 +1,7 @@
 // Storing a received message, and reading the outbox back.
 #include "uSvrDM.h"
 
+#include "MailTextIndex.h"
 #include "core/KillPoint.h"
 #include "core/NuvixError.h"
 #include "store/DayNumbers.h"
@@ -10,6 +11,7 @@
 #include "uWorkDirs.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -55,6 +57,14 @@ void insertUidl(StatementCache& cache, const QSqlDatabase& db, const QString& us
     cache.exec(db, QStringLiteral("insert into UID (UIDL, UserName) values (?,?)"), {uidl, nonNull(userName)});
 }
 
+// Once the messages written from ID `first` on (rules' copies included) filled a block of text
+// signatures, the block is turned into slices within the same transaction.
+void sealFilledBlocks(StatementCache& cache, const QSqlDatabase& db, qint64 first) {
+    const QVariant last = cache.firstValue(db, QStringLiteral("select seq from sqlite_sequence where name = 'Mail'"));
+    if (first > 0 && last.isValid() && MailTextIndex::FilledBlock(first, last.toLongLong()))
+        MailTextIndex::SealFullBlocks(db);
+}
+
 }  // namespace
 
 qint64 TServerDataModule::StoreMail(int folderId, const TMailRecord& record, const QString& uid) const {
@@ -78,6 +88,7 @@ qint64 TServerDataModule::StoreRecordInFolder(int folderId, const TMailRecord& r
     const qint64 id = insertMail(m_statements, *db, folderId, record, uid);
     if (!uidl.isNull())
         insertUidl(m_statements, *db, userName, uidl);
+    sealFilledBlocks(m_statements, *db, id);
     KillPoint("in-transaction");
     transaction.commit();
     return id;
@@ -144,6 +155,8 @@ std::vector<TStoreResult> TServerDataModule::StoreIncomingRecords(const std::vec
                                              "(select 1 from Mail where UID=?)"),
                               {uid, uid});
         m_statements.exec(*db, QStringLiteral("update mail set ID_FOLDER=? where ID_FOLDER=?"), {inbox, StagingFolderId});
+        const auto written = std::find_if(results.begin(), results.end(), [](const TStoreResult& r) { return r.mailId > 0; });
+        sealFilledBlocks(m_statements, *db, written == results.end() ? 0 : written->mailId);
     }
     transaction.commit();
     for (TStoreResult& result : results)

@@ -23,18 +23,32 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
+#include <sys/resource.h>
 #include <stdexcept>
 
 namespace {
 
 QTextStream out(stdout);
 
-double timed(const std::function<void()>& work) {
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The wall seconds of the work; its CPU seconds (this process, every thread) go to `cpu`. On a
+// shared machine the CPU seconds move far less than the wall seconds.
+double timed(const std::function<void()>& work, double* cpu = nullptr) {
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuSeconds();
     work();
+    if (cpu)
+        *cpu = cpuSeconds() - cpu0;
     return t.nsecsElapsed() / 1e9;
 }
+
+QString seconds(double wall, double cpu) { return QString::asprintf("%.3f s (cpu %.3f s)", wall, cpu); }
 
 QByteArray messageTo(int count) {
     QByteArray m = "From: Sender <sender@example.org>\r\nSubject: many recipients\r\nTo: first@example.org";
@@ -69,6 +83,7 @@ void recipients(int n) {
 void settings(int n) {
     const QString values = QStringLiteral("\\Software\\Morvane\\Nuvix\\BenchValues");
     const QString keys = QStringLiteral("\\Software\\Morvane\\Nuvix\\BenchKeys");
+    double writeCpu = 0, readCpu = 0, changeCpu = 0;
     const double write = timed([&] {
         RegistryFile::modify([&](RegTree& tree) {
             // Both made first: making one adds to their common parent, which may move the other.
@@ -83,7 +98,7 @@ void settings(int n) {
             }
             return true;
         });
-    });
+    }, &writeCpu);
     int found = 0;
     const double read = timed([&] {
         TRegistry reg;
@@ -93,21 +108,21 @@ void settings(int n) {
         for (int i = 0; i < n; ++i)
             found += reg.KeyExists(keys + QStringLiteral("\\Key%1").arg(i)) ? 1 : 0;
         found += int(reg.GetValueNames().size());
-    });
+    }, &readCpu);
     if (found != 3 * n)
         throw std::runtime_error("settings read back wrong");
     const double change = timed([&] {
         TRegistry reg;
         reg.OpenKey(values, false);
         reg.WriteString(QStringLiteral("Value%1").arg(n / 2), QStringLiteral("changed"));
-    });
+    }, &changeCpu);
     RegistryFile::modify([&](RegTree& tree) {
         tree.remove(RegRoot::CurrentUser, splitKeyPath(values));
         tree.remove(RegRoot::CurrentUser, splitKeyPath(keys));
         return true;
     });
-    out << "settings   " << n << "  write " << write << " s  read each " << read << " s  change one " << change << " s"
-        << Qt::endl;
+    out << "settings   " << n << "  write " << seconds(write, writeCpu) << "  read each " << seconds(read, readCpu)
+        << "  change one " << seconds(change, changeCpu) << Qt::endl;
 }
 
 }  // namespace

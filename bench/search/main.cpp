@@ -5,6 +5,7 @@
 //   bench_search import <root> <maildir>   makes a Nuvix root with a store at <root> and stores every
 //                                          message of <maildir>/new the way the mail import does
 //                                          (parsed, attachments taken out, FilterMsg made);
+//   bench_search setup <root>              brings a kept root's store up to date, as nuvix-setup does;
 //   bench_search fts5 <root> <db>          writes the peer's index of the store's subjects and
 //                                          message texts into the database file <db>;
 //   bench_search search <root> <db> <rounds> <query>...
@@ -14,8 +15,8 @@
 //                                          <lowest ms> <highest ms>".
 // The settings file lives inside <root>, so nothing of the user's is touched.
 #include "MailRecord.h"
+#include "MailTextIndex.h"
 #include "MailRows.h"
-#include "MailSchema.h"
 #include "SetupRoot.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
@@ -64,9 +65,23 @@ int Import(const QString& root, const QString& maildir) {
         if (++stored % 10000 == 0)
             std::fprintf(stderr, "  %d messages stored\n", stored);
     }
+    {  // as the import's own store steps do once a block of messages is full
+        MailStore::Transaction transaction(db);
+        MailTextIndex::SealFullBlocks(db);
+        transaction.commit();
+    }
     MailStore::run(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     std::printf("imported %d messages in %.1f s; store %.0f MB\n", stored, timer.elapsed() / 1000.0,
                 QFileInfo(MailStore::databaseFile(setup.storeDir)).size() / 1048576.0);
+    return 0;
+}
+
+int Setup(const QString& root) {
+    UseRoot(root);
+    QElapsedTimer timer;
+    timer.start();
+    SetupRoot(root + "/nuvix", QCoreApplication::applicationDirPath());
+    std::printf("store set up in %.1f s\n", timer.elapsed() / 1000.0);
     return 0;
 }
 
@@ -142,13 +157,13 @@ void Print(const char* who, const Query& q, Timing t) {
     std::fflush(stdout);
 }
 
-size_t NuvixSearch(const Query& q, bool textSignatures) {
+size_t NuvixSearch(const Query& q, const QSqlDatabase& db) {
     TSearchCriteria criteria;
     if (q.subject)
         criteria.Subject = "*" + q.text + "*";
     else
         criteria.Body = q.text + "\r\n";
-    const TSearchStatement statement = BuildSearchStatement(criteria, textSignatures);
+    const TSearchStatement statement = BuildSearchStatement(criteria, db);
     std::vector<TMailNodeData> rows;
     ReadMailRows(statement.sql, statement.values, rows);
     return rows.size();
@@ -182,7 +197,8 @@ size_t Fts5Search(const Sqlite& db, const Query& q) {
 
 int Search(const QString& root, const QString& ftsFile, int rounds, const QStringList& queries) {
     UseRoot(root);
-    const bool textSignatures = MailSchema::HasTextSignatures(*MailDatabase());
+    const QSqlDatabase db = MailDatabase().value();
+    const MailStore::MappedReading mapped(db);  // as the search window reads, while it is open
     const Sqlite fts(ftsFile);
     for (const QString& spec : queries) {
         Query q;
@@ -191,7 +207,7 @@ int Search(const QString& root, const QString& ftsFile, int rounds, const QStrin
         if (!q.subject && !spec.startsWith(QLatin1String("body:")))
             throw std::runtime_error("a query is subject:TEXT or body:TEXT");
         q.text = spec.mid(spec.indexOf(u':') + 1);
-        Print("nuvix", q, Time(rounds, [&] { return NuvixSearch(q, textSignatures); }));
+        Print("nuvix", q, Time(rounds, [&] { return NuvixSearch(q, db); }));
         Print("fts5", q, Time(rounds, [&] { return Fts5Search(fts, q); }));
     }
     return 0;
@@ -205,6 +221,8 @@ int main(int argc, char** argv) {
     try {
         if (args.size() >= 4 && args[1] == "import")
             return Import(args[2], args[3]);
+        if (args.size() >= 3 && args[1] == "setup")
+            return Setup(args[2]);
         if (args.size() >= 4 && args[1] == "fts5")
             return BuildFts5(args[2], args[3]);
         if (args.size() >= 6 && args[1] == "search")
@@ -214,7 +232,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr,
-                 "usage: bench_search import <root> <maildir> | fts5 <root> <db> | "
+                 "usage: bench_search import <root> <maildir> | setup <root> | fts5 <root> <db> | "
                  "search <root> <db> <rounds> <query>...\n");
     return 64;
 }

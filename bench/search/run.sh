@@ -90,7 +90,7 @@ rm -rf "$T/src"
 fi
 echo "mail: $(ls "$T/mail/new" | wc -l) messages, $(du -sm "$T/mail/new" | cut -f1) MB"
 # 2. Our store, filled the way the mail import fills it, and the FTS5 peer's index of its texts.
-[ -d "$T/root" ] || "$BIN" import "$T/root" "$T/mail"
+if [ -d "$T/root" ]; then "$BIN" setup "$T/root"; else "$BIN" import "$T/root" "$T/mail"; fi
 [ -f "$T/fts5.db" ] || "$BIN" fts5 "$T/root" "$T/fts5.db"
 
 # 3. notmuch's index of the same Maildir.

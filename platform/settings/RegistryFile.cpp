@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -47,7 +48,11 @@ struct Cache {
     QString file;
     Identity identity;
     std::shared_ptr<const RegTree> tree;
+    bool damaged = false;  // the tree stands for a damaged file (read as empty)
+    size_t contentHash = 0;  // of the bytes the tree was read from or written as
 };
+
+size_t hashOf(const QByteArray& bytes) { return qHashBits(bytes.constData(), size_t(bytes.size()), 0x6e757678); }
 
 Cache& cache() {
     static Cache c;
@@ -60,7 +65,7 @@ constexpr qint64 MaxFileBytes = qint64(16) << 20;
 
 // Reads and parses the file. A damaged or oversized file is kept aside (never overwritten) and
 // read as empty, so programs still start and the user's old settings can be recovered by hand.
-RegTree readFile(const QString& file, bool forWrite) {
+RegTree readFile(const QString& file, bool forWrite, bool* damagedFile = nullptr, size_t* contentHash = nullptr) {
     QFile f(file);
     if (!f.exists())
         return RegTree();
@@ -71,9 +76,14 @@ RegTree readFile(const QString& file, bool forWrite) {
             throw RegistryError(QStringLiteral("The settings file is %1 MB, larger than the %2 MB settings may take")
                                     .arg(f.size() >> 20)
                                     .arg(MaxFileBytes >> 20));
-        return RegTree::fromJson(f.readAll());
+        const QByteArray data = f.readAll();
+        if (contentHash)
+            *contentHash = hashOf(data);
+        return RegTree::fromJson(data);
     } catch (const RegistryError& e) {
         QTextStream(stderr) << e.text() << " (" << file << ")" << Qt::endl;
+        if (damagedFile)
+            *damagedFile = true;
         if (forWrite) {
             const QString aside = file + QStringLiteral(".damaged");
             QFile::remove(aside);
@@ -82,6 +92,32 @@ RegTree readFile(const QString& file, bool forWrite) {
         }
         return RegTree();
     }
+}
+
+// Under the file's lock: its content, to be changed. When the file still holds what this process
+// last read or wrote, that tree is copied (its names and texts are shared, not duplicated) instead
+// of parsing the file again, so a change costs what it changes and one write. The bytes are
+// compared by their hash, not only by the file's identity: a file replaced within the clock's tick
+// may get the inode of the one it replaced.
+RegTree readForWrite(const QString& file) {
+    Cache& c = cache();
+    std::unique_lock guard(c.lock);
+    if (!c.tree || c.damaged || c.file != file || !(c.identity == identityOf(file)))
+        return guard.unlock(), readFile(file, true);
+    const std::shared_ptr<const RegTree> cached = c.tree;
+    const size_t cachedHash = c.contentHash;
+    guard.unlock();
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || hashOf(f.readAll()) != cachedHash)
+        return readFile(file, true);
+    guard.lock();
+    // Nobody else holds the cached tree: it is taken over, not copied; the write puts the changed
+    // tree back (until then readers read the file).
+    if (c.tree == cached && c.tree.use_count() == 2) {
+        c.tree.reset();
+        return std::move(const_cast<RegTree&>(*cached));
+    }
+    return *cached;
 }
 
 // Takes the file's lock (made beside it), waiting a while for another writer.
@@ -96,19 +132,21 @@ void takeLock(const QString& file, QLockFile& lock) {
 
 // Replaces the file atomically (under its lock) and keeps what was written as the snapshot.
 void writeFile(const QString& file, RegTree tree) {
-    const QByteArray json = tree.toJson();
-    if (json.size() > MaxFileBytes)  // it would be refused when read back
+    const QByteArray bytes = tree.toJson();
+    if (bytes.size() > MaxFileBytes)  // it would be refused when read back
         throw RegistryError(QStringLiteral("The settings file \"%1\" is not written: it would be larger than %2 MB")
                                 .arg(file)
                                 .arg(MaxFileBytes >> 20));
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(json) < 0 || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.commit())
         throw RegistryError(QStringLiteral("Cannot write the settings file \"%1\": %2").arg(file, out.errorString()));
     Cache& c = cache();
     std::lock_guard guard(c.lock);
     c.file = file;
     c.identity = identityOf(file);
     c.tree = std::make_shared<const RegTree>(std::move(tree));
+    c.damaged = false;
+    c.contentHash = hashOf(bytes);
 }
 
 }  // namespace
@@ -143,10 +181,14 @@ std::shared_ptr<const RegTree> snapshot() {
     const Identity now = identityOf(file);
     if (c.tree && c.file == file && c.identity == now)
         return c.tree;
-    auto tree = std::make_shared<const RegTree>(readFile(file, false));
+    bool damaged = false;
+    size_t contentHash = 0;
+    auto tree = std::make_shared<const RegTree>(readFile(file, false, &damaged, &contentHash));
     c.file = file;
     c.identity = now;
     c.tree = tree;
+    c.damaged = damaged;
+    c.contentHash = contentHash;
     return tree;
 }
 
@@ -159,7 +201,7 @@ void modify(const std::function<bool(RegTree&)>& change) {
     }
     QLockFile lock(file + QStringLiteral(".lock"));
     takeLock(file, lock);
-    RegTree tree = readFile(file, true);
+    RegTree tree = readForWrite(file);
     if (change(tree))
         writeFile(file, std::move(tree));
 }
@@ -170,7 +212,7 @@ Batch::Batch() {
     const QString file = path();
     m_state = std::make_unique<State>(file);
     takeLock(file, m_state->lock);
-    m_state->tree = readFile(file, true);
+    m_state->tree = readForWrite(file);
     currentBatch = m_state.get();
 }
 

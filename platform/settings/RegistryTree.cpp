@@ -35,23 +35,102 @@ bool removeFrom(Vec& items, QHash<QString, qsizetype>& index, const QString& nam
     return true;
 }
 
-QJsonObject keyToJson(const RegKey& key) {
-    QJsonArray values;
-    for (const RegValue& v : key.values) {
-        QJsonObject o{{"name", v.name}};
-        if (v.type == RegValue::Type::String) {
-            o["type"] = "string";
-            o["data"] = v.text;
-        } else {
-            o["type"] = "integer";
-            o["data"] = v.number;
-        }
-        values.append(o);
+// The file is written as text straight from the tree, laid out as QJsonDocument lays out an
+// indented document (object members in name order): building the document first cost more time
+// and memory than everything else a change of one value does in a key of many values.
+void appendEscaped(QByteArray& out, uchar c) {
+    switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\b': out += "\\b"; break;
+    case '\f': out += "\\f"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default: {
+        const char hex[] = "0123456789abcdef";
+        const char u[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+        out.append(u, 6);
     }
-    QJsonArray keys;
-    for (const RegKey& k : key.keys)
-        keys.append(keyToJson(k));
-    return QJsonObject{{"name", key.name}, {"values", values}, {"keys", keys}};
+    }
+}
+
+void appendJsonString(QByteArray& out, const QString& text) {
+    out += '"';
+    bool ascii = true;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {  // most names and values: no conversion needed
+        for (const QChar ch : text) {
+            const uchar c = uchar(ch.unicode());
+            if (c >= 0x20 && c != '"' && c != '\\')
+                out += char(c);
+            else
+                appendEscaped(out, c);
+        }
+    } else {
+        for (const char c : text.toUtf8()) {
+            if (uchar(c) >= 0x20 && c != '"' && c != '\\')
+                out += c;
+            else
+                appendEscaped(out, uchar(c));
+        }
+    }
+    out += '"';
+}
+
+void indent(QByteArray& out, int level) {
+    static const char spaces[] = "                                                                ";
+    for (int n = level * 4; n > 0; n -= int(sizeof spaces - 1))
+        out.append(spaces, std::min(n, int(sizeof spaces - 1)));
+}
+
+void appendKey(QByteArray& out, const RegKey& key, int level) {
+    out += "{\n";
+    indent(out, level + 1);
+    out += "\"keys\": [\n";
+    for (size_t i = 0; i < key.keys.size(); ++i) {
+        indent(out, level + 2);
+        appendKey(out, key.keys[i], level + 2);
+        out += i + 1 < key.keys.size() ? ",\n" : "\n";
+    }
+    indent(out, level + 1);
+    out += "],\n";
+    indent(out, level + 1);
+    out += "\"name\": ";
+    appendJsonString(out, key.name);
+    out += ",\n";
+    indent(out, level + 1);
+    out += "\"values\": [\n";
+    for (size_t i = 0; i < key.values.size(); ++i) {
+        const RegValue& v = key.values[i];
+        indent(out, level + 2);
+        out += "{\n";
+        indent(out, level + 3);
+        out += "\"data\": ";
+        if (v.type == RegValue::Type::String)
+            appendJsonString(out, v.text);
+        else
+            out += QByteArray::number(v.number);
+        out += ",\n";
+        indent(out, level + 3);
+        out += "\"name\": ";
+        appendJsonString(out, v.name);
+        out += ",\n";
+        indent(out, level + 3);
+        out += v.type == RegValue::Type::String ? "\"type\": \"string\"\n" : "\"type\": \"integer\"\n";
+        indent(out, level + 2);
+        out += i + 1 < key.values.size() ? "},\n" : "}\n";
+    }
+    indent(out, level + 1);
+    out += "]\n";
+    indent(out, level);
+    out += '}';
 }
 
 [[noreturn]] void damaged(const QString& why) {
@@ -159,11 +238,14 @@ bool RegTree::remove(RegRoot r, const QStringList& path) {
 }
 
 QByteArray RegTree::toJson() const {
-    QJsonArray roots_;
-    for (const RegKey& r : roots)
-        roots_.append(keyToJson(r));
-    QJsonObject doc{{"format", "nuvix-settings"}, {"version", 1}, {"roots", roots_}};
-    return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+    QByteArray out = "{\n    \"format\": \"nuvix-settings\",\n    \"roots\": [\n";
+    for (size_t i = 0; i < std::size(roots); ++i) {
+        indent(out, 2);
+        appendKey(out, roots[i], 2);
+        out += i + 1 < std::size(roots) ? ",\n" : "\n";
+    }
+    out += "    ],\n    \"version\": 1\n}\n";
+    return out;
 }
 
 RegTree RegTree::fromJson(const QByteArray& json) {

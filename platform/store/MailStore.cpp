@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -28,60 +27,43 @@ qint64 monotonicMs() {
         .count();
 }
 
-// Rules upper-case the same columns of the same new messages once per rule, and a search the
-// same text once per condition: results are kept per connection, keyed by the exact text, so
-// each text is mapped once. The kept results are bounded in bytes (all are dropped when full);
-// a connection is used by one thread at a time.
-struct UpperCache {
-    static constexpr qsizetype MaxBytes = 4 << 20;      // longer texts are mapped every time
-    static constexpr qsizetype MaxKeptBytes = 16 << 20;  // texts and results together
-    QHash<QByteArray, QString> kept;
-    qsizetype keptBytes = 0;
-
-    const QString* find(const char* text, int bytes) const {
-        const auto it = kept.constFind(QByteArray::fromRawData(text, bytes));
-        return it == kept.cend() ? nullptr : &it.value();
-    }
-    void keep(QByteArray in, const QString& out) {
-        const qsizetype bytes = in.size() + out.size() * 2;
-        if (keptBytes + bytes > MaxKeptBytes) {
-            kept.clear();
-            keptBytes = 0;
-        }
-        keptBytes += bytes;
-        kept.insert(std::move(in), out);
-    }
-};
-
-// upper(x): NULL stays NULL; anything else is read as text and mapped one code point at a time,
-// exactly like the string toolkit, so rules and searches ignore case beyond ASCII too.
+// upper(x): NULL stays NULL; anything else is read as UTF-8 text and mapped one code point at a
+// time, exactly like the string toolkit, so rules and searches ignore case beyond ASCII too.
 void sqlUpper(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    auto* cache = static_cast<UpperCache*>(sqlite3_user_data(ctx));
-    const char* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const int utf8Bytes = sqlite3_value_bytes(argv[0]);
-    if (const QString* known = utf8 ? cache->find(utf8, utf8Bytes) : nullptr) {
-        sqlite3_result_text16(ctx, known->utf16(), int(known->size() * 2), SQLITE_TRANSIENT);
-        return;
-    }
-    const QByteArray key = utf8 && utf8Bytes <= UpperCache::MaxBytes ? QByteArray(utf8, utf8Bytes) : QByteArray();
-    const void* text = sqlite3_value_text16(argv[0]);  // may convert the value: the UTF-8 pointer is gone
-    const int bytes = sqlite3_value_bytes16(argv[0]);
-    const QString in = QString::fromUtf16(static_cast<const char16_t*>(text), bytes / 2);
-    const QString out = CaseMap::upper(in);
-    sqlite3_result_text16(ctx, out.utf16(), int(out.size() * 2), SQLITE_TRANSIENT);
-    if (utf8 && utf8Bytes <= UpperCache::MaxBytes)
-        cache->keep(key, out);
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    QByteArray out;
+    if (text)
+        CaseMap::upperUtf8(text, bytes, out);
+    sqlite3_result_text64(ctx, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-// Our upper() and the text signatures, which the store's triggers call.
+// text_holds(text, piece): whether the text holds the piece, byte for byte; NULL when the text is
+// NULL. Like the engine's LIKE, both end at a NUL. For upper-cased text and an upper-cased piece
+// without wildcards this is exactly text LIKE '%piece%', found with memmem instead of trying the
+// pattern at every letter it starts with.
+void sqlTextHolds(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const size_t textBytes = text ? strnlen(text, size_t(sqlite3_value_bytes(argv[0]))) : 0;
+    const char* piece = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const size_t pieceBytes = piece ? strnlen(piece, size_t(sqlite3_value_bytes(argv[1]))) : 0;
+    sqlite3_result_int(ctx, memmem(text ? text : "", textBytes, piece ? piece : "", pieceBytes) != nullptr ? 1 : 0);
+}
+
+// Our upper(), text_holds() and the text signatures, which the store's triggers call.
 bool registerFunctions(sqlite3* h) {
-    return sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, new UpperCache, sqlUpper,
-                                      nullptr, nullptr,
-                                      [](void* cache) { delete static_cast<UpperCache*>(cache); }) == SQLITE_OK &&
+    return sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr,
+                                      nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(h, "text_holds", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlTextHolds,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK &&
            TextSignature::registerFunctions(h);
 }
 
@@ -252,6 +234,21 @@ void Transaction::commit() {
     if (!q.exec(m_nested ? QStringLiteral("RELEASE nested") : QStringLiteral("COMMIT")))
         raise(q.lastError());
     m_open = false;
+}
+
+namespace {
+thread_local int t_mappedReaders = 0;
+}
+
+MappedReading::MappedReading(const QSqlDatabase& db) : m_handle(nativeHandle(db)) {
+    if (m_handle && t_mappedReaders++ == 0)  // the engine caps it at its own largest map
+        sqlite3_exec(m_handle, "PRAGMA mmap_size=4294967296", nullptr, nullptr, nullptr);
+}
+
+MappedReading::~MappedReading() {
+    // A connection closed meanwhile took its map with it.
+    if (m_handle && --t_mappedReaders == 0 && nativeHandle(QSqlDatabase::database(connectionName(), false)) == m_handle)
+        sqlite3_exec(m_handle, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
 }
 
 int schemaVersion(const QSqlDatabase& db) {

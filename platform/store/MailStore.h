@@ -78,6 +78,21 @@ private:
     bool m_nested = false;
 };
 
+// While one lives, this thread's connection reads the database file through a memory map: a search
+// that reads many rows spread over the file then copies no page and makes no call per page. Kept
+// for as long as a window searches (making the map again for each search costs a fault for every
+// page it reads); the last one to go gives the connection its plain reads back.
+class MappedReading {
+public:
+    explicit MappedReading(const QSqlDatabase& db);
+    ~MappedReading();
+    MappedReading(const MappedReading&) = delete;
+    MappedReading& operator=(const MappedReading&) = delete;
+
+private:
+    sqlite3* m_handle;
+};
+
 // Creates the store in `storeDir` when it has no database yet, then brings it to the version
 // scripts.size(): for each version n above the store's own, the script scripts[n - 1] (a file or
 // resource path) runs in its own transaction and sets user_version to n itself, so an older store

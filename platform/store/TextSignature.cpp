@@ -12,30 +12,81 @@ namespace {
 constexpr int Bits = Bytes * 8;
 static_assert((Bits & (Bits - 1)) == 0, "the bit index is taken from the top bits of a hash");
 
-void addTrigram(QByteArray& signature, uint a, uint b, uint c) {
-    const quint64 key = (quint64(a) << 42) | (quint64(b) << 21) | quint64(c);
+inline void addTrigram(uchar* bits, quint64 a, quint64 b, quint64 c) {
+    const quint64 key = (a << 42) | (b << 21) | c;
     const quint64 bit = (key * 0x9E3779B97F4A7C15ull) >> (64 - 13);
     static_assert(Bits == 1 << 13);
-    signature[int(bit >> 3)] = char(signature[int(bit >> 3)] | (1 << (bit & 7)));
+    bits[bit >> 3] |= uchar(1 << (bit & 7));
 }
 
 // Adds the trigrams of the code points [begin, end).
 void addRun(QByteArray& signature, const uint* begin, const uint* end) {
+    uchar* bits = reinterpret_cast<uchar*>(signature.data());
     for (const uint* p = begin; p + 2 < end; ++p)
-        addTrigram(signature, p[0], p[1], p[2]);
+        addTrigram(bits, p[0], p[1], p[2]);
 }
 
-QString textOf(sqlite3_value* value) {
-    const void* text = sqlite3_value_text16(value);
-    const int bytes = sqlite3_value_bytes16(value);
-    return QString::fromUtf16(static_cast<const char16_t*>(text), bytes / 2);
+// The trigrams of UTF-8 text that is upper-cased already (and so well formed).
+void addUpperUtf8(QByteArray& signature, const char* text, qsizetype bytes) {
+    uchar* bits = reinterpret_cast<uchar*>(signature.data());
+    const uchar* p = reinterpret_cast<const uchar*>(text);
+    const uchar* const end = p + bytes;
+    const auto next = [&]() -> quint64 {
+        quint64 c = *p++;
+        if (c >= 0xC0) {
+            const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+            c &= 0x3F >> more;
+            for (int i = 0; i < more && p != end; ++i)
+                c = (c << 6) | (*p++ & 0x3F);
+        }
+        return c;
+    };
+    if (end - p < 3)
+        return;
+    quint64 a = next();
+    quint64 b = p != end ? next() : 0;
+    while (p != end) {
+        const quint64 c = next();
+        addTrigram(bits, a, b, c);
+        a = b;
+        b = c;
+    }
 }
 
+// text_signature(text), and upper_text_signature(text) of a text our upper() made already (the
+// function's user data says which). NULL has no trigram: an empty signature, which no pattern
+// with a run is covered by.
 void sqlSignature(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    // NULL has no trigram: an empty signature, which no pattern with a run is covered by.
-    const QByteArray signature =
-        argc == 1 && sqlite3_value_type(argv[0]) != SQLITE_NULL ? ofText(textOf(argv[0])) : QByteArray(Bytes, '\0');
+    QByteArray signature(Bytes, '\0');
+    if (argc == 1 && sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const int bytes = sqlite3_value_bytes(argv[0]);
+        if (sqlite3_user_data(ctx)) {
+            addUpperUtf8(signature, text, text ? bytes : 0);
+        } else {
+            QByteArray upper;
+            if (text)
+                CaseMap::upperUtf8(text, bytes, upper);
+            addUpperUtf8(signature, upper.constData(), upper.size());
+        }
+    }
     sqlite3_result_blob(ctx, signature.constData(), signature.size(), SQLITE_TRANSIENT);
+}
+
+// text_slice_or(a, b): the bits of both (the longer one's length); NULL counts as no bits.
+void sqlSliceOr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    QByteArray out;
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            continue;
+        const uchar* bits = static_cast<const uchar*>(sqlite3_value_blob(argv[i]));
+        const int n = sqlite3_value_bytes(argv[i]);
+        if (out.size() < n)
+            out.append(QByteArray(n - out.size(), '\0'));
+        for (int k = 0; k < n; ++k)
+            out[k] = char(uchar(out[k]) | bits[k]);
+    }
+    sqlite3_result_blob(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
 void sqlCovers(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -54,8 +105,8 @@ void sqlCovers(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 QByteArray ofText(const QString& text) {
     QByteArray signature(Bytes, '\0');
-    const QList<uint> codes = CaseMap::upper(text).toUcs4();
-    addRun(signature, codes.constData(), codes.constData() + codes.size());
+    const QByteArray upper = CaseMap::upper(text).toUtf8();
+    addUpperUtf8(signature, upper.constData(), upper.size());
     return signature;
 }
 
@@ -89,8 +140,13 @@ bool covers(const QByteArray& signature, const QByteArray& pattern) {
 }
 
 bool registerFunctions(sqlite3* handle) {
-    return sqlite3_create_function_v2(handle, "text_signature", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+    static int upperCased = 1;
+    return sqlite3_create_function_v2(handle, "text_signature", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                       sqlSignature, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(handle, "upper_text_signature", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                      &upperCased, sqlSignature, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(handle, "text_slice_or", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      sqlSliceOr, nullptr, nullptr, nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(handle, "text_signature_covers", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                       sqlCovers, nullptr, nullptr, nullptr) == SQLITE_OK;
 }

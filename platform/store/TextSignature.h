@@ -23,7 +23,9 @@ std::optional<QByteArray> ofLikePattern(const QString& pattern);
 // Whether the signature has every bit of the pattern's.
 bool covers(const QByteArray& signature, const QByteArray& pattern);
 
-// Registers text_signature(text) and text_signature_covers(signature, pattern) on a connection.
+// Registers text_signature(text), upper_text_signature(text) (of a text upper-cased by the store's
+// upper() already), text_signature_covers(signature, pattern) and text_slice_or(bits, bits) (the
+// bits of both) on a connection.
 bool registerFunctions(sqlite3* handle);
 
 }  // namespace TextSignature

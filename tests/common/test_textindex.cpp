@@ -1,6 +1,7 @@
 // The text signatures: they let through every message whose upper-cased text matches a like
 // pattern, follow every change of the Mail rows, and an older store gets them when set up again.
 #include "MailSchema.h"
+#include "MailTextIndex.h"
 #include "TempRoot.h"
 #include "store/MailStore.h"
 #include "store/TextSignature.h"
@@ -76,9 +77,12 @@ TEST(TextSignature, FollowsInsertsUpdatesDeletesAndCopies) {
 TEST(TextSignature, OlderStoreGetsThemWhenSetUpAgain) {
     TempRoot env;
     const int a = Add(env, "an Invoice for you");
-    // What a store of the version before looked like.
-    for (const char* drop : {"drop trigger Mail_Sig_Insert", "drop trigger Mail_Sig_Update", "drop trigger Mail_Sig_Delete",
-                             "drop table MailTextSig", "pragma user_version=2"})
+    // What a store of version 2 looked like.
+    for (const char* drop : {"drop trigger Mail_Search_Insert", "drop trigger Mail_Search_Header_Update",
+                             "drop trigger Mail_Search_List_Update", "drop trigger Mail_Search_Body_Update",
+                             "drop trigger Mail_Search_Delete", "drop table MailSearchHeader", "drop table MailSearchBody",
+                             "drop table MailTextSlice", "drop trigger Mail_Sig_Delete", "drop table MailTextSig",
+                             "pragma user_version=2"})
         env.exec(drop);
     const int b = Add(env, "second invoice");
     EXPECT_FALSE(MailSchema::HasTextSignatures(env.db()));
@@ -92,3 +96,79 @@ TEST(TextSignature, OlderStoreGetsThemWhenSetUpAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows whose search copies differ from what upper() makes of the Mail row, or that have none.
+int StaleCopies(const TempRoot& env) {
+    return env.scalar("select count(*) from Mail m left join MailSearchHeader h on h.ID = m.ID "
+                      "left join MailSearchBody b on b.ID = m.ID where h.ID is null or b.ID is null "
+                      "or h.Subject is not upper(m.Subject) or h.FromAddress is not upper(m.FromAddress) "
+                      "or h.Recipients is not upper(m.Recipients) or h.CC is not upper(m.CC) "
+                      "or h.ID_Folder is not m.ID_Folder or h.HasHTML is not m.HasHTML "
+                      "or h.ReturnReceipt is not m.ReturnReceipt or h.Color is not m.Color "
+                      "or b.FilterMsg is not upper(m.FilterMsg)")
+        .toInt();
+}
+
+}  // namespace
+
+TEST(SearchCopies, FollowInsertsUpdatesDeletesAndCopies) {
+    TempRoot env;
+    const int a = int(env.exec("insert into Mail (Subject, FromAddress, Recipients, CC, ID_Folder, FilterMsg, HasHTML) "
+                               "values ('Grüße', 'ann@x.org', 'me@y.org;', '', 2, 'aus München', 1)"));
+    const int b = Add(env, QVariant());
+    EXPECT_EQ(env.scalar("select FilterMsg from MailSearchBody where ID=?", {a}).toString(), "AUS MÜNCHEN");
+    EXPECT_EQ(StaleCopies(env), 0);
+    env.exec("update Mail set Subject='ärger', CC='boss@x.org;' where ID=?", {a});
+    env.exec("update Mail set ID_Folder=5, Color=255, ReturnReceipt=1 where ID=?", {a});
+    env.exec("update Mail set FilterMsg='now text' where ID=?", {b});
+    env.exec("update Mail set ReadDate=45000 where ID=?", {b});
+    EXPECT_EQ(StaleCopies(env), 0);
+    const int copy = int(env.exec("insert into Mail (Subject, ID_Folder, FilterMsg) select Subject, 4, FilterMsg "
+                                  "from Mail where ID=?", {a}));
+    EXPECT_EQ(env.scalar("select Subject from MailSearchHeader where ID=?", {copy}).toString(), "ÄRGER");
+    env.exec("delete from Mail where ID=?", {a});
+    EXPECT_EQ(StaleCopies(env), 0);
+    EXPECT_EQ(env.scalar("select count(*) from MailSearchHeader").toInt(), 2);
+    EXPECT_EQ(env.scalar("select count(*) from MailSearchBody").toInt(), 2);
+}
+
+// A store of the version before gets the copies of every message it holds, and the signatures
+// of its full blocks turned into slices, when it is set up again.
+TEST(SearchCopies, AVersionThreeStoreGetsThemWhenSetUpAgain) {
+    TempRoot env(false);
+    const QString dir = env.dir() + QStringLiteral("/old");
+    ASSERT_TRUE(MailStore::createOrUpgrade(dir, MailSchema::Scripts().mid(0, 3)));
+    {
+        QSqlDatabase db = MailStore::connection(dir);
+        ASSERT_EQ(MailStore::schemaVersion(db), 3);
+        EXPECT_FALSE(MailSchema::HasSearchText(db));
+        MailStore::run(db, "insert into Mail (Subject, ID_Folder, FilterMsg) values ('first', 2, 'an Invoice for you')");
+        MailStore::run(db, "update sqlite_sequence set seq = ? where name = 'Mail'", {MailTextIndex::BlockMessages + 5});
+        MailStore::run(db, "insert into Mail (Subject, ID_Folder, FilterMsg) values ('später', 2, 'second INVOICE')");
+    }
+    MailStore::closeConnection();
+
+    EXPECT_FALSE(MailSchema::CreateOrUpgrade(dir));
+    {
+        QSqlDatabase db = MailStore::connection(dir);
+        EXPECT_EQ(MailStore::schemaVersion(db), MailSchema::Version);
+        EXPECT_TRUE(MailSchema::HasSearchText(db));
+        QSqlQuery copies = MailStore::run(db, "select h.Subject, b.FilterMsg from MailSearchHeader h join MailSearchBody b "
+                                              "on b.ID = h.ID order by h.ID");
+        QStringList seen;
+        while (copies.next())
+            seen << copies.value(0).toString() + "|" + copies.value(1).toString();
+        EXPECT_EQ(seen, QStringList({"FIRST|AN INVOICE FOR YOU", "SPÄTER|SECOND INVOICE"}));
+        copies.finish();
+        // The first message's block is full: its signature now lives in the slices.
+        QSqlQuery left = MailStore::run(db, "select count(*) from MailTextSig");
+        ASSERT_TRUE(left.next());
+        EXPECT_EQ(left.value(0).toInt(), 1);
+        left.finish();
+        EXPECT_EQ(*MailTextIndex::Candidates(db, {"%INVOICE%"}),
+                  std::vector<qint64>({1, MailTextIndex::BlockMessages + 6}));
+    }
+    MailStore::closeConnection();
+}

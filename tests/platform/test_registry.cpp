@@ -4,6 +4,8 @@
 #include "settings/RegistryFile.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -231,4 +233,62 @@ TEST(Registry, ABatchReplacesTheFileOnceAndOnlyOnCommit) {
     EXPECT_EQ(inode(), committed);
     EXPECT_EQ(after.ReadString("a"), "1");
     EXPECT_EQ(after.ReadString("old"), "kept");
+}
+
+// The settings file is written as text straight from the tree: every text comes back as it was
+// written, from a fresh read of the file by another reader, and the file stays valid JSON.
+TEST(Registry, EveryTextSurvivesTheFile) {
+    TempRoot env(false);
+    const QString texts[] = {"plain", "quote \" and backslash \\", "lines\r\nand\ttabs", QString(QChar(1)) + "\x1f",
+                             "Grüße 😀 ẞ", "", "trailing\\", QStringLiteral("del \x7f"), "/slashes/"};
+    TRegistry reg;
+    reg.OpenKey("\\Text \"keys\" \\ Ünïcode", true);
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        reg.WriteString(QStringLiteral("v%1 \"%2\"").arg(i).arg(texts[i]), texts[i]);
+        reg.WriteInteger(QStringLiteral("n%1").arg(i), -2147483647 + i);
+    }
+    QFile f(RegistryFile::path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray json = f.readAll();
+    f.close();
+    QJsonParseError error;
+    QJsonDocument::fromJson(json, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    // The same bytes under a new inode: readers parse the file again.
+    QFile::remove(RegistryFile::path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(json);
+    f.close();
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey("\\Text \"keys\" \\ Ünïcode", false));
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        EXPECT_EQ(again.ReadString(QStringLiteral("v%1 \"%2\"").arg(i).arg(texts[i])), texts[i]) << i;
+        EXPECT_EQ(again.ReadInteger(QStringLiteral("n%1").arg(i)), -2147483647 + i);
+    }
+}
+
+// A change starts from what the file holds now, even when another program rewrote it in place
+// so that its inode, size and time stamps look unchanged.
+TEST(Registry, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
+    TempRoot env(false);
+    TRegistry reg;
+    reg.OpenKey("\\K", true);
+    reg.WriteString("v", "one");
+    const QByteArray path = QFile::encodeName(RegistryFile::path());
+    struct stat before {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    {
+        QFile f(RegistryFile::path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray json = f.readAll().replace("\"one\"", "\"two\"");
+        f.seek(0);
+        f.write(json);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    reg.WriteString("w", "added");
+    TRegistry other;
+    ASSERT_TRUE(other.OpenKey("\\K", false));
+    EXPECT_EQ(other.ReadString("v"), "two");
+    EXPECT_EQ(other.ReadString("w"), "added");
 }

@@ -11,11 +11,13 @@
 #include "uSelectFolder.h"
 #include "MailRows.h"
 #include "uRegUtils.h"
+#include "MailTextIndex.h"
 #include "uSearchSql.h"
 #include "uTrovik.h"
 #include "ui_uTrovik.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
@@ -147,30 +149,81 @@ TEST_F(SearchTest, CriteriaWorkLikeRuleConditions) {
     EXPECT_EQ(f->MailListView->Node(Row("Invoice")).FolderName, "InBox");
 }
 
-TEST_F(SearchTest, TextSignaturesNeverChangeTheResult) {
-    const char* bodies[] = {"Pay the invoice now", "INVOICES attached", "Grüße aus München", "in-voice", "ab",
-                            "it's 50% off", "nothing", "invoice\r\nsecond line", "ÜBERWEISUNG", ""};
-    for (const char* b : bodies)
-        Add({.subject = QString::fromUtf8(b), .body = QString::fromUtf8(b)});
-    const char* criteria[] = {"invoice", "INVOICE*", "in*voice", "inv_ice", "münchen", "MÜNCHEN\nab", "ab",
-                              "50%", "it's", "überweisung", "xyz", "invoice\nnothing", "voi"};
-    for (const char* c : criteria) {
-        TSearchCriteria search;
-        search.Body = QString::fromUtf8(c);
-        std::vector<TMailNodeData> scanned, indexed;
-        const TSearchStatement plain = BuildSearchStatement(search, false);
-        const TSearchStatement narrowed = BuildSearchStatement(search, true);
-        ReadMailRows(plain.sql, plain.values, scanned);
-        ReadMailRows(narrowed.sql, narrowed.values, indexed);
-        QStringList a, b;
-        for (const TMailNodeData& n : scanned)
-            a << n.Subject;
-        for (const TMailNodeData& n : indexed)
-            b << n.Subject;
-        a.sort();
-        b.sort();
-        EXPECT_EQ(a, b) << c;
-        EXPECT_FALSE(a.isEmpty() && QByteArray(c) != "xyz") << c;
+// The search reads upper-cased copies of the texts and narrows the body by text signatures, kept
+// in slices for full blocks of IDs and in rows for the open block: it must find exactly the
+// messages the conditions themselves find on the Mail rows.
+TEST_F(SearchTest, CopiesAndSignaturesFindExactlyWhatTheConditionsFind) {
+    const TMail mails[] = {
+        {.subject = "Pay the invoice now", .from = "ann@x.org", .body = "Pay the invoice now"},
+        {.subject = "INVOICES attached", .to = "boss@example.org;me@here.org", .body = "INVOICES attached"},
+        {.subject = "Grüße aus München", .cc = "Bürgermeister@example.org", .body = "Grüße aus München"},
+        {.subject = "in-voice", .body = "in-voice"},
+        {.subject = "ab", .body = "ab"},
+        {.subject = "it's 50% off", .body = "it's 50% off"},
+        {.subject = "two lines", .body = "invoice\r\nsecond line"},
+        {.subject = "ÜBERWEISUNG", .folder = Outbox, .body = "ÜBERWEISUNG"},
+        {.subject = "ǅemal", .body = "ǅemal ĳssel straße"},
+        {.subject = "emoji", .body = "a😀b😀c"},
+        {.subject = "micro", .body = "µ-Meter"},
+        {.subject = "dotless", .body = "ıstanbul"},
+        {.subject = "word at the end", .body = "zephyr at the end: zephyrine"},
+        {.subject = "word at the start", .body = "zephyrine at the start"},
+        {.subject = "my", .body = "my"},
+        {.subject = "empty", .body = ""},
+    };
+    // The same messages in a block that fills up and is turned into slices, and in the open block.
+    for (const TMail& m : mails)
+        Add(m);
+    env.exec("insert into Mail (Subject, ID_Folder) values ('no text', 2)");
+    env.exec("update sqlite_sequence set seq = ? where name = 'Mail'", {MailTextIndex::BlockMessages - 8});
+    for (const TMail& m : mails)
+        Add(m);
+    {
+        MailStore::Transaction t(env.db());
+        MailTextIndex::SealFullBlocks(env.db());
+        t.commit();
+    }
+    ASSERT_GT(env.scalar("select count(*) from MailTextSlice").toInt(), 0);
+    ASSERT_EQ(env.scalar("select count(*) from MailTextSig where ID < ?", {MailTextIndex::BlockMessages}).toInt(), 0);
+    ASSERT_GT(env.scalar("select count(*) from MailTextSig").toInt(), 0);
+    // A message of the sealed block changes its text afterwards.
+    env.exec("update Mail set FilterMsg = 'a brand new quokka text' where ID = 1");
+
+    const struct {
+        TSearchCriteria criteria;
+        int found;  // by the conditions on the rows: the messages stored twice count twice
+    } cases[] = {
+        {{.Body = "invoice"}, 5},   {{.Body = "INVOICE*"}, 5},     {{.Body = "in*voice"}, 7},
+        {{.Body = "inv_ice"}, 5},   {{.Body = "münchen"}, 2},      {{.Body = "MÜNCHEN\nab"}, 4},
+        {{.Body = "ab"}, 2},        {{.Body = "50%"}, 2},           {{.Body = "it's"}, 2},
+        {{.Body = "überweisung"}, 2}, {{.Body = "xyz"}, 0},        {{.Body = "invoice\nnothing"}, 5},
+        {{.Body = "voi"}, 7},       {{.Body = "ǆemal"}, 2},        {{.Body = "😀b"}, 2},
+        {{.Body = "µ-meter"}, 2},   {{.Body = "istanbul"}, 2},     {{.Body = "zephyrine"}, 4},
+        {{.Body = "ne at"}, 2},     {{.Body = "d: z"}, 2},          {{.Body = "y"}, 7},
+        {{.Body = "quokka"}, 1},    {{.Body = "pay the"}, 1},       {{.Body = "STRASSE"}, 0},
+        {{.Subject = "*invoice*"}, 4}, {{.Subject = "invoice"}, 0}, {{.Subject = "*münchen*"}, 2},
+        {{.Subject = "ab"}, 2},     {{.Subject = "*"}, 33},         {{.From = "ANN"}, 2},
+        {{.To = "boss@"}, 2},       {{.CC = "bürger"}, 2},          {{.To = "*example*", .Body = "invoice"}, 2},
+        {{.Subject = "*ü*", .Body = "ü", .FolderId = Outbox}, 2},   {{.Body = "invoice", .FolderId = Inbox}, 5},
+    };
+    for (const auto& c : cases) {
+        std::vector<TMailNodeData> plain, copies;
+        const TSearchStatement onRows = BuildSearchStatement(c.criteria);
+        const TSearchStatement onCopies = BuildSearchStatement(c.criteria, env.db());
+        ASSERT_NE(onRows.sql, onCopies.sql);
+        ReadMailRows(onRows.sql, onRows.values, plain);
+        ReadMailRows(onCopies.sql, onCopies.values, copies);
+        auto ids = [](const std::vector<TMailNodeData>& rows) {
+            QList<int> list;
+            for (const TMailNodeData& n : rows)
+                list << n.ID;
+            std::sort(list.begin(), list.end());
+            return list;
+        };
+        const QString what = c.criteria.Subject + "|" + c.criteria.From + "|" + c.criteria.To + "|" + c.criteria.CC + "|" +
+                             c.criteria.Body;
+        EXPECT_EQ(ids(copies), ids(plain)) << what.toStdString();
+        EXPECT_EQ(int(plain.size()), c.found) << what.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 // Storing a received message: one transaction for the message, its rows, the rules and the
 // UIDL; the rules see it in the staging folder, the rest goes to the inbox.
+#include "MailTextIndex.h"
 #include "QtPrinters.h"
 #include "TempRoot.h"
 #include "core/NuvixError.h"
@@ -274,4 +275,33 @@ TEST(StoreIncoming, AGroupIsStoredTogetherOrNotAtAll) {
     EXPECT_EQ(env.scalar("select count(*) from Mail where Subject in ('first', 'second', 'third')").toInt(), 0);
     EXPECT_EQ(env.scalar("select count(*) from UID where UIDL like 'v%'").toInt(), 0);
     EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=-1").toInt(), 0);
+}
+
+// The group that fills a block of text signatures turns it into slices in its own transaction,
+// and so does the mail import's store step; a failed group leaves the signatures as they were.
+TEST(StoreIncoming, TheMessageThatFillsABlockTurnsItsSignaturesIntoSlices) {
+    TempRoot env;
+    TServerDataModule dm;
+    TMailRecord r = record("zephyrine");
+    r.filterMsg = "a zephyrine here";
+    dm.StoreIncomingRecord(r, {}, "user", "u1");  // ID 1, in block 0
+    env.exec("update sqlite_sequence set seq = ? where name = 'Mail'", {MailTextIndex::BlockMessages - 3});
+    dm.StoreIncomingRecord(r, {}, "user", "u2");  // the last but one ID of block 0: not full yet
+    EXPECT_EQ(env.scalar("select count(*) from MailTextSlice").toInt(), 0);
+    const TIncomingRecord group[] = {{&r, "u3"}, {&r, "u4"}};  // the last ID of block 0 and the first of block 1
+    dm.StoreIncomingRecords({std::begin(group), std::end(group)}, {}, "user");
+    EXPECT_GT(env.scalar("select count(*) from MailTextSlice where Block = 0").toInt(), 0);
+    EXPECT_EQ(env.scalar("select count(*) from MailTextSig where ID < ?", {MailTextIndex::BlockMessages}).toInt(), 0);
+    EXPECT_EQ(env.scalar("select count(*) from MailTextSig").toInt(), 1);
+    const std::optional<std::vector<qint64>> found = MailTextIndex::Candidates(env.db(), {"%ZEPHYRINE%"});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, std::vector<qint64>({1, MailTextIndex::BlockMessages - 2, MailTextIndex::BlockMessages - 1,
+                                           MailTextIndex::BlockMessages}));
+    EXPECT_EQ(*MailTextIndex::Candidates(env.db(), {"%QUOKKA%"}), std::vector<qint64>());
+
+    // The import's store step, one message a transaction, does the same for the next block.
+    env.exec("update sqlite_sequence set seq = ? where name = 'Mail'", {2 * MailTextIndex::BlockMessages - 1});
+    dm.StoreRecordInFolder(inboxId(env), r, {}, {});
+    EXPECT_EQ(env.scalar("select count(*) from MailTextSig").toInt(), 1);
+    EXPECT_GT(env.scalar("select count(*) from MailTextSlice where Block = 1").toInt(), 0);
 }

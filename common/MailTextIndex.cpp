@@ -1,0 +1,134 @@
+#include "MailTextIndex.h"
+
+#include "MailSchema.h"
+#include "store/MailStore.h"
+#include "store/TextSignature.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+#include <map>
+
+namespace MailTextIndex {
+
+namespace {
+
+constexpr int SliceBytes = int(BlockMessages / 8);
+constexpr int SignatureBits = TextSignature::Bytes * 8;
+
+// The signature bits set in `bits`, in order.
+std::vector<int> SetBits(const QByteArray& bits) {
+    std::vector<int> set;
+    for (int i = 0; i < bits.size(); ++i)
+        for (uchar byte = uchar(bits[i]); byte; byte &= uchar(byte - 1))
+            set.push_back(i * 8 + __builtin_ctz(byte));
+    return set;
+}
+
+void SealBlock(const QSqlDatabase& db, qint64 block) {
+    const qint64 first = block * BlockMessages;
+    std::vector<QByteArray> slices(SignatureBits);
+    QSqlQuery rows = MailStore::run(db, QStringLiteral("select ID, Sig from MailTextSig where ID >= ? and ID < ?"),
+                                    {first, first + BlockMessages});
+    while (rows.next()) {
+        const int offset = int(rows.value(0).toLongLong() - first);
+        const QByteArray sig = rows.value(1).toByteArray();
+        for (const int bit : SetBits(sig.left(TextSignature::Bytes))) {
+            QByteArray& slice = slices[size_t(bit)];
+            if (slice.isEmpty())
+                slice = QByteArray(SliceBytes, '\0');
+            slice[offset / 8] = char(uchar(slice[offset / 8]) | (1 << (offset % 8)));
+        }
+    }
+    rows.finish();
+    // A block sealed before (a message of it changed since) keeps its old bits too: they only let
+    // through a message more, which the search's own test then drops.
+    QSqlQuery upsert = MailStore::prepare(
+        db, QStringLiteral("insert into MailTextSlice (Bit, Block, Ids) values (?, ?, ?) on conflict (Bit, Block) "
+                           "do update set Ids = text_slice_or(Ids, excluded.Ids)"));
+    for (int bit = 0; bit < SignatureBits; ++bit) {
+        if (slices[size_t(bit)].isEmpty())
+            continue;
+        upsert.bindValue(0, bit);
+        upsert.bindValue(1, block);
+        upsert.bindValue(2, slices[size_t(bit)]);
+        MailStore::exec(upsert);
+    }
+    MailStore::run(db, QStringLiteral("delete from MailTextSig where ID >= ? and ID < ?"), {first, first + BlockMessages});
+}
+
+// The messages of the sealed blocks that have every bit of the pattern's signature.
+void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, std::vector<qint64>& ids) {
+    std::map<qint64, QByteArray> blocks;  // block -> the bits of its messages that passed so far
+    QSqlQuery slices = MailStore::prepare(db, QStringLiteral("select Block, Ids from MailTextSlice where Bit = ?"));
+    for (size_t i = 0; i < bits.size(); ++i) {
+        slices.bindValue(0, bits[i]);
+        MailStore::exec(slices);
+        std::map<qint64, QByteArray> passed;
+        while (slices.next()) {
+            const qint64 block = slices.value(0).toLongLong();
+            QByteArray slice = slices.value(1).toByteArray();
+            if (i > 0) {
+                const auto before = blocks.find(block);
+                if (before == blocks.end())
+                    continue;
+                const QByteArray& had = before->second;
+                for (qsizetype k = 0; k < slice.size(); ++k)
+                    slice[k] = char(uchar(slice[k]) & (k < had.size() ? uchar(had[k]) : 0));
+            }
+            passed.emplace(block, std::move(slice));
+        }
+        slices.finish();
+        blocks = std::move(passed);
+        if (blocks.empty())
+            return;
+    }
+    for (const auto& [block, slice] : blocks)
+        for (const int offset : SetBits(slice))
+            ids.push_back(block * BlockMessages + offset);
+}
+
+}  // namespace
+
+void SealFullBlocks(const QSqlDatabase& db) {
+    if (!MailSchema::HasSearchText(db))
+        return;
+    QSqlQuery last = MailStore::run(db, QStringLiteral("select seq from sqlite_sequence where name = 'Mail'"));
+    if (!last.next())
+        return;
+    // The first ID of the block the next message goes into: every block below it is full.
+    const qint64 open = (last.value(0).toLongLong() + 1) / BlockMessages * BlockMessages;
+    last.finish();
+    for (;;) {
+        QSqlQuery first = MailStore::run(db, QStringLiteral("select min(ID) from MailTextSig where ID < ?"), {open});
+        if (!first.next() || first.value(0).isNull())
+            return;
+        const qint64 block = first.value(0).toLongLong() / BlockMessages;
+        first.finish();
+        SealBlock(db, block);
+    }
+}
+
+std::optional<std::vector<qint64>> Candidates(const QSqlDatabase& db, const QStringList& patterns) {
+    std::vector<QByteArray> signatures;
+    for (const QString& pattern : patterns) {
+        std::optional<QByteArray> signature = TextSignature::ofLikePattern(pattern);
+        if (!signature)
+            return std::nullopt;
+        signatures.push_back(std::move(*signature));
+    }
+    if (signatures.empty())
+        return std::nullopt;
+    std::vector<qint64> ids;
+    for (const QByteArray& signature : signatures) {
+        SealedCandidates(db, SetBits(signature), ids);
+        QSqlQuery open = MailStore::run(
+            db, QStringLiteral("select ID from MailTextSig where text_signature_covers(Sig, ?)"), {signature});
+        while (open.next())
+            ids.push_back(open.value(0).toLongLong());
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+}  // namespace MailTextIndex
