@@ -1,5 +1,6 @@
 #include "uFilterUser.h"
 
+#include "MailSchema.h"
 #include "StrMan.h"
 #include "core/CaseMap.h"
 #include "core/NuvixError.h"
@@ -179,10 +180,14 @@ QString TMailFilter::LikeCondition(const QString& value, const QString& delimite
         pattern.remove(QChar(u'\0'));
         // "%piece%" on upper-cased text is a plain search for the piece, much quicker than LIKE.
         const QStringView piece = QStringView(pattern).mid(1, pattern.size() - 2);
-        if (columnUpperCased && bound && pattern.size() > 2 && pattern.startsWith(u'%') && pattern.endsWith(u'%') &&
+        if (columnUpperCased && pattern.size() > 2 && pattern.startsWith(u'%') && pattern.endsWith(u'%') &&
             !piece.contains(u'%') && !piece.contains(u'_') && piece.isValidUtf16()) {
-            result += QStringLiteral("text_holds(%1, ?)").arg(column);
-            bound->append(piece.toString());
+            if (bound) {
+                result += QStringLiteral("text_holds(%1, ?)").arg(column);
+                bound->append(piece.toString());
+            } else {
+                result += QStringLiteral("text_holds(%1, %2)").arg(column, sqlLiteral(piece.toString()));
+            }
         } else if (bound) {
             result += (columnUpperCased ? QStringLiteral("%1 like ?") : QStringLiteral("Upper(%1) like ?")).arg(column);
             bound->append(pattern);
@@ -197,34 +202,42 @@ QString TMailFilter::LikeCondition(const QString& value, const QString& delimite
 
 QString TMailFilter::BodyCondition(QVariantList* bound) const {
     // Typed bodies hold LF only; with CR LF the trim drops the CR, so both give the same values.
-    return LikeCondition(Body, QStringLiteral("\n"), ColumnQualifier + QStringLiteral("FilterMsg"), QStringLiteral("or"), true, bound,
-                         ColumnsUpperCased);
+    return LikeCondition(Body, QStringLiteral("\n"), ConditionColumn(QStringLiteral("FilterMsg")), QStringLiteral("or"), true, bound,
+                         ColumnsUpperCased || ReadsCopies);
 }
 
 QString TMailFilter::CCCondition(QVariantList* bound) const {
-    return LikeCondition(CC, QStringLiteral(";"), ColumnQualifier + QStringLiteral("CC"), QStringLiteral("or"), true, bound,
-                         ColumnsUpperCased);
+    return LikeCondition(CC, QStringLiteral(";"), ConditionColumn(QStringLiteral("CC")), QStringLiteral("or"), true, bound,
+                         ColumnsUpperCased || ReadsCopies);
 }
 
 QString TMailFilter::FromCondition(QVariantList* bound) const {
+    const QString from = ReadsCopies ? ConditionColumn(QStringLiteral("FromAddress")) : QStringLiteral("Upper(FromAddress)");
     if (SenderKnown)
-        return QStringLiteral("(Upper(FromAddress) in (select Upper(email) from contacts))");
+        return QStringLiteral("(%1 in (select Upper(email) from contacts))").arg(from);
     // "not in" over a list holding NULL is never true: leave contacts without an address out.
     if (SenderUnknown)
-        return QStringLiteral(
-            "(Upper(FromAddress) not in (select Upper(email) from contacts where email is not NULL))");
-    return LikeCondition(From, QStringLiteral(";"), ColumnQualifier + QStringLiteral("FromAddress"), QStringLiteral("or"), true, bound,
-                         ColumnsUpperCased);
+        return QStringLiteral("(%1 not in (select Upper(email) from contacts where email is not NULL))").arg(from);
+    return LikeCondition(From, QStringLiteral(";"), ConditionColumn(QStringLiteral("FromAddress")), QStringLiteral("or"), true, bound,
+                         ColumnsUpperCased || ReadsCopies);
 }
 
 QString TMailFilter::SubjectCondition(QVariantList* bound) const {
-    return LikeCondition(Subject, QStringLiteral(";"), ColumnQualifier + QStringLiteral("Subject"), QStringLiteral("or"), false, bound,
-                         ColumnsUpperCased);
+    return LikeCondition(Subject, QStringLiteral(";"), ConditionColumn(QStringLiteral("Subject")), QStringLiteral("or"), false, bound,
+                         ColumnsUpperCased || ReadsCopies);
 }
 
 QString TMailFilter::ToCondition(QVariantList* bound) const {
-    return LikeCondition(To, QStringLiteral(";"), ColumnQualifier + QStringLiteral("Recipients"), QStringLiteral("or"), true, bound,
-                         ColumnsUpperCased);
+    return LikeCondition(To, QStringLiteral(";"), ConditionColumn(QStringLiteral("Recipients")), QStringLiteral("or"), true, bound,
+                         ColumnsUpperCased || ReadsCopies);
+}
+
+QString TMailFilter::ConditionColumn(const QString& column) const {
+    if (!ReadsCopies)
+        return ColumnQualifier + column;
+    const QString table = column == QLatin1String("FilterMsg") ? QStringLiteral("MailSearchBody")
+                                                               : QStringLiteral("MailSearchHeader");
+    return QStringLiteral("(select c.%1 from %2 c where c.ID = Mail.ID)").arg(column, table);
 }
 
 void TMailFilter::Apply(int folderId) const {
@@ -282,8 +295,11 @@ void TMailFilterList::ApplyAll(const QSqlDatabase& db, int folderId) const {
                          });
     if (!current) {
         p.statements.clear();
+        const bool copies = MailSchema::HasSearchText(db);
         for (const auto& rule : m_items) {
-            const QString statement = rule->BuildStatement(folderId);
+            TMailFilter onCopies = *rule;
+            onCopies.ReadsCopies = copies;
+            const QString statement = onCopies.BuildStatement(folderId);
             p.statements.push_back(statement.isEmpty() ? std::nullopt
                                                        : std::optional<QSqlQuery>(MailStore::prepare(db, statement)));
         }

@@ -35,6 +35,10 @@ public:
     bool ColumnsUpperCased = false;
     // Put before every column name of the conditions (a table alias and its dot); none by default.
     QString ColumnQualifier;
+    // The conditions read the search's upper-cased copies of a Mail row's texts (kept with the row
+    // by the store's triggers) through the row's ID, never upper-casing the row's own columns again
+    // nor reading the text behind its message source. The statement's table is Mail.
+    bool ReadsCopies = false;
 
     // The description's lines, made on first use.
     QStringList& GetDescription();
@@ -69,6 +73,9 @@ public:
     QString FromCondition(QVariantList* bound = nullptr) const;
     QString SubjectCondition(QVariantList* bound = nullptr) const;
     QString ToCondition(QVariantList* bound = nullptr) const;
+    // What a condition on the column tests: the column (after the qualifier), or its upper-cased
+    // copy when the conditions read copies.
+    QString ConditionColumn(const QString& column) const;
 
     // Runs the rule's statement on the folder (on this thread's store connection, so inside a
     // store transaction it takes part in it). Engine errors raise StoreError.
@@ -94,7 +101,8 @@ public:
     void ApplyAll(int folderId) const;
     // The same on the given connection. The statements are prepared once per folder and kept
     // (reset, so they hold no lock) while the list lives: the tray runs the same rules on the
-    // staging folder after every message it receives.
+    // staging folder after every message it receives. Where the store keeps the search's copies,
+    // the conditions read them (the same messages match).
     void ApplyAll(const QSqlDatabase& db, int folderId) const;
 
 private:

@@ -36,10 +36,14 @@ void sqlUpper(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const int bytes = sqlite3_value_bytes(argv[0]);
-    QByteArray out;
+    // One buffer a thread, kept unless it grew large: a rule upper-cases every contact's address.
+    thread_local QByteArray out;
+    out.resize(0);
     if (text)
         CaseMap::upperUtf8(text, bytes, out);
     sqlite3_result_text64(ctx, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (out.capacity() > (1 << 20))
+        out = QByteArray();
 }
 
 // text_holds(text, piece): whether the text holds the piece, byte for byte; NULL when the text is
