@@ -18,8 +18,7 @@ namespace {
 QStringList SceneNames() {
     QStringList names;
     for (const Scene& s : Scenes())
-        if (s.name != QLatin1String("editor"))  // joins once the editor's window fits the screen
-            names << s.name;
+        names << s.name;
     return names;
 }
 
