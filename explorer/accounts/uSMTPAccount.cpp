@@ -18,6 +18,8 @@ TFormSTMPAccount::TFormSTMPAccount(QWidget* parent) : QDialog(parent), ui(std::m
     connect(ui->ButtonCancel, &QPushButton::clicked, this, &TFormSTMPAccount::ButtonCancelClick);
     CreateFooterEditor();
     FormCreate();
+    // The page tabs come first in the focus chain; a person starts with the server's name.
+    ui->LabeledEditSMTP->setFocus();
 }
 
 TFormSTMPAccount::~TFormSTMPAccount() = default;

@@ -8,6 +8,7 @@
 #include "settings/Registry.h"
 #include "uSMTPAccount.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +158,17 @@ TEST_F(SmtpDialogTest, OkIsTheDefaultButtonOnlyOnTheServerPage) {
     EXPECT_FALSE(Ok(form)->isDefault());
     pages->setCurrentIndex(0);
     EXPECT_TRUE(Ok(form)->isDefault());
+}
+
+// A person who opens the dialog types the server's name straight away: the keys go to the server
+// field, not to the page tabs above it.
+TEST_F(SmtpDialogTest, TypingStartsInTheServerField) {
+    TFormSTMPAccount form;
+    form.NewAccount();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClicks(QApplication::focusWidget(), "smtp.example.org");
+    EXPECT_EQ(Edit(form, "LabeledEditSMTP")->text(), "smtp.example.org");
 }
 
 TEST_F(SmtpDialogTest, CaptionsAndThePortMessageComeFromTheLanguageFile) {
