@@ -14,7 +14,7 @@
 #include <functional>
 
 const char* const TFileInfoForm::RowNames[RowCount] = {
-    "CompanyName",      "File Discription", "File Version",      "Internal Name", "Legal Copyright",
+    "Company Name",     "File Description", "File Version",      "Internal Name", "Legal Copyright",
     "Legal Trademarks", "Original Filename", "Product Name",     "Product Version", "Comments",
 };
 const char* const TFileInfoForm::VersionKeys[RowCount] = {

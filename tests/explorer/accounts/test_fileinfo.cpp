@@ -69,7 +69,9 @@ TEST(FileInfoForm, ListsTheNineProgramsAndShowsTheirVersions) {
     EXPECT_EQ(Column(form, 0), Repeated(QString()));  // nothing selected yet
 
     Select(form, 0);
-    EXPECT_EQ(Column(form, 0), Names());
+    EXPECT_EQ(Column(form, 0), QStringList({"Company Name", "File Description", "File Version", "Internal Name",
+                                            "Legal Copyright", "Legal Trademarks", "Original Filename",
+                                            "Product Name", "Product Version", "Comments"}));
     const QStringList courlen = Column(form, 1);
     EXPECT_EQ(courlen[0], "Morvane");
     EXPECT_EQ(courlen[1], "Nuvix send and receive");
