@@ -142,8 +142,8 @@ void TRootPanel::ButtonDeletePOP3AccountClick() {
     const std::optional<TPop3AccountItem> item = SelectedPop3Account();
     if (!item)
         return;
-    // Only Yes deletes; OK (also Return and Esc) keeps the account.
-    if (MessageBox::show(QStringLiteral("Do you realy want to delete account %1?").arg(item->Email), MsgButtons::YesOk,
+    // Only Yes deletes; No (also Esc) keeps the account.
+    if (MessageBox::show(QStringLiteral("Do you really want to delete account %1?").arg(item->Email), MsgButtons::YesNo,
                          MsgIcon::Question) != MsgResult::Yes)
         return;
     ThenReload([&] { Pop3AccountStore::DeletePop3Account(*item, Keyring::instance()); },
@@ -224,7 +224,7 @@ void TRootPanel::DeleteSmtpAccount() {
     if (!item || !item->isSelected())
         return;
     const qint64 id = item->data(IdRole).toLongLong();
-    if (MessageBox::show(QStringLiteral("Do you really want to delete account %1?").arg(item->text()), MsgButtons::YesOk,
+    if (MessageBox::show(QStringLiteral("Do you really want to delete account %1?").arg(item->text()), MsgButtons::YesNo,
                          MsgIcon::Question) != MsgResult::Yes)
         return;
     ThenReload([&] { SmtpAccountStore::DeleteSmtpAccountById(id, Keyring::instance()); }, [this] { LoadSmtpAccounts(); });

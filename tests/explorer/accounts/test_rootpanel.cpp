@@ -201,12 +201,12 @@ TEST_F(RootPanelTest, Pop3AccountsAreAddedChangedAndDeleted) {
     EXPECT_EQ(keyring->read("pop3/work"), "pw of it's 100%");
     EXPECT_FALSE(keyring->read("pop3/it's 100%"));
 
-    // Delete asks; OK keeps the account, Yes deletes it.
+    // Delete asks Yes or No; No keeps the account, Yes deletes it.
     Select(list, "home");
-    boxes.answer(MsgResult::Ok);
+    boxes.answer(MsgResult::No);
     ui().ButtonDeletePOP3Account->click();
-    EXPECT_EQ(boxes.lastText(), "Do you realy want to delete account home?");
-    EXPECT_EQ(boxes.shown().back().buttons, MsgButtons::YesOk);
+    EXPECT_EQ(boxes.lastText(), "Do you really want to delete account home?");
+    EXPECT_EQ(boxes.shown().back().buttons, MsgButtons::YesNo);
     EXPECT_EQ(Count("POP3_Account"), 2);
     boxes.answer(MsgResult::Yes);
     ui().ButtonDeletePOP3Account->click();
@@ -270,11 +270,12 @@ TEST_F(RootPanelTest, SmtpAccountsAndTheOneDefault) {
     ui().ButtonChangeSMTPAccount->click();
     EXPECT_EQ(Items(list), QStringList({"first, renamed-", "second+", "third-"}));
 
-    // Delete asks; only Yes deletes.
+    // Delete asks Yes or No; only Yes deletes.
     Select(list, "second");
-    boxes.answer(MsgResult::Ok);
+    boxes.answer(MsgResult::No);
     ui().ButtonDeleteSMTPAccount->click();
     EXPECT_EQ(boxes.lastText(), "Do you really want to delete account second?");
+    EXPECT_EQ(boxes.shown().back().buttons, MsgButtons::YesNo);
     EXPECT_EQ(list->count(), 3);
     boxes.answer(MsgResult::Yes);
     ui().ButtonDeleteSMTPAccount->click();
