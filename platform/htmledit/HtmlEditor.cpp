@@ -303,29 +303,20 @@ bool HtmlEditor::waitUntilReady() {
 
 // ---- modes
 
-void HtmlEditor::setBrowseMode(bool on) {
-    m_browse = on;
+// A switch of the page's script: kept for the next document, and passed on to the one shown.
+void HtmlEditor::setSwitch(bool& kept, const QString& function, bool on) {
+    kept = on;
     if (m_ready)
-        run(jsCall(QStringLiteral("setBrowse"), {on}));
+        run(jsCall(function, {on}));
 }
 
-void HtmlEditor::setUseBrOnCarriageReturn(bool on) {
-    m_useBr = on;
-    if (m_ready)
-        run(jsCall(QStringLiteral("setUseBr"), {on}));
-}
+void HtmlEditor::setBrowseMode(bool on) { setSwitch(m_browse, QStringLiteral("setBrowse"), on); }
 
-void HtmlEditor::setReportTypedWords(bool on) {
-    m_reportWords = on;
-    if (m_ready)
-        run(jsCall(QStringLiteral("setReportWords"), {on}));
-}
+void HtmlEditor::setUseBrOnCarriageReturn(bool on) { setSwitch(m_useBr, QStringLiteral("setUseBr"), on); }
 
-void HtmlEditor::setSpellChecking(bool on) {
-    m_spellChecking = on;
-    if (m_ready)
-        run(jsCall(QStringLiteral("setSpellChecking"), {on}));
-}
+void HtmlEditor::setReportTypedWords(bool on) { setSwitch(m_reportWords, QStringLiteral("setReportWords"), on); }
+
+void HtmlEditor::setSpellChecking(bool on) { setSwitch(m_spellChecking, QStringLiteral("setSpellChecking"), on); }
 
 void HtmlEditor::correctTypedWord(int id, const QString& word, const QString& replacement) {
     run(jsCall(QStringLiteral("correctWord"), {id, word, replacement}));

@@ -163,6 +163,7 @@ private:
     void onState(const QVariantMap& state);
     void beginLoad();
     void run(const QString& script);
+    void setSwitch(bool& kept, const QString& function, bool on);
     QVariant call(const QString& script);
     QVariantList commandFlags(const QString& name) const;
     int statusOf(const QString& name) const;

@@ -100,11 +100,11 @@ QMenu* openContextMenu(HtmlEditor& editor, const QString& text) {
     const QPoint middle(int(box[0].toDouble() + box[2].toDouble() / 2), int(box[1].toDouble() + box[3].toDouble() / 2));
     QTest::mouseClick(editor.view()->focusProxy(), Qt::RightButton, {}, middle);
     QMenu* menu = nullptr;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         return menu != nullptr;
     }, 10000);
-    return menu;
+    return shown ? menu : nullptr;
 }
 
 QString misspelledAt(HtmlEditor& editor, const QString& text) {
