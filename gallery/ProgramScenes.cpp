@@ -3,7 +3,7 @@
 #include "GalleryRoot.h"
 #include "WindowScenes.h"
 
-#include "PstOutlookSource.h"
+#include "ConfiguredOutlook.h"
 #include "WabSource.h"
 #include "uInbrel.h"
 #include "../themes/uMainForm.h"  // the theme list (the editor has a uMainForm.h too)

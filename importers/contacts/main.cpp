@@ -1,5 +1,5 @@
 // rostra: the contacts import wizard.
-#include "PstOutlookSource.h"
+#include "ConfiguredOutlook.h"
 #include "WabSource.h"
 #include "uMainWizard.h"
 

@@ -7,7 +7,6 @@
 #include "uDataUtilities.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QScopeGuard>
 
 namespace {
@@ -17,114 +16,59 @@ const QString OutlookCaption = QStringLiteral("Outlook");
 // Contacts written per transaction: each commit waits for the disk.
 constexpr int CommitBatch = 200;
 
-void processPendingMessages() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
 }  // namespace
 
 TRostraForm::TRostraForm(std::shared_ptr<IWabSource> wab, std::shared_ptr<IOutlookSource> outlook, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::RostraForm>()), m_wab(std::move(wab)), m_outlook(std::move(outlook)) {
+    : TImportWizardForm(parent), ui(std::make_unique<Ui::RostraForm>()), m_wab(std::move(wab)), m_outlook(std::move(outlook)) {
     ui->setupUi(this);
-    m_pages = new TWizardPages(ui->PageControl1, ui->Button1, ui->Button2, ui->Panel1);
-    m_pages->SetPageChangeHandler([this] { PageControl1Change(); });
-    connect(ui->CheckListBox1, &QListWidget::itemChanged, this, &TRostraForm::CheckListBox1ClickCheck);
+    SetUpPages({ui->PageControl1, ui->CheckListBox1, ui->Button1, ui->Button2, ui->Panel1, ui->ImportCounterLabel},
+               [this] { RunImport(); },
+               [this] { return QStringLiteral("Imported contacts %1\r\nRejected contacts %2").arg(m_imported).arg(m_rejected); });
 }
 
 TRostraForm::~TRostraForm() = default;
 
-QListWidget* TRostraForm::CheckList() const { return ui->CheckListBox1; }
 QPushButton* TRostraForm::Button1() const { return ui->Button1; }
 QPushButton* TRostraForm::Button2() const { return ui->Button2; }
-QLabel* TRostraForm::Label(const char* objectName) const { return findChild<QLabel*>(QLatin1String(objectName)); }
 
 void TRostraForm::FormCreate() {
     GetDatabasePath();  // tells the user when the mail store is missing
     ContactHandler = [this](const TContact& contact) { StoreContact(contact); };
-    m_pages->SetPrevAction([this] { m_pages->PrevPage(); });
-    m_pages->SetNextAction([this] { m_pages->NextPage(); });
     const bool wab = m_wab && m_wab->Available();
     const bool outlook = CanConnectOutlook();
     if (wab)
         AddCheckItem(ui->CheckListBox1, WabCaption);
     if (outlook)
         AddCheckItem(ui->CheckListBox1, OutlookCaption);
-    m_pages->SetPage(wab || outlook ? 0 : -1);
+    ShowFirstPage(wab || outlook);
 }
 
 bool TRostraForm::CanConnectOutlook() { return IsOutlookSourceAvailable(m_outlook.get()); }
 
-void TRostraForm::FormResize() { m_pages->CenterButtons(); }
-
-void TRostraForm::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    FormResize();
-}
-
-void TRostraForm::closeEvent(QCloseEvent* event) {
-    // Closing in the middle of an import would free the window under its own loop.
-    if (m_pages->Busy())
-        event->ignore();
-    else
-        QWidget::closeEvent(event);
-}
-
-void TRostraForm::PageControl1Change() {
-    switch (m_pages->PageIndex()) {
-    case 2:
-        ui->Button1->setEnabled(false);
-        ui->Button2->setText(QStringLiteral("Finish"));
-        m_pages->SetNextAction([this] { FinishOrCancel(); });
-        ui->ImportCounterLabel->setText(QStringLiteral("Imported contacts %1\r\nRejected contacts %2").arg(m_imported).arg(m_rejected));
-        break;
-    case 0:
-        ui->Button1->setEnabled(false);
-        CheckListBox1ClickCheck();
-        break;
-    case 1:
-        ui->Button1->setEnabled(true);
-        m_pages->SetNextAction([this] { RunImport(); });
-        ui->Button2->setEnabled(true);
-        RunImport();
-        break;
-    default:
-        break;
-    }
-}
-
-void TRostraForm::CheckListBox1ClickCheck() {
-    const bool anyChecked = AnyItemChecked(ui->CheckListBox1);
-    ui->Button2->setText(anyChecked ? QStringLiteral("Next") : QStringLiteral("Cancel"));
-    if (anyChecked)
-        m_pages->SetNextAction([this] { m_pages->NextPage(); });
-    else
-        m_pages->SetNextAction([this] { FinishOrCancel(); });
-}
-
-void TRostraForm::FinishOrCancel() { close(); }
-
 void TRostraForm::RunImport() {
-    if (m_pages->Busy())
+    if (Pages().Busy())
         return;
     m_imported = 0;
     m_rejected = 0;
-    m_pages->SetBusy(true);
+    Pages().SetBusy(true);
     // After an error too: what was written is committed before the error box shows, and the
     // window can be closed again.
     auto done = qScopeGuard([this] {
         m_writer.reset();
-        m_pages->SetBusy(false);
+        Pages().SetBusy(false);
     });
     m_writer = std::make_unique<TContactWriter>();
     for (int i = 0; i < ui->CheckListBox1->count(); ++i) {
         const QListWidgetItem* item = ui->CheckListBox1->item(i);
         if (item->checkState() == Qt::Checked)
             ImportFromSource(item->text());
-        processPendingMessages();
+        ProcessPendingMessages();
     }
     m_writer->Commit();
     done.dismiss();
     m_writer.reset();
-    m_pages->SetBusy(false);
-    m_pages->NextPage();
+    Pages().SetBusy(false);
+    Pages().NextPage();
 }
 
 void TRostraForm::ImportFromSource(const QString& caption) {
@@ -140,7 +84,7 @@ void TRostraForm::ImportFromSource(const QString& caption) {
 
 void TRostraForm::SetProgress(int index, int total) {
     ui->StatusPanel0->setText(QStringLiteral("%1 of %2").arg(index).arg(total));
-    processPendingMessages();
+    ProcessPendingMessages();
 }
 
 void TRostraForm::ImportWabFiles() {

@@ -2,24 +2,21 @@
 // TRostraForm: the contacts import wizard. Choose the sources (address book files, Outlook's
 // contacts), watch the import, read the counts. Each contact gets a new record ID; one with no
 // first name, last name and e-mail address, or one the address book holds already, is rejected.
+#include "ImportWizardForm.h"
 #include "OutlookSource.h"
 #include "WabSource.h"
 #include "uContacts.h"
 #include "uWabContacts.h"
 
-#include <QWidget>
 #include <functional>
 #include <memory>
 
 namespace Ui {
 class RostraForm;
 }
-class TWizardPages;
-class QLabel;
-class QListWidget;
 class QPushButton;
 
-class TRostraForm : public QWidget {
+class TRostraForm : public TImportWizardForm {
     Q_OBJECT
 public:
     TRostraForm(std::shared_ptr<IWabSource> wab, std::shared_ptr<IOutlookSource> outlook, QWidget* parent = nullptr);
@@ -27,11 +24,8 @@ public:
 
     void FormCreate();
 
-    QListWidget* CheckList() const;
     QPushButton* Button1() const;
     QPushButton* Button2() const;
-    QLabel* Label(const char* objectName) const;
-    TWizardPages& Pages() const { return *m_pages; }
     int ImportedCount() const { return m_imported; }
     int RejectedCount() const { return m_rejected; }
 
@@ -40,15 +34,7 @@ public:
     void StoreContact(const TContact& contact);
 
 public slots:
-    void FormResize();
-    void PageControl1Change();
-    void CheckListBox1ClickCheck();
-    void FinishOrCancel();
     void RunImport();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool CanConnectOutlook();
@@ -60,7 +46,6 @@ private:
     void SetProgress(int index, int total);
 
     std::unique_ptr<Ui::RostraForm> ui;
-    TWizardPages* m_pages = nullptr;
     std::shared_ptr<IWabSource> m_wab;
     std::shared_ptr<IOutlookSource> m_outlook;
     std::unique_ptr<TContactWriter> m_writer;  // while an import runs

@@ -1,6 +1,6 @@
 // inbrel: the mail import program.
+#include "ConfiguredOutlook.h"
 #include "MailComponent.h"
-#include "PstOutlookSource.h"
 #include "uInbrel.h"
 
 #include "core/ProgramStart.h"

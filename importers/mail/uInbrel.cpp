@@ -9,7 +9,6 @@
 #include "uWorkDirs.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -31,37 +30,30 @@ constexpr OutlookFolderRow OutlookFolders[] = {
     {olFolderSentMail, "Sent", "SentMail (Outlook)"},
 };
 
-// Lets the window repaint and show progress; clicks and keys wait until the import is over.
-void processPendingMessages() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
 }  // namespace
 
 TImportMailForm::TImportMailForm(std::shared_ptr<IOutlookSource> outlook, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::ImportMailForm>()), m_outlook(std::move(outlook)) {
+    : TImportWizardForm(parent), ui(std::make_unique<Ui::ImportMailForm>()), m_outlook(std::move(outlook)) {
     ui->setupUi(this);
-    m_pages = new TWizardPages(ui->PageControl1, ui->ButtonPrev, ui->ButtonNext, ui->Panel1);
-    m_pages->SetPageChangeHandler([this] { PageControl1Change(); });
-    connect(ui->CheckListBox1, &QListWidget::itemChanged, this, &TImportMailForm::CheckListBox1ClickCheck);
+    SetUpPages({ui->PageControl1, ui->CheckListBox1, ui->ButtonPrev, ui->ButtonNext, ui->Panel1, ui->ImportCounterLabel},
+               [this] { ImportCheckedFolders(); },
+               [this] { return QStringLiteral("Imported messages ") + QString::number(m_messageCount); });
 }
 
 TImportMailForm::~TImportMailForm() { uMailUtils::DeleteDirectoryTree(m_workDir, true); }
 
-QListWidget* TImportMailForm::CheckList() const { return ui->CheckListBox1; }
 QPushButton* TImportMailForm::ButtonPrev() const { return ui->ButtonPrev; }
 QPushButton* TImportMailForm::ButtonNext() const { return ui->ButtonNext; }
-QLabel* TImportMailForm::Label(const char* objectName) const { return findChild<QLabel*>(QLatin1String(objectName)); }
 
 void TImportMailForm::FormCreate() {
     const bool outlookExpress = !GetOEStoreRoot().isEmpty() && QFileInfo::exists(DbxFilePath(FoldersFile));
     const bool outlook = IsOutlookAvailable();
     m_workDir = uMailUtils::CreateWorkSubdirectory();
-    m_pages->SetPrevAction([this] { m_pages->PrevPage(); });
-    m_pages->SetNextAction([this] { m_pages->NextPage(); });
     if (outlookExpress)
         ListOutlookExpressFolders();
     if (outlook)
         ListOutlookFolders();
-    m_pages->SetPage(outlookExpress || outlook ? 0 : -1);
+    ShowFirstPage(outlookExpress || outlook);
 }
 
 bool TImportMailForm::IsOutlookAvailable() { return IsOutlookSourceAvailable(m_outlook.get()); }
@@ -118,64 +110,14 @@ void TImportMailForm::ListOutlookFolders() {
                     TOutlookFolderHolder{QString::fromLatin1(OutlookFolders[i].folderName), OutlookFolders[i].number});
 }
 
-void TImportMailForm::FormResize() { m_pages->CenterButtons(); }
-
-void TImportMailForm::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    FormResize();
-}
-
-void TImportMailForm::closeEvent(QCloseEvent* event) {
-    // Closing in the middle of an import would free the window under its own loop.
-    if (m_pages->Busy())
-        event->ignore();
-    else
-        QWidget::closeEvent(event);
-}
-
-void TImportMailForm::PageControl1Change() {
-    switch (m_pages->PageIndex()) {
-    case 2:
-        ui->ButtonPrev->setEnabled(false);
-        ui->ButtonNext->setText(QStringLiteral("Finish"));
-        m_pages->SetNextAction([this] { CloseWizard(); });
-        ui->ImportCounterLabel->setText(QStringLiteral("Imported messages ") + QString::number(m_messageCount));
-        break;
-    case 0:
-        ui->ButtonPrev->setEnabled(false);
-        CheckListBox1ClickCheck();
-        break;
-    case 1:
-        ui->ButtonPrev->setEnabled(true);
-        m_pages->SetNextAction([this] { ImportCheckedFolders(); });
-        ui->ButtonNext->setEnabled(true);
-        ImportCheckedFolders();
-        break;
-    default:
-        break;
-    }
-}
-
-void TImportMailForm::CheckListBox1ClickCheck() {
-    if (AnyItemChecked(ui->CheckListBox1)) {
-        ui->ButtonNext->setText(QStringLiteral("Next"));
-        m_pages->SetNextAction([this] { m_pages->NextPage(); });
-    } else {
-        ui->ButtonNext->setText(QStringLiteral("Cancel"));
-        m_pages->SetNextAction([this] { CloseWizard(); });
-    }
-}
-
-void TImportMailForm::CloseWizard() { close(); }
-
 void TImportMailForm::ImportCheckedFolders() {
-    if (m_pages->Busy())
+    if (Pages().Busy())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_pages->SetBusy(true);
+    Pages().SetBusy(true);
     // Also after an error: the error box follows, and the window can be closed again.
     auto restore = qScopeGuard([this] {
-        m_pages->SetBusy(false);
+        Pages().SetBusy(false);
         QApplication::restoreOverrideCursor();
     });
     m_messageCount = 0;
@@ -196,9 +138,9 @@ void TImportMailForm::ImportCheckedFolders() {
         }
     }
     restore.dismiss();
-    m_pages->SetBusy(false);
+    Pages().SetBusy(false);
     QApplication::restoreOverrideCursor();
-    m_pages->NextPage();
+    Pages().NextPage();
 }
 
 void TImportMailForm::ImportOutlookExpressFolder(const Toe5_FolderInfo& folder) {
@@ -218,7 +160,7 @@ void TImportMailForm::ImportOutlookExpressFolder(const Toe5_FolderInfo& folder) 
         ++m_messageCount;
         ui->LabelCount->setText(QString::number(m_messageCount));
         ShowMail(mail);
-        processPendingMessages();
+        ProcessPendingMessages();
     }
 }
 
@@ -233,5 +175,5 @@ void TImportMailForm::ShowImportProgress(const TImportedMail& mail, int index) {
     ShowMail(mail);
     ui->LabelCount->setText(QString::number(index));
     ++m_messageCount;
-    processPendingMessages();
+    ProcessPendingMessages();
 }

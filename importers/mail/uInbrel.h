@@ -2,11 +2,11 @@
 // TImportMailForm: the mail import wizard. Choose the folders (Outlook Express folders read from
 // the store's files, Outlook default folders read from its data file), watch the import, read the
 // count. The import starts as soon as the import page is entered.
+#include "ImportWizardForm.h"
 #include "OutlookSource.h"
 #include "uMailImport.h"
 #include "uoexpress.h"
 
-#include <QWidget>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -14,9 +14,6 @@
 namespace Ui {
 class ImportMailForm;
 }
-class TWizardPages;
-class QListWidget;
-class QLabel;
 class QPushButton;
 
 // What a check list item imports.
@@ -29,7 +26,7 @@ struct TOutlookFolderHolder {
 };
 using TFolderHolder = std::variant<TOEFolderHolder, TOutlookFolderHolder>;
 
-class TImportMailForm : public QWidget {
+class TImportMailForm : public TImportWizardForm {
     Q_OBJECT
 public:
     TImportMailForm(std::shared_ptr<IOutlookSource> outlook, QWidget* parent = nullptr);
@@ -37,25 +34,14 @@ public:
 
     void FormCreate();
 
-    QListWidget* CheckList() const;
     QPushButton* ButtonPrev() const;
     QPushButton* ButtonNext() const;
-    QLabel* Label(const char* objectName) const;
-    TWizardPages& Pages() const { return *m_pages; }
     const TFolderHolder& Holder(int row) const { return m_holders.at(size_t(row)); }
     int MessageCount() const { return m_messageCount; }
     QString WorkDirectory() const { return m_workDir; }
 
 public slots:
-    void FormResize();
-    void PageControl1Change();
-    void CheckListBox1ClickCheck();
-    void CloseWizard();
     void ImportCheckedFolders();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool IsOutlookAvailable();
@@ -68,7 +54,6 @@ private:
     void addItem(const QString& text, TFolderHolder holder);
 
     std::unique_ptr<Ui::ImportMailForm> ui;
-    TWizardPages* m_pages = nullptr;
     std::shared_ptr<IOutlookSource> m_outlook;
     TServerDataModule m_dataModule;
     TMailImporter m_importer{m_dataModule};

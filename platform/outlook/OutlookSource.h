@@ -75,7 +75,3 @@ public:
 // Whether `source` can be read (false for none). When a data file is set but cannot be read, the
 // user is told why in a message box.
 bool IsOutlookSourceAvailable(IOutlookSource* source);
-
-// The Outlook data file the importers read: value "OutlookDataFile" of
-// \Software\Morvane\Nuvix\Import; empty when none is set.
-QString GetOutlookDataFile();

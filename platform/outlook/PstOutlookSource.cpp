@@ -171,6 +171,3 @@ std::vector<OutlookContact> PstOutlookSource::Contacts() {
     return out;
 }
 
-std::shared_ptr<IOutlookSource> NewConfiguredOutlookSource() {
-    return std::make_shared<PstOutlookSource>(GetOutlookDataFile());
-}

@@ -46,6 +46,3 @@ private:
     std::unique_ptr<QProcess> m_reader;
     QByteArray m_buffer;
 };
-
-// The source for the data file named in the settings (GetOutlookDataFile).
-std::shared_ptr<IOutlookSource> NewConfiguredOutlookSource();

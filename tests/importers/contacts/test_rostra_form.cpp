@@ -1,8 +1,8 @@
 // The contacts import wizard on the real store, with fake address books and Outlook data.
+#include "ConfiguredOutlook.h"
 #include "FakeOutlook.h"
 #include "FakeWab.h"
 #include "LocalizedPst.h"
-#include "PstOutlookSource.h"
 #include "ScriptedMessageBox.h"
 #include "TempRoot.h"
 #include "settings/Registry.h"

@@ -1,11 +1,11 @@
 // The mail import wizard on the real store, with hand-built Outlook Express store files and
 // fake Outlook data.
+#include "ConfiguredOutlook.h"
 #include "DbxBuilder.h"
 #include "EmailObject.h"
 #include "FakeOutlook.h"
 #include "LocalizedPst.h"
 #include "MailComponent.h"
-#include "PstOutlookSource.h"
 #include "ScriptedMessageBox.h"
 #include "TempRoot.h"
 #include "settings/Registry.h"

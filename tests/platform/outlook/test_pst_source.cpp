@@ -2,7 +2,6 @@
 #include "PstOutlookSource.h"
 #include "TempRoot.h"
 #include "core/NuvixError.h"
-#include "settings/Registry.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -36,14 +35,4 @@ TEST(PstSource, FilesThatAreNoOutlookDataAreNotAvailable) {
     }
     EXPECT_FALSE(PstOutlookSource(env.dir() + QStringLiteral("/missing.pst")).Available());
     EXPECT_FALSE(PstOutlookSource(QString()).Available());
-}
-
-TEST(PstSource, TheDataFileIsNamedInTheSettings) {
-    TempRoot env;
-    EXPECT_EQ(GetOutlookDataFile(), QString());
-    EXPECT_FALSE(NewConfiguredOutlookSource()->Available());
-    TRegistry reg;
-    reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\Import"), true);
-    reg.WriteString(QStringLiteral("OutlookDataFile"), QStringLiteral("/home/ann/outlook.pst"));
-    EXPECT_EQ(GetOutlookDataFile(), "/home/ann/outlook.pst");
 }
