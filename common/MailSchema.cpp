@@ -40,7 +40,7 @@ bool HasTextSignatures(const QSqlDatabase& db) { return HasTable(db, QStringLite
 
 bool HasSearchText(const QSqlDatabase& db) {
     return HasTable(db, QStringLiteral("MailSearchBody")) && HasTable(db, QStringLiteral("MailSearchHeader")) &&
-           HasTable(db, QStringLiteral("MailTextSlice"));
+           HasTable(db, QStringLiteral("MailTextSlice")) && HasTable(db, QStringLiteral("ContactSearchAddress"));
 }
 
 }  // namespace MailSchema

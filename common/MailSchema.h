@@ -7,7 +7,7 @@
 
 namespace MailSchema {
 
-inline constexpr int Version = 4;
+inline constexpr int Version = 5;
 
 // The scripts in version order (resource paths): the one at index n makes version n + 1.
 QStringList Scripts();
@@ -16,8 +16,9 @@ QStringList Scripts();
 bool CreateOrUpgrade(const QString& storeDir);
 // Whether the store keeps the signatures of the message texts (table MailTextSig, version 3).
 bool HasTextSignatures(const QSqlDatabase& db);
-// Whether the store keeps the upper-cased copies the search reads and the signature slices
-// (tables MailSearchHeader, MailSearchBody and MailTextSlice, version 4).
+// Whether the store keeps the upper-cased copies the search and the rules read and the signature
+// slices (tables MailSearchHeader, MailSearchBody and MailTextSlice, version 4, and
+// ContactSearchAddress, version 5).
 bool HasSearchText(const QSqlDatabase& db);
 
 }  // namespace MailSchema

@@ -212,12 +212,17 @@ QString TMailFilter::CCCondition(QVariantList* bound) const {
 }
 
 QString TMailFilter::FromCondition(QVariantList* bound) const {
-    const QString from = ReadsCopies ? ConditionColumn(QStringLiteral("FromAddress")) : QStringLiteral("Upper(FromAddress)");
+    // The copies hold the contacts' addresses upper-cased and indexed, none for a contact without one.
+    if (ReadsCopies && SenderKnown)
+        return QStringLiteral("(%1 in (select EMail from ContactSearchAddress))").arg(ConditionColumn(QStringLiteral("FromAddress")));
+    if (ReadsCopies && SenderUnknown)
+        return QStringLiteral("(%1 not in (select EMail from ContactSearchAddress))").arg(ConditionColumn(QStringLiteral("FromAddress")));
     if (SenderKnown)
-        return QStringLiteral("(%1 in (select Upper(email) from contacts))").arg(from);
+        return QStringLiteral("(Upper(FromAddress) in (select Upper(email) from contacts))");
     // "not in" over a list holding NULL is never true: leave contacts without an address out.
     if (SenderUnknown)
-        return QStringLiteral("(%1 not in (select Upper(email) from contacts where email is not NULL))").arg(from);
+        return QStringLiteral(
+            "(Upper(FromAddress) not in (select Upper(email) from contacts where email is not NULL))");
     return LikeCondition(From, QStringLiteral(";"), ConditionColumn(QStringLiteral("FromAddress")), QStringLiteral("or"), true, bound,
                          ColumnsUpperCased || ReadsCopies);
 }

@@ -78,7 +78,9 @@ TEST(TextSignature, OlderStoreGetsThemWhenSetUpAgain) {
     TempRoot env;
     const int a = Add(env, "an Invoice for you");
     // What a store of version 2 looked like.
-    for (const char* drop : {"drop trigger Mail_Search_Insert", "drop trigger Mail_Search_Header_Update",
+    for (const char* drop : {"drop trigger Contacts_Search_Insert", "drop trigger Contacts_Search_Update",
+                             "drop trigger Contacts_Search_Delete", "drop table ContactSearchAddress",
+                             "drop trigger Mail_Search_Insert", "drop trigger Mail_Search_Header_Update",
                              "drop trigger Mail_Search_List_Update", "drop trigger Mail_Search_Body_Update",
                              "drop trigger Mail_Search_Delete", "drop table MailSearchHeader", "drop table MailSearchBody",
                              "drop table MailTextSlice", "drop trigger Mail_Sig_Delete", "drop table MailTextSig",
@@ -147,6 +149,8 @@ TEST(SearchCopies, AVersionThreeStoreGetsThemWhenSetUpAgain) {
         MailStore::run(db, "insert into Mail (Subject, ID_Folder, FilterMsg) values ('first', 2, 'an Invoice for you')");
         MailStore::run(db, "update sqlite_sequence set seq = ? where name = 'Mail'", {MailTextIndex::BlockMessages + 5});
         MailStore::run(db, "insert into Mail (Subject, ID_Folder, FilterMsg) values ('später', 2, 'second INVOICE')");
+        MailStore::run(db, "insert into Contacts (RecordID, FirstName, EMail) values (7, 'Jörg', 'jörg@x.org'), "
+                           "(8, 'No address', NULL)");
     }
     MailStore::closeConnection();
 
@@ -162,6 +166,12 @@ TEST(SearchCopies, AVersionThreeStoreGetsThemWhenSetUpAgain) {
             seen << copies.value(0).toString() + "|" + copies.value(1).toString();
         EXPECT_EQ(seen, QStringList({"FIRST|AN INVOICE FOR YOU", "SPÄTER|SECOND INVOICE"}));
         copies.finish();
+        QSqlQuery addresses = MailStore::run(db, "select RecordID, EMail from ContactSearchAddress");
+        ASSERT_TRUE(addresses.next());
+        EXPECT_EQ(addresses.value(0).toInt(), 7);
+        EXPECT_EQ(addresses.value(1).toString(), "JÖRG@X.ORG");
+        EXPECT_FALSE(addresses.next());
+        addresses.finish();
         // The first message's block is full: its signature now lives in the slices.
         QSqlQuery left = MailStore::run(db, "select count(*) from MailTextSig");
         ASSERT_TRUE(left.next());

@@ -298,6 +298,56 @@ TEST(MailFilterRun, SenderTestsAndConditionsOnEveryColumn) {
     EXPECT_EQ(env.scalar("select Color from Mail where ID=?", {all}).toInt(), 3);
 }
 
+// The rule list's statements read the upper-cased copies the store keeps of each message's texts
+// and of the contacts' addresses: they must select exactly what the same conditions select on the
+// rows, also after the messages and the address book changed.
+TEST(MailFilterRun, ConditionsOnTheCopiesSelectWhatTheRowsSelect) {
+    TempRoot env;
+    env.exec(QString::fromUtf8("insert into Contacts (RecordID, FirstName, EMail) values (1, 'Ann', 'ANN@example.org'), "
+                               "(2, 'No mail', NULL), (3, 'Jörg', 'jörg@müller.example'), "
+                               "(4, 'Gone', 'gone@example.org'), (5, 'Moved', 'old@example.org')"));
+    const MailRow mails[] = {
+        {.subject = "Grüße aus München", .fromAddress = "JÖRG@MÜLLER.example", .filterMsg = "Die Rechnung für März"},
+        {.subject = "invoice 42", .fromAddress = "ann@EXAMPLE.org", .cc = "boss@work.org;", .filterMsg = "Pay the invoice"},
+        {.subject = "it's 50% off", .fromAddress = "gone@example.org", .to = "team@work.org;", .filterMsg = "ıstanbul µ-meter"},
+        {.subject = "new address", .fromAddress = "new@example.org", .filterMsg = QString()},
+        {.subject = "no sender", .fromAddress = QString(), .filterMsg = "o'neil"},
+    };
+    for (const MailRow& m : mails)
+        addMail(env, m);
+    env.exec("delete from Contacts where RecordID = 4");
+    env.exec("update Contacts set EMail = 'NEW@example.org' where RecordID = 5");
+    env.exec("update Mail set FilterMsg = 'changed quokka text' where Subject = 'invoice 42'");
+
+    const struct {
+        std::function<void(TMailFilter&)> set;
+        size_t found;  // by the conditions on the rows
+    } cases[] = {
+        {[](TMailFilter& f) { f.SenderKnown = true; }, 3},
+        {[](TMailFilter& f) { f.SenderUnknown = true; }, 1},
+        {[](TMailFilter& f) { f.Body = "rechnung"; }, 1},
+        {[](TMailFilter& f) { f.Body = "invoice\nquokka"; }, 1},
+        {[](TMailFilter& f) { f.Body = "MÄRZ"; }, 1},
+        {[](TMailFilter& f) { f.Body = "istanbul"; }, 1},
+        {[](TMailFilter& f) { f.Body = "o'neil"; }, 1},
+        {[](TMailFilter& f) { f.Body = "qu*ka"; }, 1},
+        {[](TMailFilter& f) { f.Subject = "*grüße*;*50%*"; }, 2},
+        {[](TMailFilter& f) { f.Subject = "INVOICE 42"; }, 1},
+        {[](TMailFilter& f) { f.Subject = "*ü*"; f.From = "müller"; }, 1},
+        {[](TMailFilter& f) { f.CC = "BOSS@"; f.To = "me@"; }, 1},
+        {[](TMailFilter& f) { f.To = "team"; f.SenderUnknown = true; }, 1},
+    };
+    for (const auto& c : cases) {
+        TMailFilter onRows = moveRule(9);
+        c.set(onRows);
+        TMailFilter onCopies = onRows;
+        onCopies.ReadsCopies = true;
+        const QString where = onCopies.BuildWhere();
+        EXPECT_EQ(selected(env, where), selected(env, onRows.BuildWhere())) << where.toStdString();
+        EXPECT_EQ(selected(env, onRows.BuildWhere()).size(), c.found) << onRows.BuildWhere().toStdString();
+    }
+}
+
 TEST(MailFilterRun, CopyKeepsSearchColumnsAndDeleteRemoves) {
     TempRoot env;
     const qint64 id = addMail(env, {.subject = "copy me", .filterMsg = "text"});
