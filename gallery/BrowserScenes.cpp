@@ -21,16 +21,6 @@ namespace {
 const QString kShellPath =
     QStringLiteral("/e,::{20D04FE0-3AEA-1069-A2D8-08002B30309D}\\::{70E0AFE5-8896-4D41-A7B6-9AADE72F4F8D}");
 
-template <typename T>
-T* Named(const QObject* parent, const char* name) {
-    return parent->findChild<T*>(QLatin1String(name));
-}
-
-void Click(const QObject* parent, const char* name) {
-    if (auto* button = Named<QAbstractButton>(parent, name))
-        button->click();
-}
-
 TMailListSxShellViewForm* ViewOf(const Shell::ShellBrowserWindow& window) {
     return qobject_cast<TMailListSxShellViewForm*>(window.CurrentView());
 }

@@ -24,16 +24,6 @@
 
 namespace {
 
-template <typename T>
-T* Named(const QObject* parent, const char* name) {
-    return parent->findChild<T*>(QLatin1String(name));
-}
-
-void Click(const QObject* parent, const char* name) {
-    if (auto* button = Named<QAbstractButton>(parent, name))
-        button->click();
-}
-
 void RuleManager(SceneContext& scene) {
     TMessageRules window;
     scene.Show(QStringLiteral("rule-manager"), &window);

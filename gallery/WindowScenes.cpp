@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QAbstractButton>
@@ -66,15 +65,13 @@ void Dismiss(QWidget* window) {
 
 }  // namespace
 
+void Click(const QObject* parent, const char* name) {
+    if (auto* button = Named<QAbstractButton>(parent, name))
+        button->click();
+}
+
 bool WaitUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return QTest::qWaitFor(done, ms);
 }
 
 void SettleWindow(QWidget* window, bool forPictures) {

@@ -4,6 +4,7 @@
 // boxes through its own buttons and actions. Each window met is handed to a visitor (the gallery
 // saves a picture of it, the window tests check the rules every window keeps) and then closed.
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -51,6 +52,14 @@ void RunScene(const Scene& scene, SceneContext& context);
 
 // The scenes in the order a person would meet them.
 const QList<Scene>& Scenes();
+
+// The child of `parent` with the object name `name`, or null.
+template <typename T>
+T* Named(const QObject* parent, const char* name) {
+    return parent->findChild<T*>(QLatin1String(name));
+}
+// Clicks the button of that name under `parent`, where there is one.
+void Click(const QObject* parent, const char* name);
 
 // Waits, running the event loop, until `done` holds or `ms` have passed; whether it holds.
 bool WaitUntil(const std::function<bool()>& done, int ms = 20000);
