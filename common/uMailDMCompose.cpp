@@ -9,6 +9,7 @@
 #include "core/NuvixError.h"
 #include "store/DayNumbers.h"
 #include "store/MailStore.h"
+#include "store/SmtpAccountStore.h"
 #include "uDataUtilities.h"
 #include "uNotify.h"
 #include "uWorkDirs.h"
@@ -19,15 +20,6 @@
 namespace {
 
 const QString kPairSeparator = QStringLiteral("#$#");
-
-// The ID of the last row a select gives; `none` when it gives no row.
-int lastId(const QString& sql, const QVariantList& values, int none) {
-    std::optional<QSqlQuery> q = OpenSql(sql, values);
-    int id = none;
-    while (q && q->next())
-        id = q->value(0).toInt();
-    return id;
-}
 
 // A recipient column: each address followed by ";"; NULL for none.
 template <typename Address>
@@ -88,34 +80,34 @@ void TMailDataModule::SaveTextToFile(const QString& path, const QString& text) {
 int TMailDataModule::GetDraftFolderId() { return GetFolderIdOfType(folDraft, 0); }
 
 int TMailDataModule::GetAccountIdByName(const QString& name) {
-    return lastId(QStringLiteral("select ID from SMTP_Account where AccountName=? order by ID"), {name}, 0);
+    return int(SmtpAccountStore::SmtpAccountIdByName(name));
 }
 
 QStringList TMailDataModule::GetAccountList() {
-    QStringList lines;
-    for (int isDefault : {1, 0}) {
-        std::optional<QSqlQuery> q = OpenSql(
-            QStringLiteral("select ID, AccountName from SMTP_Account where \"Default\"=? order by ID"), {isDefault});
-        while (q && q->next())
-            lines << QStringLiteral("%1-%2%3").arg(q->value(0).toInt()).arg(q->value(1).toString(),
-                                                                            isDefault ? QStringLiteral(" (Default)") : QString());
+    QStringList defaults;
+    QStringList others;
+    for (const TSMTP_Account& a : SmtpAccountStore::LoadSmtpAccounts().value_or(QList<TSMTP_Account>())) {
+        if (a.Default)
+            defaults << QStringLiteral("%1-%2 (Default)").arg(a.ID).arg(a.AccountName);
+        else
+            others << QStringLiteral("%1-%2").arg(a.ID).arg(a.AccountName);
     }
-    return lines;
+    return defaults + others;
 }
 
 int TMailDataModule::GetDefaultAccountId() {
-    return lastId(QStringLiteral("select ID from SMTP_Account where \"Default\"=? order by ID"), {1}, -1);
+    const std::optional<TSMTP_Account> a = SmtpAccountStore::LoadDefaultSmtpAccount();
+    return a ? int(a->ID) : -1;
 }
 
 bool TMailDataModule::GetAccountInfo(int accountId, TAccountInfo& info) {
-    std::optional<QSqlQuery> q =
-        OpenSql(QStringLiteral("select AccountName, EMail, Footer from SMTP_Account where ID=?"), {accountId});
-    if (!q || !q->next())
+    const std::optional<TSMTP_Account> a = SmtpAccountStore::LoadSmtpAccount(accountId);
+    if (!a)
         return false;
-    info.accountName = q->value(0).toString();
-    info.address = q->value(1).toString();
+    info.accountName = a->AccountName;
+    info.address = a->EMail;
     info.fromText = info.accountName + QStringLiteral(" <") + info.address + QLatin1Char('>');
-    info.footer = FooterText(q->value(2));
+    info.footer = FooterText(a->Footer ? QVariant(*a->Footer) : QVariant());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "StrMan.h"
 #include "core/NuvixError.h"
 #include "store/DayNumbers.h"
+#include "store/SmtpAccountStore.h"
 #include "uDataUtilities.h"
 #include "uMailDM.h"
 #include "uWorkDirs.h"
@@ -29,11 +30,9 @@ bool sameMailbox(const QString& a, const QString& b) {
 
 // The receipt comes from the default sending account.
 void setDefaultSender(EmailObject& email) {
-    std::optional<QSqlQuery> q =
-        OpenSql(QStringLiteral("select AccountName, EMail from SMTP_Account where \"Default\"=? order by ID"), {1});
-    if (q && q->next()) {
-        email.setFromName(q->value(0).toString());
-        email.setFromAddress(q->value(1).toString());
+    if (const std::optional<TSMTP_Account> a = SmtpAccountStore::LoadDefaultSmtpAccount()) {
+        email.setFromName(a->AccountName);
+        email.setFromAddress(a->EMail);
     }
 }
 

@@ -4,17 +4,8 @@
 #include "uNotify.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <limits>
-
-namespace {
-
-bool flag(const QSqlQuery& q, const char* column) { return q.value(QLatin1String(column)).toInt() != 0; }
-QString text(const QSqlQuery& q, const char* column) { return q.value(QLatin1String(column)).toString(); }
-int number(const QSqlQuery& q, const char* column) { return q.value(QLatin1String(column)).toInt(); }
-
-}  // namespace
 
 bool TServerDataModule::GetAutoSendReceive() const {
     const std::optional<QVariant> v = SelectFirstValue(QStringLiteral("select SendAndReceive from Global order by ID"));
@@ -31,47 +22,6 @@ int TServerDataModule::GetSendReceiveInterval() const {
         return 0;
     const qint64 ms = v->toLongLong() * 60000;
     return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
-}
-
-TPOP3_AccountList TServerDataModule::LoadActivePop3Accounts() const {
-    TPOP3_AccountList list;
-    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select * from POP3_Account where Active=1 order by rowid"));
-    if (!q)
-        return list;
-    while (q->next()) {
-        TPOP3_Account a;
-        a.Email = text(*q, "Email");
-        a.Pop3 = text(*q, "POP3");
-        a.UserName = text(*q, "UserName");
-        a.PassWord = text(*q, "PassWord");
-        a.SecurePassword = flag(*q, "SecurePassword");
-        a.Pop3Port = number(*q, "Pop3Port");
-        a.Pop3SSL = flag(*q, "Pop3SSL");
-        a.LeaveCopyOnServer = flag(*q, "LeaveCopyOnServer");
-        a.RemoveFromServerInDays = number(*q, "RemoveFromServerInDays");
-        a.InBoxID = number(*q, "InBoxID");
-        a.AccountName = text(*q, "AccountName");
-        list.Add(std::move(a));
-    }
-    return list;
-}
-
-TSMTP_Account TServerDataModule::LoadDefaultSmtpAccount() const {
-    TSMTP_Account a;
-    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select * from SMTP_Account where \"Default\"=1 order by ID"));
-    if (!q)
-        return a;
-    while (q->next()) {  // with several default rows the last one wins
-        a.ID = q->value(q->record().indexOf(QStringLiteral("ID"))).toLongLong();
-        a.Smtp = text(*q, "smtp");
-        a.Email = text(*q, "email");
-        a.UserName = text(*q, "username");
-        a.PassWord = text(*q, "password");
-        a.SecurePassword = flag(*q, "SecurePassword");
-        a.SmtpPort = number(*q, "SmtpPort");
-        a.SmtpSSL = flag(*q, "SmtpSSL");
-    }
-    return a;
 }
 
 int TServerDataModule::GetInboxFolderId() const { return GetFolderIdOfType(folInBox, -1); }

@@ -16,43 +16,6 @@ class EmailBundle;
 class EmailObject;
 class TMailFilterList;
 
-// The default SMTP account (all fields empty, 0 or false when there is none).
-struct TSMTP_Account {
-    qint64 ID = -1;  // the row's key; -1 when there is no default account
-    QString Smtp;
-    QString Email;
-    QString UserName;
-    QString PassWord;
-    bool SecurePassword = false;
-    int SmtpPort = 0;
-    bool SmtpSSL = false;
-};
-
-// One active POP3 account.
-struct TPOP3_Account {
-    QString Email;  // the account name, the row's key
-    QString Pop3;
-    QString UserName;
-    QString PassWord;
-    bool SecurePassword = false;
-    int Pop3Port = 0;
-    bool Pop3SSL = false;
-    bool LeaveCopyOnServer = false;
-    int RemoveFromServerInDays = 0;
-    int InBoxID = 0;
-    QString AccountName;
-};
-
-class TPOP3_AccountList {
-public:
-    int Count() const { return int(m_items.size()); }
-    const TPOP3_Account& Items(int index) const { return m_items.at(size_t(index)); }
-    void Add(TPOP3_Account account) { m_items.push_back(std::move(account)); }
-
-private:
-    std::vector<TPOP3_Account> m_items;
-};
-
 // What storing one received message did.
 struct TStoreResult {
     // False when the store has no inbox (or no store): nothing was stored and no UIDL recorded,
@@ -92,8 +55,6 @@ class TServerDataModule {
 public:
     bool GetAutoSendReceive() const;
     int GetSendReceiveInterval() const;  // milliseconds; one hour without a setting
-    TPOP3_AccountList LoadActivePop3Accounts() const;
-    TSMTP_Account LoadDefaultSmtpAccount() const;
     int GetInboxFolderId() const;   // the first inbox, -1 when none
     int GetOutboxFolderId() const;  // the first outbox, -1 when none
     int GetSentFolderId() const;    // the first sent folder, -1 when none

@@ -2,7 +2,7 @@
 // TInboxSettingsForm: the modal dialog in which the user creates or changes one receiving
 // (POP3) account. It only shows an account, checks that it is complete and translates its
 // captions; the accounts page reads the controls back and stores the account.
-#include "uPOP3Account.h"
+#include "store/uPOP3Account.h"
 
 #include <QDialog>
 #include <memory>

@@ -3,7 +3,7 @@
 // status and the links to help and to the installed files; "Server Settings" with the general
 // settings and the receiving and sending accounts; "Filters" with the rule list. The folder view
 // makes it only for the root and fills it by ShowRoot.
-#include "Pop3AccountStore.h"
+#include "store/Pop3AccountStore.h"
 #include "uRootPage.h"
 
 #include <QWidget>

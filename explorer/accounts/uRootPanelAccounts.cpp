@@ -1,7 +1,7 @@
 // The root panel's account lists: receiving (POP3) accounts checked when active, sending (SMTP)
 // accounts checked when the default, and their New, Change and Delete commands.
 #include "PasswordStore.h"
-#include "SmtpAccountStore.h"
+#include "store/SmtpAccountStore.h"
 #include "core/MessageBox.h"
 #include "core/ShowErrors.h"
 #include "uConvert.h"
@@ -156,16 +156,16 @@ void TRootPanel::LoadSmtpAccounts() {
     if (!m_hasStore)
         return;
     QListWidget* list = ui->CheckListBoxSMTPAccounts;
-    const std::optional<QList<TSmtpAccountItem>> accounts = SmtpAccountStore::LoadSmtpAccounts();
+    const std::optional<QList<TSMTP_Account>> accounts = SmtpAccountStore::LoadSmtpAccounts();
     if (!accounts)
         return;
     const QSignalBlocker blocker(list);
     list->clear();
-    for (const TSmtpAccountItem& account : *accounts) {
+    for (const TSMTP_Account& account : *accounts) {
         auto* item = new QListWidgetItem(account.AccountName, list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(account.Default ? Qt::Checked : Qt::Unchecked);
-        item->setData(IdRole, account.Id);
+        item->setData(IdRole, account.ID);
     }
     CheckListBoxSMTPAccountsMouseUp();
 }

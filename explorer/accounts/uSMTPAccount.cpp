@@ -2,7 +2,7 @@
 
 #include "HtmlEditor.h"
 #include "PasswordStore.h"
-#include "SmtpAccountStore.h"
+#include "store/SmtpAccountStore.h"
 #include "core/MessageBox.h"
 #include "core/NuvixError.h"
 #include "uLanguage.h"
@@ -34,7 +34,7 @@ void TFormSTMPAccount::NewAccount() {
 
 void TFormSTMPAccount::LoadAccount(qint64 id) {
     AccountId = id;
-    const std::optional<TSmtpAccountRecord> a = SmtpAccountStore::LoadSmtpAccount(id, Keyring::instance());
+    const std::optional<TSMTP_Account> a = SmtpAccountStore::LoadSmtpAccount(id, &Keyring::instance());
     if (!a)
         return;  // no store (said already), or the row is gone: saving stores it anew
     ui->LabeledEditSMTP->setText(a->Smtp);
@@ -83,8 +83,8 @@ void TFormSTMPAccount::ButtonOKClick() {
 void TFormSTMPAccount::ButtonCancelClick() { reject(); }
 
 bool TFormSTMPAccount::SaveAccount(qint32 port) {
-    TSmtpAccountRecord a;
-    a.Id = AccountId < 0 ? -1 : AccountId;
+    TSMTP_Account a;
+    a.ID = AccountId < 0 ? -1 : AccountId;
     a.Smtp = ui->LabeledEditSMTP->text();
     a.UserName = ui->LabeledEditUserName->text();
     a.PassWord = ui->LabeledEditPassWord->text();
@@ -97,10 +97,10 @@ bool TFormSTMPAccount::SaveAccount(qint32 port) {
     // A new row names itself at once, so that OK again after a keyring failure changes that row.
     try {
         const bool stored = SmtpAccountStore::SaveSmtpAccount(a, Keyring::instance());
-        AccountId = a.Id;
+        AccountId = a.ID;
         return stored;
     } catch (const NuvixError&) {
-        AccountId = a.Id;
+        AccountId = a.ID;
         throw;
     }
 }

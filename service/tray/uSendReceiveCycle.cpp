@@ -64,7 +64,7 @@ bool TSendReceiveCycle::Prepare(CycleKind kind) {
     IPasswordStore& keyring = Keyring::instance();
 
     // Keyring jobs need this thread's event loop, so the passwords are read here.
-    m_smtp.account = dm.LoadDefaultSmtpAccount();
+    m_smtp.account = SmtpAccountStore::LoadDefaultSmtpAccount().value_or(TSMTP_Account{});
     m_smtp.account.PassWord.clear();  // only the keyring's password is used
     const int outbox = dm.GetOutboxFolderId();
     if (m_smtp.account.SecurePassword && outbox != -1 && CountMails(outbox) > 0) {
@@ -77,9 +77,8 @@ bool TSendReceiveCycle::Prepare(CycleKind kind) {
     }
     if (kind == CycleKind::Full) {
         m_limits = GetReceiveLimits();
-        const TPOP3_AccountList accounts = dm.LoadActivePop3Accounts();
-        for (int i = 0; i < accounts.Count(); ++i) {
-            Pop3Plan plan{accounts.Items(i), {}};
+        for (const TPOP3Account& account : Pop3AccountStore::LoadActivePop3Accounts()) {
+            Pop3Plan plan{account, {}};
             try {
                 plan.account.PassWord = AccountPasswords::Pop3Password(keyring, *db, plan.account.Email);
             } catch (const KeyringError& e) {
@@ -117,7 +116,7 @@ void TSendReceiveCycle::SendOutbox() {
     if (!out.mailIds.empty() && !m_smtp.keyringError.isEmpty()) {
         failures << m_smtp.keyringError;  // never sent without the password, nor with it in the clear
     } else if (!out.mailIds.empty()) {
-        SmtpSession smtp(smtpServerSettings(a.Smtp, a.SmtpPort, a.UserName, a.PassWord, a.SmtpSSL, a.SecurePassword));
+        SmtpSession smtp(smtpServerSettings(a.Smtp, a.SmtpPort.value_or(0), a.UserName, a.PassWord, a.SmtpSSL, a.SecurePassword));
         smtp.setProgressHandler([this, user](int percent) { emit SendProgress(user, percent); });
         const SessionGuard guard(*this, nullptr, &smtp);
         try {
@@ -127,7 +126,7 @@ void TSendReceiveCycle::SendOutbox() {
             for (size_t i = 0; i < out.mailIds.size() && !m_cancelled; ++i) {
                 const OutgoingMail mail = out.bundle->getEmail(int(i)).forSending();
                 try {
-                    smtp.send(mail.from.isEmpty() ? a.Email : mail.from, mail.recipients, mail.bytes);
+                    smtp.send(mail.from.isEmpty() ? a.EMail : mail.from, mail.recipients, mail.bytes);
                 } catch (const ProtocolError& e) {
                     if (e.kind() == ProtocolError::Cancelled)
                         throw;
@@ -193,7 +192,7 @@ bool TSendReceiveCycle::ReceiveAllAccounts() {
 }
 
 void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, QStringList& leftOnServer) {
-    const TPOP3_Account& a = plan.account;
+    const TPOP3Account& a = plan.account;
     MailServerSettings settings = pop3ServerSettings(a.Pop3, a.Pop3Port, a.UserName, a.PassWord, a.Pop3SSL, a.SecurePassword);
     settings.maxMessageBytes = m_limits.maxMessageBytes;
     settings.stallSeconds = m_limits.stallSeconds;
@@ -213,7 +212,7 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
     EndSession(pop, user, stored, anyNewMail);
 }
 
-QStringList TSendReceiveCycle::ListNewMessages(Pop3Session& pop, const TPOP3_Account& a, TServerDataModule& dm,
+QStringList TSendReceiveCycle::ListNewMessages(Pop3Session& pop, const TPOP3Account& a, TServerDataModule& dm,
                                                QHash<QString, qint64>& sizes) {
     const QString& user = a.UserName;
     pop.testLogin();
@@ -239,7 +238,7 @@ QStringList TSendReceiveCycle::ListNewMessages(Pop3Session& pop, const TPOP3_Acc
     return uidls;
 }
 
-int TSendReceiveCycle::StoreNewMessages(Pop3Session& pop, const TPOP3_Account& a, TServerDataModule& dm,
+int TSendReceiveCycle::StoreNewMessages(Pop3Session& pop, const TPOP3Account& a, TServerDataModule& dm,
                                         const QStringList& uidls, const QHash<QString, qint64>& sizes,
                                         QStringList& leftOnServer) {
     const QString& user = a.UserName;

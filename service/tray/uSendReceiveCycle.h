@@ -7,6 +7,8 @@
 #include "ISendReceiveCycle.h"
 
 #include "ReceiveLimits.h"
+#include "store/Pop3AccountStore.h"
+#include "store/SmtpAccountStore.h"
 #include "uSvrDM.h"
 
 #include <QHash>
@@ -45,7 +47,7 @@ private:
         QString keyringError;
     };
     struct Pop3Plan {
-        TPOP3_Account account;
+        TPOP3Account account;
         QString keyringError;
     };
 
@@ -54,11 +56,11 @@ private:
     void ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, QStringList& leftOnServer);
     // Logs in and lists the server's messages (their sizes go to `sizes`); deletes those stored
     // by an earlier cycle whose delete never took effect. The UIDLs still to be fetched.
-    QStringList ListNewMessages(Pop3Session& pop, const TPOP3_Account& a, TServerDataModule& dm,
+    QStringList ListNewMessages(Pop3Session& pop, const TPOP3Account& a, TServerDataModule& dm,
                                 QHash<QString, qint64>& sizes);
     // Downloads and stores those messages, group by group, each deleted on the server only once
     // stored. The number of messages newly stored.
-    int StoreNewMessages(Pop3Session& pop, const TPOP3_Account& a, TServerDataModule& dm, const QStringList& uidls,
+    int StoreNewMessages(Pop3Session& pop, const TPOP3Account& a, TServerDataModule& dm, const QStringList& uidls,
                          const QHash<QString, qint64>& sizes, QStringList& leftOnServer);
     // Tells of the new mail and ends the session, which carries out the deletes.
     void EndSession(Pop3Session& pop, const QString& user, int stored, bool& anyNewMail);

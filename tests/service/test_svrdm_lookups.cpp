@@ -1,4 +1,4 @@
-// The cycle's settings, accounts, folder lookups, UIDL records and the outbox.
+// The cycle's settings, folder lookups, UIDL records and the outbox.
 #include "MailComponent.h"
 #include "QtPrinters.h"
 #include "TempRoot.h"
@@ -25,43 +25,6 @@ TEST(ServerLookups, SettingsFromGlobal) {
     env.exec("delete from Global");
     EXPECT_FALSE(dm.GetAutoSendReceive());
     EXPECT_EQ(dm.GetSendReceiveInterval(), 3600000);
-}
-
-TEST(ServerLookups, Accounts) {
-    TempRoot env;
-    TServerDataModule dm;
-    EXPECT_EQ(dm.LoadDefaultSmtpAccount().Smtp, "");
-    EXPECT_EQ(dm.LoadDefaultSmtpAccount().ID, -1);
-    env.exec("insert into SMTP_Account (smtp, EMail, UserName, SmtpPort, SecurePassword, SmtpSSL, \"Default\") values "
-             "('first', 'a@x', 'ua', 25, 0, 0, 1), ('other', 'b@x', 'ub', 26, 0, 0, 0), "
-             "('last', 'c@x', 'uc', 465, 1, 1, 1)");
-    const TSMTP_Account smtp = dm.LoadDefaultSmtpAccount();
-    EXPECT_EQ(smtp.Smtp, "last");
-    EXPECT_EQ(smtp.ID, env.scalar("select ID from SMTP_Account where smtp='last'").toLongLong());
-    EXPECT_EQ(smtp.Email, "c@x");
-    EXPECT_EQ(smtp.UserName, "uc");
-    EXPECT_EQ(smtp.SmtpPort, 465);
-    EXPECT_TRUE(smtp.SecurePassword);
-    EXPECT_TRUE(smtp.SmtpSSL);
-
-    EXPECT_EQ(dm.LoadActivePop3Accounts().Count(), 0);
-    env.exec("insert into POP3_Account (email, Active, pop3, UserName, Pop3Port, Pop3SSL, LeaveCopyOnServer, "
-             "RemoveFromServerInDays, InBoxID, AccountName, SecurePassword) values "
-             "('z@x', 1, 'pop.z', 'uz', 110, 0, 1, 7, 2, 'Zed', 1), ('off@x', 0, 'pop.o', 'uo', 110, 0, 0, 0, 2, 'Off', 0), "
-             "('a@x', 1, 'pop.a', 'ua', 995, 1, 0, 0, 2, 'Ann', 0)");
-    const TPOP3_AccountList pop = dm.LoadActivePop3Accounts();
-    ASSERT_EQ(pop.Count(), 2);
-    EXPECT_EQ(pop.Items(0).Email, "z@x");  // in the order the rows were written
-    EXPECT_EQ(pop.Items(0).Pop3, "pop.z");
-    EXPECT_EQ(pop.Items(0).UserName, "uz");
-    EXPECT_EQ(pop.Items(0).Pop3Port, 110);
-    EXPECT_TRUE(pop.Items(0).LeaveCopyOnServer);
-    EXPECT_TRUE(pop.Items(0).SecurePassword);
-    EXPECT_EQ(pop.Items(0).RemoveFromServerInDays, 7);
-    EXPECT_EQ(pop.Items(0).InBoxID, 2);
-    EXPECT_EQ(pop.Items(0).AccountName, "Zed");
-    EXPECT_EQ(pop.Items(1).Email, "a@x");
-    EXPECT_TRUE(pop.Items(1).Pop3SSL);
 }
 
 TEST(ServerLookups, FoldersAndUnreadCount) {

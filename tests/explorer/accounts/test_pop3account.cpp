@@ -3,14 +3,13 @@
 #include "AccountPasswords.h"
 #include "AccountsTestHelpers.h"
 #include "MemoryPasswordStore.h"
-#include "Pop3AccountStore.h"
+#include "store/Pop3AccountStore.h"
 #include "ScriptedMessageBox.h"
 #include "QtPrinters.h"
 #include "TempRoot.h"
 #include "settings/Registry.h"
 #include "uDataUtilities.h"
 #include "uPOP3Dlg.h"
-#include "uSvrDM.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -196,14 +195,14 @@ TEST_F(Pop3StoreTest, AddStoresTheRowAndThePasswordApart) {
     EXPECT_TRUE(loaded->SecurePassword);
 
     // The tray program finds the account, and its password where it looks for it.
-    const TPOP3_AccountList active = TServerDataModule().LoadActivePop3Accounts();
-    ASSERT_EQ(active.Count(), 1);
-    EXPECT_EQ(active.Items(0).Email, "home");
-    EXPECT_EQ(active.Items(0).Pop3Port, 995);
-    EXPECT_TRUE(active.Items(0).LeaveCopyOnServer);
+    const QList<TPOP3Account> active = Pop3AccountStore::LoadActivePop3Accounts();
+    ASSERT_EQ(active.size(), 1);
+    EXPECT_EQ(active[0].Email, "home");
+    EXPECT_EQ(active[0].Pop3Port, 995);
+    EXPECT_TRUE(active[0].LeaveCopyOnServer);
     EXPECT_EQ(AccountPasswords::Pop3Password(keyring, root.db(), "home"), "secret of home");
     ASSERT_TRUE(Pop3AccountStore::SetPop3AccountActive(ItemOf("home"), false));
-    EXPECT_EQ(TServerDataModule().LoadActivePop3Accounts().Count(), 0);
+    EXPECT_EQ(Pop3AccountStore::LoadActivePop3Accounts().size(), 0);
     ASSERT_TRUE(Pop3AccountStore::SetPop3AccountActive(ItemOf("home"), true));
 
     // A name that is taken fails in the store and leaves that account's password alone.

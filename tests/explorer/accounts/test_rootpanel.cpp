@@ -15,6 +15,8 @@
 #include "uPOP3Dlg.h"
 #include "uRootPanel.h"
 #include "uSMTPAccount.h"
+#include "store/Pop3AccountStore.h"
+#include "store/SmtpAccountStore.h"
 #include "uSvrDM.h"
 #include "ui_uRootPanel.h"
 
@@ -182,7 +184,7 @@ TEST_F(RootPanelTest, Pop3AccountsAreAddedChangedAndDeleted) {
     // The check mark is stored.
     list->findItems("it's 100%", Qt::MatchExactly).first()->setCheckState(Qt::Unchecked);
     EXPECT_EQ(root.scalar("select Active from POP3_Account where email=?", {"it's 100%"}).toInt(), 0);
-    EXPECT_EQ(TServerDataModule().LoadActivePop3Accounts().Count(), 1);
+    EXPECT_EQ(Pop3AccountStore::LoadActivePop3Accounts().size(), 1);
 
     // Change shows the account (password from the keyring) and makes it active again.
     Select(list, "it's 100%");
@@ -234,11 +236,11 @@ TEST_F(RootPanelTest, SmtpAccountsAndTheOneDefault) {
 
     list->item(1)->setCheckState(Qt::Checked);  // the user checks the second
     EXPECT_EQ(Items(list), QStringList({"first-", "second+"}));
-    EXPECT_EQ(TServerDataModule().LoadDefaultSmtpAccount().ID, second);
+    EXPECT_EQ(SmtpAccountStore::LoadDefaultSmtpAccount()->ID, second);
     list->item(1)->setCheckState(Qt::Unchecked);  // clicking the default's own check keeps it
     EXPECT_EQ(Items(list), QStringList({"first-", "second+"}));
     EXPECT_EQ(root.scalar("select count(*) from SMTP_Account where \"Default\"=1").toInt(), 1);
-    EXPECT_EQ(TServerDataModule().LoadDefaultSmtpAccount().ID, second);
+    EXPECT_EQ(SmtpAccountStore::LoadDefaultSmtpAccount()->ID, second);
 
     // New: the dialog gets a signature file in the view's work directory; OK stores and reloads.
     QString footerFile;
@@ -303,12 +305,12 @@ TEST_F(RootPanelTest, TheFirstSmtpAccountStoredBecomesTheDefault) {
     answer = fill("Ann Smith");
     ui().ButtonNewSMTPAccount->click();
     EXPECT_EQ(Items(list), QStringList({"Ann Smith+"}));
-    const qint64 first = TServerDataModule().LoadDefaultSmtpAccount().ID;
+    const qint64 first = SmtpAccountStore::LoadDefaultSmtpAccount().value_or(TSMTP_Account{}).ID;
     EXPECT_EQ(first, root.scalar("select ID from SMTP_Account where AccountName='Ann Smith'").toLongLong());
     answer = fill("Ann at work");
     ui().ButtonNewSMTPAccount->click();
     EXPECT_EQ(Items(list), QStringList({"Ann Smith+", "Ann at work-"}));
-    EXPECT_EQ(TServerDataModule().LoadDefaultSmtpAccount().ID, first);
+    EXPECT_EQ(SmtpAccountStore::LoadDefaultSmtpAccount().value_or(TSMTP_Account{}).ID, first);
 
     Select(list, "Ann Smith");
     boxes.answer(MsgResult::Yes);

@@ -2,9 +2,8 @@
 // the keyring; the tray program's data module reads what was stored.
 #include "MemoryPasswordStore.h"
 #include "QtPrinters.h"
-#include "SmtpAccountStore.h"
+#include "store/SmtpAccountStore.h"
 #include "TempRoot.h"
-#include "uSvrDM.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -13,8 +12,8 @@ namespace {
 
 class SmtpStoreTest : public ::testing::Test {
 protected:
-    TSmtpAccountRecord Record(const QString& name) {
-        TSmtpAccountRecord a;
+    TSMTP_Account Record(const QString& name) {
+        TSMTP_Account a;
         a.Smtp = "smtp.example.org";
         a.UserName = "jo";
         a.PassWord = "secret of " + name;
@@ -26,17 +25,17 @@ protected:
         return a;
     }
     qint64 Add(const QString& name) {
-        TSmtpAccountRecord a = Record(name);
+        TSMTP_Account a = Record(name);
         EXPECT_TRUE(SmtpAccountStore::SaveSmtpAccount(a, keyring));
-        return a.Id;
+        return a.ID;
     }
     QVariant Column(qint64 id, const QString& column) const {
         return root.scalar(QStringLiteral("select %1 from SMTP_Account where ID=?").arg(column), {id});
     }
     QStringList Listed() const {
         QStringList out;
-        const QList<TSmtpAccountItem> items = SmtpAccountStore::LoadSmtpAccounts().value();
-        for (const TSmtpAccountItem& item : items)
+        const QList<TSMTP_Account> items = SmtpAccountStore::LoadSmtpAccounts().value();
+        for (const TSMTP_Account& item : items)
             out << item.AccountName + (item.Default ? "*" : "");
         return out;
     }
@@ -60,7 +59,7 @@ TEST_F(SmtpStoreTest, NewAndChangedAccountsKeepTheirPasswordInTheKeyring) {
     EXPECT_EQ(Secret(id), "secret of it's 100%");
 
     root.exec("update SMTP_Account set \"Default\"=1, Footer=? where ID=?", {QByteArray("<p>kept</p>"), id});
-    TSmtpAccountRecord loaded = SmtpAccountStore::LoadSmtpAccount(id, keyring).value();
+    TSMTP_Account loaded = SmtpAccountStore::LoadSmtpAccount(id, &keyring).value();
     EXPECT_EQ(loaded.PassWord, "secret of it's 100%");
     EXPECT_EQ(loaded.SmtpPort, 587);
     EXPECT_EQ(loaded.Footer, QByteArray("<p>kept</p>"));
@@ -70,13 +69,13 @@ TEST_F(SmtpStoreTest, NewAndChangedAccountsKeepTheirPasswordInTheKeyring) {
     loaded.SmtpPort.reset();
     loaded.Footer.reset();  // the signature is left as it is
     ASSERT_TRUE(SmtpAccountStore::SaveSmtpAccount(loaded, keyring));
-    EXPECT_EQ(loaded.Id, id);
+    EXPECT_EQ(loaded.ID, id);
     EXPECT_EQ(Column(id, "smtp").toString(), "mail.example.org");
     EXPECT_TRUE(Column(id, "SmtpPort").isNull());
     EXPECT_EQ(Column(id, "Footer").toByteArray(), QByteArray("<p>kept</p>"));
     EXPECT_EQ(Column(id, "\"Default\"").toInt(), 1);  // never touched by saving
     EXPECT_EQ(Secret(id), "changed");
-    EXPECT_FALSE(SmtpAccountStore::LoadSmtpAccount(id, keyring)->SmtpPort);
+    EXPECT_FALSE(SmtpAccountStore::LoadSmtpAccount(id, &keyring)->SmtpPort);
 
     loaded.Footer = QByteArray();  // a cleared signature is stored as cleared
     ASSERT_TRUE(SmtpAccountStore::SaveSmtpAccount(loaded, keyring));
@@ -86,36 +85,36 @@ TEST_F(SmtpStoreTest, NewAndChangedAccountsKeepTheirPasswordInTheKeyring) {
 
 TEST_F(SmtpStoreTest, AccountDeletedMeanwhileIsStoredAnew) {
     const qint64 id = Add("home");
-    TSmtpAccountRecord loaded = SmtpAccountStore::LoadSmtpAccount(id, keyring).value();
+    TSMTP_Account loaded = SmtpAccountStore::LoadSmtpAccount(id, &keyring).value();
     root.exec("delete from SMTP_Account");
     ASSERT_TRUE(SmtpAccountStore::SaveSmtpAccount(loaded, keyring));
-    EXPECT_NE(loaded.Id, id);
-    EXPECT_EQ(Column(loaded.Id, "AccountName").toString(), "home");
-    EXPECT_EQ(Secret(loaded.Id), "secret of home");
+    EXPECT_NE(loaded.ID, id);
+    EXPECT_EQ(Column(loaded.ID, "AccountName").toString(), "home");
+    EXPECT_EQ(Secret(loaded.ID), "secret of home");
     EXPECT_FALSE(Secret(id));
-    EXPECT_FALSE(SmtpAccountStore::LoadSmtpAccount(id, keyring));
+    EXPECT_FALSE(SmtpAccountStore::LoadSmtpAccount(id, &keyring));
 }
 
 TEST_F(SmtpStoreTest, KeyringFailures) {
     keyring.setWritable(false);
     // A new account: its row stays (without a password) and names itself for the retry.
-    TSmtpAccountRecord a = Record("home");
+    TSMTP_Account a = Record("home");
     EXPECT_THROW(SmtpAccountStore::SaveSmtpAccount(a, keyring), KeyringError);
-    ASSERT_GT(a.Id, 0);
-    EXPECT_EQ(Column(a.Id, "PassWord").toString(), "");
+    ASSERT_GT(a.ID, 0);
+    EXPECT_EQ(Column(a.ID, "PassWord").toString(), "");
     keyring.setWritable(true);
     ASSERT_TRUE(SmtpAccountStore::SaveSmtpAccount(a, keyring));
     EXPECT_EQ(Count(), 1);
-    EXPECT_EQ(Secret(a.Id), "secret of home");
+    EXPECT_EQ(Secret(a.ID), "secret of home");
 
     // A stored account does not change when its password cannot be kept.
     keyring.setWritable(false);
     a.Smtp = "other.example.org";
     EXPECT_THROW(SmtpAccountStore::SaveSmtpAccount(a, keyring), KeyringError);
-    EXPECT_EQ(Column(a.Id, "smtp").toString(), "smtp.example.org");
+    EXPECT_EQ(Column(a.ID, "smtp").toString(), "smtp.example.org");
 
     keyring.setReachable(false);
-    EXPECT_THROW(SmtpAccountStore::LoadSmtpAccount(a.Id, keyring), KeyringError);
+    EXPECT_THROW(SmtpAccountStore::LoadSmtpAccount(a.ID, &keyring), KeyringError);
 }
 
 TEST_F(SmtpStoreTest, ExactlyOneDefaultAndTheTrayUsesIt) {
@@ -126,12 +125,12 @@ TEST_F(SmtpStoreTest, ExactlyOneDefaultAndTheTrayUsesIt) {
 
     ASSERT_TRUE(SmtpAccountStore::SetDefaultSmtpAccount(second));
     EXPECT_EQ(Listed(), QStringList({"first", "second*", "third"}));
-    EXPECT_EQ(TServerDataModule().LoadDefaultSmtpAccount().ID, second);
+    EXPECT_EQ(SmtpAccountStore::LoadDefaultSmtpAccount()->ID, second);
     ASSERT_TRUE(SmtpAccountStore::SetDefaultSmtpAccount(third));
     EXPECT_EQ(Listed(), QStringList({"first", "second", "third*"}));
     ASSERT_TRUE(SmtpAccountStore::SetDefaultSmtpAccount(third));
     EXPECT_EQ(Listed(), QStringList({"first", "second", "third*"}));
-    const TSMTP_Account tray = TServerDataModule().LoadDefaultSmtpAccount();
+    const TSMTP_Account tray = SmtpAccountStore::LoadDefaultSmtpAccount().value();
     EXPECT_EQ(tray.ID, third);
     EXPECT_EQ(tray.Smtp, "smtp.example.org");
     EXPECT_EQ(tray.SmtpPort, 587);

@@ -1,7 +1,7 @@
 #pragma once
-// TPOP3Account: one receiving account as it travels between the accounts page, the account
-// dialog and table POP3_Account. `Email` holds the account's name (the table's key); the
-// password travels here but is kept in the keyring, never in the table.
+// TPOP3Account: one receiving account as it travels between table POP3_Account, the accounts
+// page, the account dialog and the tray's receiving. `Email` holds the account's name (the
+// table's key); the password travels here but is kept in the keyring, never in the table.
 #include <QString>
 
 class TPOP3Account {

@@ -1,4 +1,4 @@
-#include "Pop3AccountStore.h"
+#include "store/Pop3AccountStore.h"
 
 #include "AccountPasswords.h"
 #include "PasswordStore.h"
@@ -20,6 +20,29 @@ const QString kColumns = QStringLiteral(
 QVariantList Values(const TPOP3Account& a) {
     return {a.Email, int(a.Active), a.Pop3, a.UserName, int(a.SecurePassword), a.Pop3Port, int(a.Pop3SSL),
             int(a.LeaveCopyOnServer), a.RemoveFromServerInDays, a.InBoxID};
+}
+
+// The one reader of the table: the rows that meet `where`, in the order they were made.
+QList<TPOP3Account> SelectRows(const QSqlDatabase& db, const QString& where, const QVariantList& values) {
+    QSqlQuery q = MailStore::run(
+        db, QStringLiteral("select %1, AccountName from POP3_Account where %2 order by rowid").arg(kColumns, where), values);
+    QList<TPOP3Account> rows;
+    while (q.next()) {
+        TPOP3Account a;
+        a.Email = q.value(0).toString();
+        a.Active = q.value(1).toBool();
+        a.Pop3 = q.value(2).toString();
+        a.UserName = q.value(3).toString();
+        a.SecurePassword = q.value(4).toBool();
+        a.Pop3Port = q.value(5).toInt();
+        a.Pop3SSL = q.value(6).toBool();
+        a.LeaveCopyOnServer = q.value(7).toBool();
+        a.RemoveFromServerInDays = q.value(8).toInt();
+        a.InBoxID = q.value(9).toInt();
+        a.AccountName = q.value(10).toString();
+        rows.append(std::move(a));
+    }
+    return rows;
 }
 
 // The row's password column stays empty: the password lives in the keyring.
@@ -46,28 +69,17 @@ std::optional<TPOP3Account> LoadPop3Account(const TPop3AccountItem& item, IPassw
     const std::optional<QSqlDatabase> db = MailDatabase();
     if (!db)
         return std::nullopt;
-    TPOP3Account a;
-    {
-        QSqlQuery q = MailStore::run(*db,
-                                     QStringLiteral("select %1, AccountName from POP3_Account where rowid=? and email=?")
-                                         .arg(kColumns),
-                                     {item.RowId, item.Email});
-        if (!q.next())
-            return std::nullopt;
-        a.Email = q.value(0).toString();
-        a.Active = q.value(1).toBool();
-        a.Pop3 = q.value(2).toString();
-        a.UserName = q.value(3).toString();
-        a.SecurePassword = q.value(4).toBool();
-        a.Pop3Port = q.value(5).toInt();
-        a.Pop3SSL = q.value(6).toBool();
-        a.LeaveCopyOnServer = q.value(7).toBool();
-        a.RemoveFromServerInDays = q.value(8).toInt();
-        a.InBoxID = q.value(9).toInt();
-        a.AccountName = q.value(10).toString();
-    }
+    QList<TPOP3Account> rows = SelectRows(*db, QStringLiteral("rowid=? and email=?"), {item.RowId, item.Email});
+    if (rows.isEmpty())
+        return std::nullopt;
+    TPOP3Account& a = rows.first();
     a.PassWord = AccountPasswords::Pop3Password(keyring, *db, a.Email);
     return a;
+}
+
+QList<TPOP3Account> LoadActivePop3Accounts() {
+    const std::optional<QSqlDatabase> db = MailDatabase();
+    return db ? SelectRows(*db, QStringLiteral("Active=1"), {}) : QList<TPOP3Account>();
 }
 
 bool AppendPop3Account(const TPOP3Account& account, IPasswordStore& keyring) {

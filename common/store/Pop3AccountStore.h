@@ -1,9 +1,10 @@
 #pragma once
-// The rows of table POP3_Account that the accounts page lists, changes and deletes. The table has
+// The rows of table POP3_Account, read and written here only: the accounts page lists, changes
+// and deletes them, the tray receives from the active ones. The table has
 // no key column of its own, so a row is addressed by its rowid together with its name: exact
 // even when an older store holds two accounts of one name, and harmless when the rowid has
 // moved. Passwords go to the keyring under "pop3/<name>".
-#include "uPOP3Account.h"
+#include "store/uPOP3Account.h"
 
 #include <QList>
 #include <QString>
@@ -20,6 +21,8 @@ struct TPop3AccountItem {
 
 namespace Pop3AccountStore {
 
+// Every active account, in the order they were made, without passwords; none without a store.
+QList<TPOP3Account> LoadActivePop3Accounts();
 // Every account of the inbox, in the order they were made; nullopt when there is no store.
 std::optional<QList<TPop3AccountItem>> LoadPop3Accounts(int inboxId);
 // The account with its password from the keyring; nullopt when the row is gone or there is no
