@@ -1,5 +1,7 @@
 #include "uDataUtilities.h"
 
+#include "store/AttachmentRows.h"
+
 #include "core/Clock.h"
 #include "core/MessageBox.h"
 #include "core/NuvixError.h"
@@ -148,9 +150,8 @@ void SetMailDeleteDate(int mailId, const QDateTime& moment) {
 }
 
 void RemoveOrphanAttachments(const QString& uid) {
-    if (uid.isNull())
-        return;
-    ExecSql(QStringLiteral("delete from Attachements where UID=? and not exists (select 1 from Mail where UID=?)"), {uid, uid});
+    if (const std::optional<QSqlDatabase> db = MailDatabase())
+        AttachmentRows::RemoveOrphans(*db, {uid});
 }
 
 bool DeleteMail(int mailId) {

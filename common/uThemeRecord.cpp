@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "StrMan.h"
+#include "store/MailStore.h"
 #include "uDataUtilities.h"
 
 #include <QRegularExpression>
@@ -136,6 +137,31 @@ std::optional<TThemeRow> LoadThemeRow(int themeId) {
         return std::nullopt;
     return RowOf(*q, true);
 }
+
+qint32 StoreThemeRow(const TThemeRow& theme, const std::optional<QByteArray>& picture) {
+    const std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return 0;
+    MailStore::Transaction transaction(*db);
+    if (theme.ID != 0) {
+        QSqlQuery update = MailStore::run(*db, QStringLiteral("update Themes set Mood=?, Name=?, Info=?, CSS=? where ID=?"),
+                                          {theme.Mood, theme.Name, theme.Info, theme.CSS, theme.ID});
+        if (update.numRowsAffected() > 0) {
+            if (picture)
+                MailStore::run(*db, QStringLiteral("update Themes set Image=? where ID=?"), {*picture, theme.ID});
+            transaction.commit();
+            return theme.ID;
+        }
+    }
+    QSqlQuery insert = MailStore::run(
+        *db, QStringLiteral("insert into Themes (Mood, Name, Info, CSS, Image) values (?, ?, ?, ?, ?)"),
+        {theme.Mood, theme.Name, theme.Info, theme.CSS, picture ? QVariant(*picture) : QVariant(QByteArray())});
+    const qint32 id = insert.lastInsertId().toInt();
+    transaction.commit();
+    return id;
+}
+
+void DeleteThemeRow(qint32 themeId) { ExecSql(QStringLiteral("delete from Themes where ID=?"), {themeId}); }
 
 QStringList LoadThemeMoods() {
     QStringList moods;

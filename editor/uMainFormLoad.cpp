@@ -10,6 +10,7 @@
 #include "core/MessageBox.h"
 #include "store/DayNumbers.h"
 #include "uAttachmentItem.h"
+#include "store/AttachmentRows.h"
 #include "uDataUtilities.h"
 #include "uGeneralUtils.h"
 #include "uPriorityReceipt.h"
@@ -95,14 +96,11 @@ QString TEditorForm::LoadMailFile(const QString& path) {
     case emView:
     case emForward:
     case emDraft: {
-        std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select ID, FileName, Size from Attachements where UID in "
-                                                            "(select UID from Mail where ID=?) order by ID"),
-                                             {SourceMailId});
-        while (q && q->next()) {
+        for (const TAttachmentRow& row : AttachmentRows::AttachmentsOf(SourceMailId)) {
             auto a = std::make_unique<TDBAttachement>();
-            a->Id = q->value(0).toInt();
-            a->FileName = q->value(1).toString();
-            a->Size = q->value(2).toInt();
+            a->Id = row.ID;
+            a->FileName = row.FileName;
+            a->Size = row.Size;
             AddAttachmentItem(std::move(a));
         }
         break;
@@ -236,21 +234,16 @@ void TEditorForm::InsertSignature() {
 }
 
 void TEditorForm::InsertAttachmentPreview() {
-    std::optional<QVariant> uid = SelectFirstValue(QStringLiteral("select UID from Mail where ID=?"), {SourceMailId});
-    if (!uid || uid->toString().isEmpty())
-        return;
-    std::optional<QSqlQuery> q =
-        OpenSql(QStringLiteral("select FileName, Data from Attachements where UID=? order by ID"), {uid->toString()});
     QString html;
-    while (q && q->next()) {
-        const QString name = MailFileNames::withoutDirectionTurns(q->value(0).toString());
+    for (const TAttachmentRow& row : AttachmentRows::AttachmentsOf(SourceMailId, true)) {
+        const QString name = MailFileNames::withoutDirectionTurns(row.FileName);
         if (!IsImageExtension(extensionOf(name)))
             continue;
         if (html.isEmpty())
             html = QStringLiteral("<HR id=ShellAttachmentPreview>&nbsp;<P align=left><FONT face=Arial size=2><STRONG>"
                                   "Attachments Preview:</STRONG></P>");
         // The sender's name becomes a new file of our own work directory, never a path of theirs.
-        const QString file = MailFileNames::saveNewFile(WorkDirectory, name, q->value(1).toByteArray());
+        const QString file = MailFileNames::saveNewFile(WorkDirectory, name, row.Data);
         html += QStringLiteral("<P align=center><FONT face=Arial size=2><EM>%1</EM></P><CENTER><IMG src=\"%2\"></CENTER>")
                     .arg(name.toHtmlEscaped(), QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toHtmlEscaped());
     }

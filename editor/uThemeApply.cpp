@@ -24,33 +24,30 @@ QString PictureName(const QString& infoFile) {
 }
 
 bool ApplyTheme(HtmlEditor& editor, int themeId, const QString& workDirectory, QStringList* insertedFiles) {
-    std::optional<QSqlQuery> q =
-        OpenSql(QStringLiteral("select Info, CSS, Image from Themes where ID=?"), {themeId});
-    bool applied = false;
-    while (q && q->next()) {
-        const QString infoFile = workDirectory + TMailDataModule::MakeTempFileName(QStringLiteral(".ini"));
-        TMailDataModule::SaveTextToFile(infoFile, q->value(0).toString());
-        if (!QFileInfo::exists(infoFile))
-            continue;
-        // The theme's colours and fonts apply with or without a picture.
-        editor.addStyleSheet(ThemeCssForDocument(q->value(1).toString()));
-        applied = true;
-        const QString name = PictureName(infoFile);
-        if (name.isEmpty() || q->value(2).isNull())
-            continue;
-        const QString picture = workDirectory + name;
-        try {
-            if (!TMailDataModule::SaveStreamToFile(picture, q->value(2).toByteArray()))
-                continue;
-        } catch (const FileError&) {
-            continue;  // a picture that cannot be written is left out
-        }
-        editor.setBodyAttribute(QStringLiteral("background"),
-                                QUrl::fromLocalFile(QFileInfo(picture).absoluteFilePath()).toString(QUrl::FullyEncoded));
-        if (insertedFiles)
-            insertedFiles->append(QFileInfo(picture).absoluteFilePath());
+    const std::optional<TThemeRow> theme = LoadThemeRow(themeId);
+    if (!theme)
+        return false;
+    const QString infoFile = workDirectory + TMailDataModule::MakeTempFileName(QStringLiteral(".ini"));
+    TMailDataModule::SaveTextToFile(infoFile, theme->Info);
+    if (!QFileInfo::exists(infoFile))
+        return false;
+    // The theme's colours and fonts apply with or without a picture.
+    editor.addStyleSheet(ThemeCssForDocument(theme->CSS));
+    const QString name = PictureName(infoFile);
+    if (name.isEmpty() || theme->Image.isNull())
+        return true;
+    const QString picture = workDirectory + name;
+    try {
+        if (!TMailDataModule::SaveStreamToFile(picture, theme->Image))
+            return true;
+    } catch (const FileError&) {
+        return true;  // a picture that cannot be written is left out
     }
-    return applied;
+    editor.setBodyAttribute(QStringLiteral("background"),
+                            QUrl::fromLocalFile(QFileInfo(picture).absoluteFilePath()).toString(QUrl::FullyEncoded));
+    if (insertedFiles)
+        insertedFiles->append(QFileInfo(picture).absoluteFilePath());
+    return true;
 }
 
 }  // namespace ThemeApply

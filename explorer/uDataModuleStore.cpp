@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "store/DayNumbers.h"
+#include "store/AttachmentRows.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
 #include "uNotify.h"
@@ -94,13 +95,7 @@ void TSxPermanentDataModule::PurgeFolder(const QSqlDatabase& db, int folderId) {
         MailStore::run(db, QStringLiteral("delete from folder where ID=?"), {id});
     }
     // Attachment rows go with the last message that refers to them; a copy elsewhere keeps them.
-    QSqlQuery orphans = MailStore::prepare(
-        db, QStringLiteral("delete from Attachements where UID=? and not exists (select 1 from Mail where UID=?)"));
-    for (const QString& uid : std::as_const(uids)) {
-        orphans.addBindValue(uid);
-        orphans.addBindValue(uid);
-        MailStore::exec(orphans);
-    }
+    AttachmentRows::RemoveOrphans(db, uids);
     t.commit();
 }
 

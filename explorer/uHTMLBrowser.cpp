@@ -4,6 +4,7 @@
 #include "Rollout.h"
 #include "StrMan.h"
 #include "SysImg.h"
+#include "store/AttachmentRows.h"
 #include "uDataUtilities.h"
 
 #include "FileNames.h"
@@ -151,14 +152,11 @@ void TFrameBrowser::HTMLBrowserNavigateComplete2(bool ok) {
     const QUrl url = m_browser->url();
     if (!url.isEmpty() && url != QUrl(QStringLiteral("about:blank"))) {
         ShowingErrors([&] {
-            std::optional<QSqlQuery> q = OpenSql(
-                QStringLiteral("select ID, FileName, Size from Attachements where UID in (select UID from Mail where ID=?) order by ID"),
-                {m_mailId});
-            while (q && q->next()) {
+            for (const TAttachmentRow& row : AttachmentRows::AttachmentsOf(m_mailId)) {
                 auto attachment = std::make_unique<TDBAttachement>();
-                attachment->Id = q->value(0).toInt();
-                attachment->FileName = q->value(1).toString();
-                attachment->Size = q->value(2).toInt();
+                attachment->Id = row.ID;
+                attachment->FileName = row.FileName;
+                attachment->Size = row.Size;
                 AddAttachmentItem(std::move(attachment));
             }
             UpdateAttachmentCaption();

@@ -11,6 +11,7 @@
 #include "core/ShowErrors.h"
 #include "ui/ThemeIcon.h"
 #include "store/MailStore.h"
+#include "store/MessageMarks.h"
 #include "uDataUtilities.h"
 #include "uProcessUtils.h"
 #include "uSelectFolder.h"
@@ -191,8 +192,7 @@ bool TMailListSxShellViewForm::MarkMailUnread(TMailNodeData& record) {
     if (!record.Read)
         return false;
     const qint32 id = record.ID;
-    const std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db || MailStore::run(*db, QStringLiteral("update Mail set ReadDate=NULL where ID=?"), {id}).numRowsAffected() <= 0)
+    if (MessageMarks::SetRead({id}, false).isEmpty())
         return false;
     record.Read = false;
     RowChanged(id);
@@ -213,10 +213,8 @@ void TMailListSxShellViewForm::MarkSelectionUnread() {
 void TMailListSxShellViewForm::ColorSelection(quint32 color) { ColorIds(color, SelectedIds()); }
 
 void TMailListSxShellViewForm::ColorIds(quint32 color, const QList<qint32>& ids) {
-    InOneTransaction([&](const QSqlDatabase& db) {
-        for (qint32 id : ids) {
-            if (MailStore::run(db, QStringLiteral("update Mail set Color=? where ID=?"), {qint64(color), id}).numRowsAffected() <= 0)
-                continue;
+    InOneTransaction([&](const QSqlDatabase&) {
+        for (qint32 id : MessageMarks::SetColor(ids, color)) {
             if (TMailNodeData* record = Record(id))
                 record->Color = color;
             RowChanged(id);

@@ -14,6 +14,7 @@
 #include "core/ShowErrors.h"
 #include "store/DayNumbers.h"
 #include "store/MailStore.h"
+#include "store/MessageMarks.h"
 #include "uDataUtilities.h"
 #include "uGeneralUtils.h"
 #include "uRegUtils.h"
@@ -199,13 +200,9 @@ void TMailListSxShellViewForm::TimerReadMailTimer() {
 bool TMailListSxShellViewForm::MarkMailRead(TMailNodeData& record) {
     if (record.Read)
         return false;
-    const std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db)
-        return false;
     const qint32 id = record.ID;
-    QSqlQuery q = MailStore::run(*db, QStringLiteral("update Mail set ReadDate=? where ID=?"), {DateTimeToDays(Clock::now()), id});
-    if (q.numRowsAffected() <= 0)
-        return false;  // deleted elsewhere
+    if (MessageMarks::SetRead({id}, true).isEmpty())
+        return false;  // deleted elsewhere, or no store
     record.Read = true;
     RowChanged(id);
     return true;

@@ -3,7 +3,7 @@
 #include "IniFile.h"
 #include "LineBreaks.h"
 #include "core/MessageBox.h"
-#include "store/MailStore.h"
+#include "store/RuleRows.h"
 #include "uLanguage.h"
 #include "uRuleTemplate.h"
 #include "ui_frFilterList.h"
@@ -19,33 +19,6 @@ constexpr int RoleDescription = Qt::UserRole + 1;
 constexpr int RoleWrittenActive = Qt::UserRole + 2;
 
 const QString FrameSection = QStringLiteral("FrameFilterList");
-
-struct TRuleState {
-    int id;
-    int position;
-    bool active;
-};
-
-// One transaction for a batch of writes. A failing write stops the batch; what was written stays.
-void WriteRuleStates(const QList<TRuleState>& states) {
-    const std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db)
-        return;
-    MailStore::Transaction transaction(*db);
-    try {
-        QSqlQuery q = MailStore::prepare(*db, QStringLiteral("update MessageRule set Active=?,ExecuteOrder=? where ID=?"));
-        for (const TRuleState& s : states) {
-            q.bindValue(0, s.active ? 1 : 0);
-            q.bindValue(1, s.position);
-            q.bindValue(2, s.id);
-            MailStore::exec(q);
-        }
-    } catch (...) {
-        transaction.commit();
-        throw;
-    }
-    transaction.commit();
-}
 
 }  // namespace
 
@@ -86,16 +59,13 @@ void TFrameFilterList::LoadRules() {
     {
         const QSignalBlocker blocker(list);
         list->clear();
-        std::optional<QSqlQuery> q = OpenSql(QStringLiteral(
-            "select ID, RuleName, Active, Description,ExecuteOrder from MessageRule order by ExecuteOrder, ID"));
-        while (q && q->next()) {
-            auto* item = new QListWidgetItem(q->value(1).toString());
+        for (const RuleRows::TRuleListRow& rule : RuleRows::LoadRuleList()) {
+            auto* item = new QListWidgetItem(rule.RuleName);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            const bool active = q->value(2).toInt() != 0;  // NULL counts as off
-            item->setCheckState(active ? Qt::Checked : Qt::Unchecked);
-            item->setData(RoleRuleId, q->value(0).toInt());
-            item->setData(RoleDescription, q->value(3).toString());
-            item->setData(RoleWrittenActive, active);
+            item->setCheckState(rule.Active ? Qt::Checked : Qt::Unchecked);
+            item->setData(RoleRuleId, rule.ID);
+            item->setData(RoleDescription, rule.Description);
+            item->setData(RoleWrittenActive, rule.Active);
             list->addItem(item);
         }
         list->setCurrentRow(-1);
@@ -139,7 +109,7 @@ void TFrameFilterList::CheckListBoxClickCheck(QListWidgetItem* item) {
 }
 
 void TFrameFilterList::UpdateRuleState(int ruleId, int position, bool active) {
-    WriteRuleStates({{ruleId, position, active}});
+    RuleRows::WriteRuleStates({{ruleId, position, active}});
 }
 
 void TFrameFilterList::ButtonUpClick() { MoveSelectedRule(-1); }
@@ -159,12 +129,12 @@ void TFrameFilterList::MoveSelectedRule(int delta) {
     }
     UpdateMoveButtons();
     // Every rule's ExecuteOrder becomes its position: the stored order is gapless after a move.
-    QList<TRuleState> states;
+    QList<RuleRows::TRuleState> states;
     for (int position = 0; position < list->count(); ++position) {
         const QListWidgetItem* item = list->item(position);
         states.append({item->data(RoleRuleId).toInt(), position, item->checkState() == Qt::Checked});
     }
-    WriteRuleStates(states);
+    RuleRows::WriteRuleStates(states);
     const QSignalBlocker blocker(list);
     for (int position = 0; position < list->count(); ++position)
         list->item(position)->setData(RoleWrittenActive, list->item(position)->checkState() == Qt::Checked);
@@ -212,30 +182,7 @@ void TFrameFilterList::DeleteSelectedRule() {
     if (MessageBox::show(QStringLiteral("Do you want to delete this rule permanently?"), MsgButtons::YesNo,
                          MsgIcon::Question) != MsgResult::Yes)
         return;
-    DeleteRuleById(RuleIdAt(row));
+    RuleRows::DeleteRule(RuleIdAt(row));
     LoadRules();
 }
 
-// The rule goes and the others close the gap (in their stored order, ties by ID), in one
-// transaction, so a new rule added next sorts last.
-void TFrameFilterList::DeleteRuleById(int ruleId) {
-    const std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db)
-        return;
-    MailStore::Transaction transaction(*db);
-    MailStore::run(*db, QStringLiteral("delete from MessageRule where ID=?"), {ruleId});
-    QSqlQuery rules = MailStore::run(*db, QStringLiteral("select ID, ExecuteOrder from MessageRule order by ExecuteOrder, ID"));
-    QList<std::pair<int, QVariant>> order;
-    while (rules.next())
-        order.append({rules.value(0).toInt(), rules.value(1)});
-    rules.finish();
-    QSqlQuery update = MailStore::prepare(*db, QStringLiteral("update MessageRule set ExecuteOrder=? where ID=?"));
-    for (int position = 0; position < order.size(); ++position) {
-        if (!order[position].second.isNull() && order[position].second.toInt() == position)
-            continue;
-        update.bindValue(0, position);
-        update.bindValue(1, order[position].first);
-        MailStore::exec(update);
-    }
-    transaction.commit();
-}

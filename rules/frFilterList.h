@@ -55,7 +55,6 @@ private:
     void MoveSelectedRule(int delta);
     void ModifySelectedRule();
     void DeleteSelectedRule();
-    void DeleteRuleById(int ruleId);
 
     std::unique_ptr<Ui::FrameFilterList> ui;
     TRuleTemplate* m_ruleEditor = nullptr;

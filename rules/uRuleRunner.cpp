@@ -1,6 +1,7 @@
 #include "uRuleRunner.h"
 
 #include "core/MessageBox.h"
+#include "store/AttachmentRows.h"
 #include "store/MailStore.h"
 #include "uCmdLineHandler.h"
 #include "uFilterUser.h"
@@ -21,19 +22,6 @@ void CollectRemovedUids(const QSqlDatabase& db, const TMailFilter& rule, int fol
             uids.insert(q.value(0).toString());
 }
 
-// Attachment rows whose message is gone for good (a copy that shares the UID keeps them).
-void RemoveOrphans(const QSqlDatabase& db, const QSet<QString>& uids) {
-    if (uids.isEmpty())
-        return;
-    QSqlQuery q = MailStore::prepare(
-        db, QStringLiteral("delete from Attachements where UID=? and not exists (select 1 from Mail where UID=?)"));
-    for (const QString& uid : uids) {
-        q.bindValue(0, uid);
-        q.bindValue(1, uid);
-        MailStore::exec(q);
-    }
-}
-
 TRuleRunOutcome RunInOneTransaction(const std::vector<const TMailFilter*>& rules, int folderId) {
     const std::optional<QSqlDatabase> db = MailDatabase();
     if (!db)
@@ -47,11 +35,11 @@ TRuleRunOutcome RunInOneTransaction(const std::vector<const TMailFilter*>& rules
         }
     } catch (...) {
         // A failing rule stops the run; what the rules before it did stays, as without a transaction.
-        RemoveOrphans(*db, removed);
+        AttachmentRows::RemoveOrphans(*db, QStringList(removed.begin(), removed.end()));
         transaction.commit();
         throw;
     }
-    RemoveOrphans(*db, removed);
+    AttachmentRows::RemoveOrphans(*db, QStringList(removed.begin(), removed.end()));
     transaction.commit();
     return TRuleRunOutcome::Ran;
 }

@@ -90,24 +90,3 @@ TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria, const std
         statement.sql += QStringLiteral(" and ") + where;
     return statement;
 }
-
-QList<qint32> SetMailsRead(const QList<qint32>& ids, bool read) {
-    QList<qint32> written;
-    if (ids.isEmpty())
-        return written;
-    const std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db)
-        return written;
-    const QVariant readDate = read ? QVariant(DateTimeToDays(Clock::now())) : QVariant();
-    MailStore::Transaction transaction(*db);
-    QSqlQuery update = MailStore::prepare(*db, QStringLiteral("update Mail set ReadDate=? where ID=?"));
-    for (const qint32 id : ids) {
-        update.bindValue(0, readDate);
-        update.bindValue(1, id);
-        MailStore::exec(update);
-        if (update.numRowsAffected() > 0)
-            written.append(id);
-    }
-    transaction.commit();
-    return written;
-}

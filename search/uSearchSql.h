@@ -29,6 +29,3 @@ struct TSearchStatement {
 TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria,
                                       const std::optional<QSqlDatabase>& db = std::nullopt);
 
-// Sets ReadDate to now (read) or NULL (unread) for every listed message that still exists, in one
-// transaction; returns the IDs of the rows written (none without a store).
-QList<qint32> SetMailsRead(const QList<qint32>& ids, bool read);

@@ -6,6 +6,7 @@
 #include "core/MessageBox.h"
 #include "ui/ThemeIcon.h"
 #include "store/MailStore.h"
+#include "store/MessageMarks.h"
 #include "uDataUtilities.h"
 #include "uLanguage.h"
 #include "uNotify.h"
@@ -260,7 +261,7 @@ void TFTrovik::SetSelectionRead(bool read) {
             rows.insert(node.ID, row);
         }
     }
-    const QList<qint32> written = SetMailsRead(ids, read);
+    const QList<qint32> written = MessageMarks::SetRead(ids, read);
     for (const qint32 id : written) {
         list->Model()->Node(rows.value(id)).Read = read;
         list->Model()->RowChanged(rows.value(id));

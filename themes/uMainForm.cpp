@@ -2,7 +2,6 @@
 
 #include "ThemePreview.h"
 #include "core/MessageBox.h"
-#include "store/MailStore.h"
 #include "uDataUtilities.h"
 #include "uEditForm.h"
 #include "uMailDM.h"
@@ -106,28 +105,14 @@ void TThemesForm::ListBox1Click() {
 }
 
 void TThemesForm::StoreTheme(TTheme& theme) {
-    const std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db)
-        return;
-    const std::optional<QByteArray> picture = PictureBytes(theme.ImageFile);
-    MailStore::Transaction transaction(*db);
-    if (theme.ID != 0) {
-        QSqlQuery update = MailStore::run(
-            *db, QStringLiteral("update Themes set Mood=?, Name=?, Info=?, CSS=? where ID=?"),
-            {theme.Mood, theme.Name, theme.Info, theme.CSS, theme.ID});
-        if (update.numRowsAffected() > 0) {
-            if (picture)
-                MailStore::run(*db, QStringLiteral("update Themes set Image=? where ID=?"), {*picture, theme.ID});
-            transaction.commit();
-            return;
-        }
-        // The row went meanwhile (another theme editor deleted it): the theme is stored anew.
-    }
-    QSqlQuery insert = MailStore::run(
-        *db, QStringLiteral("insert into Themes (Mood, Name, Info, CSS, Image) values (?, ?, ?, ?, ?)"),
-        {theme.Mood, theme.Name, theme.Info, theme.CSS, picture ? QVariant(*picture) : QVariant(QByteArray())});
-    theme.ID = insert.lastInsertId().toInt();
-    transaction.commit();
+    TThemeRow row;
+    row.ID = theme.ID;
+    row.Mood = theme.Mood;
+    row.Name = theme.Name;
+    row.Info = theme.Info;
+    row.CSS = theme.CSS;
+    if (const qint32 id = StoreThemeRow(row, PictureBytes(theme.ImageFile)))
+        theme.ID = id;
 }
 
 void TThemesForm::ButtonAddClick() {
@@ -164,7 +149,7 @@ void TThemesForm::ButtonDeleteClick() {
     if (MessageBox::show(QStringLiteral("Delete %1?").arg(theme->Name), MsgButtons::OkCancel, MsgIcon::Warning) !=
         MsgResult::Ok)
         return;
-    ExecSql(QStringLiteral("delete from Themes where ID=?"), {theme->ID});
+    DeleteThemeRow(theme->ID);
     {
         const QSignalBlocker blocker(ui->ListBox1);
         delete ui->ListBox1->takeItem(row);

@@ -1,0 +1,42 @@
+#include "store/AttachmentRows.h"
+
+#include "store/MailStore.h"
+#include "uDataUtilities.h"
+
+#include <QSqlQuery>
+
+namespace AttachmentRows {
+
+QList<TAttachmentRow> AttachmentsOf(int mailId, bool withData) {
+    QList<TAttachmentRow> rows;
+    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select ID, FileName, Size%1 from Attachements where UID in "
+                                                        "(select UID from Mail where ID=?) order by ID")
+                                             .arg(withData ? QStringLiteral(", Data") : QString()),
+                                         {mailId});
+    while (q && q->next()) {
+        TAttachmentRow row;
+        row.ID = q->value(0).toInt();
+        row.FileName = q->value(1).toString();
+        row.Size = q->value(2).toInt();
+        if (withData)
+            row.Data = q->value(3).toByteArray();
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+void RemoveOrphans(const QSqlDatabase& db, const QStringList& uids) {
+    if (uids.isEmpty())
+        return;
+    QSqlQuery q = MailStore::prepare(
+        db, QStringLiteral("delete from Attachements where UID=? and not exists (select 1 from Mail where UID=?)"));
+    for (const QString& uid : uids) {
+        if (uid.isNull())
+            continue;
+        q.bindValue(0, uid);
+        q.bindValue(1, uid);
+        MailStore::exec(q);
+    }
+}
+
+}  // namespace AttachmentRows

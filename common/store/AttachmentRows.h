@@ -1,0 +1,28 @@
+#pragma once
+// The Attachements rows of stored messages: listed for the preview and the editor, and removed
+// once no message refers to them any more. A copy made by a rule keeps the original's UID, so
+// the rows belong to every message of that UID.
+#include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+struct TAttachmentRow {
+    qint32 ID = 0;
+    QString FileName;
+    qint32 Size = 0;
+    QByteArray Data;  // only when asked for
+};
+
+namespace AttachmentRows {
+
+// The attachment rows of the message, in the order they were stored; their bytes only when asked
+// for. None when there is no such message or no store.
+QList<TAttachmentRow> AttachmentsOf(int mailId, bool withData = false);
+// Removes the attachment rows of these UIDs that no message refers to any more (a message gone
+// for good); a copy that shares the UID keeps them. Runs on `db`, inside the caller's transaction
+// when there is one.
+void RemoveOrphans(const QSqlDatabase& db, const QStringList& uids);
+
+}  // namespace AttachmentRows
