@@ -11,10 +11,10 @@
 #include "store/DayNumbers.h"
 #include "uAttachmentItem.h"
 #include "store/AttachmentRows.h"
+#include "store/MailPriority.h"
 #include "uDataUtilities.h"
 #include "uGeneralUtils.h"
 #include "uPriorityReceipt.h"
-#include "uSvrDM.h"
 
 #include "ui_uMainForm.h"
 
@@ -71,7 +71,7 @@ QString TEditorForm::LoadMailFile(const QString& path) {
     // "1 (Highest)" and the like: the first digit counts, as when mail is received.
     const QString priority = email->header(QStringLiteral("X-Priority")).trimmed();
     if (!priority.isEmpty())
-        MailPriority = TServerDataModule::PriorityFromHeader(priority);
+        MailPriority = PriorityFromHeader(priority);
     m_ui->MenuItemRequestReadReceipt->setChecked(email->returnReceipt());
     PriorityReceipt->ShowPriority(MailPriority);
 

@@ -64,10 +64,3 @@ void TServerDataModule::MoveMailToSent(int mailId) const {
         ExecSql(QStringLiteral("update mail set ID_FOLDER=? where ID=?"), {sent, mailId});
     WriteShellNotifyFile();
 }
-
-int TServerDataModule::PriorityFromHeader(const QString& value) {
-    if (value.isEmpty())
-        return 3;
-    const QChar c = value.at(0);
-    return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : 3;
-}

@@ -96,9 +96,6 @@ public:
     // Moves one message to the sent folder (nothing without one) and signals the folder views.
     void MoveMailToSent(int mailId) const;
 
-    // "X-Priority": the first character when it is a digit, else 3 (also when absent).
-    static int PriorityFromHeader(const QString& value);
-
 private:
     mutable StatementCache m_statements;  // the storing path's statements
 };

@@ -5,6 +5,7 @@
 #include "core/KillPoint.h"
 #include "core/NuvixError.h"
 #include "store/DayNumbers.h"
+#include "store/MailPriority.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
 #include "uFilterUser.h"
@@ -47,7 +48,7 @@ qint64 insertMail(StatementCache& cache, const QSqlDatabase& db, int folderId, c
                        "Attachements, BCC, ReceiveDate, ID_FOLDER, HasHTML, ReturnReceipt, Recipients, CC, Mail, "
                        "FilterMsg) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
         {uid, nonNull(record.subject), nonNull(record.fromAddress),
-         TServerDataModule::PriorityFromHeader(record.xPriority), nonNull(from), nonNull(record.fromName),
+         PriorityFromHeader(record.xPriority), nonNull(from), nonNull(record.fromName),
          nonNull(record.fromAddress), date, record.attachmentCount, addressList(record.bcc), date, folderId,
          record.hasHtml ? 1 : 0, record.returnReceipt ? 1 : 0, addressList(record.to), addressList(record.cc),
          record.source.isNull() ? QByteArray("") : record.source, nonNull(record.filterMsg)});

@@ -1,6 +1,7 @@
 // The root panel's general settings: automatic send and receive, start with the session, and
 // whether Nuvix is the desktop's mail client.
 #include "core/ShowErrors.h"
+#include "store/GlobalSettings.h"
 #include "uDataUtilities.h"
 #include "uDefaultClient.h"
 #include "uRootPanel.h"
@@ -28,11 +29,9 @@ void TRootPanel::LoadGlobalSettings() {
     } done{SettingsLoading};
     // The box shows whether the tray program starts with the session, whichever way that is.
     ui->CheckBoxStartOnWindowsStart->setChecked(IsServerAutostart());
-    std::optional<QSqlQuery> q =
-        OpenSql(QStringLiteral("select SendAndReceive, SendAndReceiveTime from Global order by ID"));
-    if (q && q->next()) {
-        ui->CheckBoxSendAndReceiveTime->setChecked(q->value(0).toBool());
-        ui->JvSpinEditSendAndReceive->setValue(q->value(1).toInt());
+    if (const std::optional<TGlobalSettings> settings = GlobalSettings::Load()) {
+        ui->CheckBoxSendAndReceiveTime->setChecked(settings->SendAndReceive);
+        ui->JvSpinEditSendAndReceive->setValue(settings->SendAndReceiveTime);
         // The minutes field follows the box even when the box did not change.
         ui->JvSpinEditSendAndReceive->setEnabled(ui->CheckBoxSendAndReceiveTime->isChecked());
     }
@@ -43,8 +42,7 @@ void TRootPanel::SaveGlobalSettings() {
         return;
     const bool startWithSession = ui->CheckBoxStartOnWindowsStart->isChecked();
     SetServerAutostart(startWithSession);
-    ExecSql(QStringLiteral("update Global set SendAndReceiveTime=?, StartOnWinStart=?, SendAndReceive=? where ID=1"),
-            {ui->JvSpinEditSendAndReceive->value(), int(startWithSession), int(ui->CheckBoxSendAndReceiveTime->isChecked())});
+    GlobalSettings::Save({ui->CheckBoxSendAndReceiveTime->isChecked(), ui->JvSpinEditSendAndReceive->value(), startWithSession});
 }
 
 void TRootPanel::CheckBoxSendAndReceiveTimeClick(bool checked) {

@@ -5,6 +5,7 @@
 #include "TempRoot.h"
 #include "core/NuvixError.h"
 #include "store/DayNumbers.h"
+#include "store/MailPriority.h"
 #include "store/MailStore.h"
 #include "uFilterUser.h"
 #include "uSvrDM.h"
@@ -143,7 +144,7 @@ TEST(StoreIncoming, PriorityRule) {
     const std::pair<const char*, int> rows[] = {{"", 3},   {"1 (Highest)", 1}, {"5 (Lowest)", 5}, {"100", 1},
                                                 {"High", 3}, {"0", 0},         {"-1", 3},         {"\u0663", 3}};
     for (const auto& [value, priority] : rows)
-        EXPECT_EQ(TServerDataModule::PriorityFromHeader(QString::fromUtf8(value)), priority) << value;
+        EXPECT_EQ(PriorityFromHeader(QString::fromUtf8(value)), priority) << value;
 }
 
 TEST(StoreIncoming, NoInboxStoresNothing) {
