@@ -5,12 +5,10 @@
 #include "MailComponent.h"
 #include "StrMan.h"
 #include "ScreenFonts.h"
-#include "SysImg.h"
 #include "core/MessageBox.h"
 #include "core/NuvixError.h"
 #include "uAddressComplete.h"
-#include "uAttachmentItem.h"
-#include "uAttachmentList.h"
+#include "AttachmentStrip.h"
 #include "uEditorFormatting.h"
 #include "uEditorLayout.h"
 #include "uMailDM.h"
@@ -42,8 +40,12 @@ TEditorForm::TEditorForm(TMailDataModule* dataModule, QWidget* parent)
     EditorLayout::ShowToolBarPictures(*m_ui);
     m_ui->MenuHelp->menuAction()->setVisible(false);
     m_ui->MenuItemPageProperties->setVisible(false);
-    SmallIconsSysImageList = new TSysImageList(this);
-    m_attachmentList = new TAttachmentList(this);
+    TAttachmentStrip* attachments = m_ui->AttachMentJvListView;
+    attachments->SetEditable(true);
+    attachments->ExportDirectory = [this] { return WorkDirectory; };
+    connect(attachments, &TAttachmentStrip::CountChanged, this, &TEditorForm::UpdateAttachmentCaption);
+    connect(m_ui->AttachJvSpeedButton, &QToolButton::clicked, attachments, &TAttachmentStrip::AddAttachmentsClick);
+    connect(m_ui->MenuItemInsertFileAttachment, &QAction::triggered, attachments, &TAttachmentStrip::AddAttachmentsClick);
     m_viewModeActions = new TViewModeActions(this);
 
     FromPopupMenu = new QMenu(this);

@@ -18,9 +18,8 @@ class QMenu;
 class QListWidgetItem;
 class MhtConverter;
 class TMailDataModule;
-class TSysImageList;
 class TAddressCompletion;
-class TAttachmentList;
+class TAttachmentStrip;
 class TViewModeActions;
 class TEditorSearch;
 class TEditorSpelling;
@@ -63,7 +62,7 @@ public:
     // The window's parts: address completion (made by the compose set-up; nullptr before), the
     // attachment list's actions, and what happens once the window is on screen.
     TAddressCompletion* AddressCompletion() const { return m_addressCompletion; }
-    TAttachmentList* AttachmentList() const { return m_attachmentList; }
+    TAttachmentStrip* AttachmentList() const;
     TViewModeActions* ViewModeActions() const { return m_viewModeActions; }
 
     // ---- start-up
@@ -149,9 +148,7 @@ private:
     TEditorSearch* Search = nullptr;
     TEditorSpelling* Spelling = nullptr;
     TPriorityReceipt* PriorityReceipt = nullptr;
-    TSysImageList* SmallIconsSysImageList = nullptr;
     TAddressCompletion* m_addressCompletion = nullptr;
-    TAttachmentList* m_attachmentList = nullptr;
     TViewModeActions* m_viewModeActions = nullptr;
     QStringList m_startFields;
     int m_attachmentPaneHeight = 120;  // the attachment pane's height while open

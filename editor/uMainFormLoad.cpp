@@ -3,13 +3,12 @@
 // quotation header, the signature, the picture preview of a viewed message).
 #include "uMainForm.h"
 
+#include "AttachmentStrip.h"
 #include "FileNames.h"
 #include "MailComponent.h"
 #include "StrMan.h"
-#include "SysImg.h"
 #include "core/MessageBox.h"
 #include "store/DayNumbers.h"
-#include "uAttachmentItem.h"
 #include "store/AttachmentRows.h"
 #include "store/MailPriority.h"
 #include "uDataUtilities.h"
@@ -261,53 +260,19 @@ bool TEditorForm::IsImageExtension(const QString& extension) {
 
 // ---- the attachment list
 
-QList<TMailAttachement*> TEditorForm::Attachments() const {
-    QList<TMailAttachement*> list;
-    for (int i = 0; i < m_ui->AttachMentJvListView->count(); ++i)
-        if (auto* item = dynamic_cast<TAttachmentItem*>(m_ui->AttachMentJvListView->item(i)))
-            list << item->Attachment();
-    return list;
-}
+TAttachmentStrip* TEditorForm::AttachmentList() const { return m_ui->AttachMentJvListView; }
 
-void TEditorForm::ClearAttachments() {
-    m_ui->AttachMentJvListView->clear();  // the items own their attachment objects
-    UpdateAttachmentCaption();
-}
+QList<TMailAttachement*> TEditorForm::Attachments() const { return AttachmentList()->Attachments(); }
 
-bool TEditorForm::IsAttachmentListed(const TMailAttachement& a) const {
-    for (const TMailAttachement* o : Attachments()) {
-        if (!StringManager.SameWords(o->FileName, a.FileName, true))
-            continue;
-        const auto* eo = dynamic_cast<const TEMLAttachement*>(o);
-        const auto* ea = dynamic_cast<const TEMLAttachement*>(&a);
-        if (eo && ea && eo->EmlPath == ea->EmlPath && eo->Index == ea->Index)
-            return true;
-        const auto* dbo = dynamic_cast<const TDBAttachement*>(o);
-        const auto* dba = dynamic_cast<const TDBAttachement*>(&a);
-        if (dbo && dba && dbo->Id == dba->Id)
-            return true;
-        const auto* fo = dynamic_cast<const TFileAttachement*>(o);
-        const auto* fa = dynamic_cast<const TFileAttachement*>(&a);
-        if (fo && fa && StringManager.SameWords(fo->Path, fa->Path, true))
-            return true;
-    }
-    return false;
-}
+void TEditorForm::ClearAttachments() { AttachmentList()->ClearAttachments(); }
+
+bool TEditorForm::IsAttachmentListed(const TMailAttachement& a) const { return AttachmentList()->IsAttachmentListed(a); }
 
 void TEditorForm::AddAttachmentItem(std::unique_ptr<TMailAttachement> attachment) {
-    if (IsAttachmentListed(*attachment))
-        return;
-    const QIcon icon = SmallIconsSysImageList->Icon(SmallIconsSysImageList->GetIconIndex(attachment->FileName.trimmed()));
-    m_ui->AttachMentJvListView->addItem(new TAttachmentItem(std::move(attachment), icon));
-    m_ui->AttachMentJvListView->sortItems();
-    UpdateAttachmentCaption();
+    AttachmentList()->AddAttachmentItem(std::move(attachment));
 }
 
-void TEditorForm::UpdateAttachmentCaption() {
-    const int n = m_ui->AttachMentJvListView->count();
-    m_ui->AttachmentsJvRolloutButton->setText(n == 0 ? QStringLiteral("Attachments")
-                                                     : QStringLiteral("Attachments (%1)").arg(n));
-}
+void TEditorForm::UpdateAttachmentCaption() { m_ui->AttachmentsJvRolloutButton->setText(AttachmentList()->Caption()); }
 
 bool TEditorForm::HasFileAttachments() const {
     for (const TMailAttachement* a : Attachments())

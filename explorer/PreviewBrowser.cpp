@@ -1,6 +1,7 @@
 #include "PreviewBrowser.h"
 
-#include <QDesktopServices>
+#include "ui/OutsideLinks.h"
+
 #include <QDir>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -21,13 +22,6 @@ bool InsideFolder(const QUrl& url, const QString& folder) {
     return QDir::cleanPath(url.toLocalFile()).startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
 }
 
-// Links leave the preview: the desktop opens web and mail addresses, nothing else is followed.
-void OpenOutside(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
-        QDesktopServices::openUrl(url);
-}
-
 class TPreviewPage : public QWebEnginePage {
 public:
     TPreviewPage(QWebEngineProfile* profile, QObject* parent);
@@ -41,7 +35,7 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (type == NavigationTypeLinkClicked) {
-            OpenOutside(url);
+            OutsideLinks::open(url);
             return false;
         }
         // No refresh, form or frame ever takes the page or a frame in it anywhere.
@@ -77,10 +71,12 @@ TPreviewPage::TPreviewPage(QWebEngineProfile* profile, QObject* parent) : QWebEn
           QWebEngineSettings::FullScreenSupportEnabled, QWebEngineSettings::AllowRunningInsecureContent,
           QWebEngineSettings::AllowGeolocationOnInsecureOrigins, QWebEngineSettings::ErrorPageEnabled})
         s->setAttribute(off, false);
-    s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    // A click on an address the engine does not load itself (mailto:) comes to
+    // acceptNavigationRequest like any link, where the rule for links leaving a mail page decides.
+    s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
     // target="_blank" links and middle clicks ask for a new window instead of navigating.
     connect(this, &QWebEnginePage::newWindowRequested, this,
-            [](QWebEngineNewWindowRequest& request) { OpenOutside(request.requestedUrl()); });
+            [](QWebEngineNewWindowRequest& request) { OutsideLinks::open(request.requestedUrl()); });
 }
 
 }  // namespace

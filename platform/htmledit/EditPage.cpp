@@ -2,35 +2,21 @@
 
 #include "HtmlEditor.h"
 
-#include <QDesktopServices>
-#include <cstdio>
+#include "ui/OutsideLinks.h"
 
-namespace {
-EditPage::LinkOpener& linkOpener() {
-    static EditPage::LinkOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    return opener;
-}
-}  // namespace
+#include <cstdio>
 
 EditPage::EditPage(QObject* parent) : QWebEnginePage(parent) {}
 
 EditPage::EditPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
-
-void EditPage::setLinkOpener(LinkOpener opener) {
-    linkOpener() = opener ? std::move(opener) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
-}
 
 bool EditPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     if (isMainFrame && m_allowNext) {
         m_allowNext = false;
         return true;
     }
-    if (type == NavigationTypeLinkClicked && isMainFrame) {
-        static const QStringList outside = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
-                                            QStringLiteral("ftp")};
-        if (outside.contains(url.scheme().toLower()))
-            linkOpener()(url);
-    }
+    if (type == NavigationTypeLinkClicked && isMainFrame)
+        OutsideLinks::open(url);
     // Redirects (<meta http-equiv=refresh> works without scripts), frames, form posts: never.
     return false;
 }

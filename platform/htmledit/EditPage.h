@@ -4,25 +4,19 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <QWebEnginePage>
-#include <functional>
 
 class HtmlEditor;
 
 // Stays on the document we loaded: every navigation but our own loads is refused; a link the
-// user clicks goes to the link opener instead (the desktop's browser), and only for web and mail
-// addresses. Pages open no windows.
+// user clicks leaves by the rule for mail pages (OutsideLinks). Pages open no windows.
 class EditPage : public QWebEnginePage {
     Q_OBJECT
 public:
-    using LinkOpener = std::function<void(const QUrl&)>;
-
     explicit EditPage(QObject* parent);
     EditPage(QWebEngineProfile* profile, QObject* parent);
     // The next main-frame navigation is ours.
     void allowNextNavigation() { m_allowNext = true; }
     void refuseNavigation() { m_allowNext = false; }
-    // Replaces how clicked links are opened (tests record them).
-    static void setLinkOpener(LinkOpener opener);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;

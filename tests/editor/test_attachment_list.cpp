@@ -4,7 +4,7 @@
 #include "EditorFixture.h"
 #include "MailComponent.h"
 #include "ModalDialogs.h"
-#include "uAttachmentList.h"
+#include "AttachmentStrip.h"
 
 #include <QAction>
 #include <QDir>
@@ -46,7 +46,7 @@ void Select(QListWidget* list, const QStringList& names) {
         list->item(i)->setSelected(names.contains(list->item(i)->text()));
 }
 
-QMap<QString, bool> PopupStates(TAttachmentList* a) {
+QMap<QString, bool> PopupStates(TAttachmentStrip* a) {
     a->AttachmentPopupMenuPopup();
     QMap<QString, bool> states;
     for (QAction* action : a->AttachmentPopupMenu()->actions())
@@ -77,7 +77,7 @@ TEST(AttachmentList, FilesAddedDeletedAndThePopupFollowsTheSelection) {
     const QString readOnly = Write(dir + "readonly.txt", "kept as it is");
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup);
     std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
-    TAttachmentList* a = w->AttachmentList();
+    TAttachmentStrip* a = w->AttachmentList();
     auto* list = Child<QListWidget>(*w, "AttachMentJvListView");
     auto* caption = Child<QToolButton>(*w, "AttachmentsJvRolloutButton");
     EXPECT_EQ(PopupStates(a), (QMap<QString, bool>{{"Add...", true}, {"Delete", false}, {"Save to...", false}}));

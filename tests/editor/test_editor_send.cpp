@@ -6,8 +6,7 @@
 #include "MemoryPasswordStore.h"
 #include "QtPrinters.h"
 #include "TestServers.h"
-#include "uAttachmentItem.h"
-#include "uAttachmentList.h"
+#include "AttachmentStrip.h"
 #include "store/MailStore.h"
 #include "uSendReceiveCycle.h"
 

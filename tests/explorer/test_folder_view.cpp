@@ -2,6 +2,7 @@
 // while on screen, the read-receipt question, attachments, and reloading on the notification.
 #include "ViewFixture.h"
 
+#include "AttachmentStrip.h"
 #include "MailComponent.h"
 #include "Rollout.h"
 
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QSet>
 #include <QSplitter>
 #include <QCollator>
 
@@ -190,8 +192,9 @@ TEST_F(FolderView, AttachmentsAreSavedInsideTheChosenFolderAndDraggedAsTheirOwnF
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.write("keep");
     keep.close();
-    frame->ChooseDirectory = [&](QWidget*) { return out; };
-    frame->AttachmentPopupMenu()->findChild<QAction*>("Saveas1")->trigger();
+    TAttachmentStrip* strip = frame->AttachMentJvListView();
+    strip->ChooseDirectory = [&](QWidget*) { return out; };
+    strip->AttachmentPopupMenu()->findChild<QAction*>("Saveas1")->trigger();
     const QStringList saved = QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     EXPECT_EQ(saved.size(), 4) << saved.join(',').toStdString();
     EXPECT_EQ(FileText(out + "/x"), "evil");
@@ -205,43 +208,46 @@ TEST_F(FolderView, AttachmentsAreSavedInsideTheChosenFolderAndDraggedAsTheirOwnF
     for (const QString& name : saved)
         EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
 
-    // A drag carries each attachment as its own exported file, exported once.
-    std::unique_ptr<QMimeData> data(frame->BuildFileDropData());
+    // A drag carries each attachment as its own exported file, in a folder of its own, exported once.
+    std::unique_ptr<QMimeData> data(strip->BuildDragData());
     ASSERT_TRUE(data);
     ASSERT_EQ(data->urls().size(), 3);
-    QMap<QString, QByteArray> dragged;
+    QMap<QByteArray, QString> dragged;  // content -> exported file
+    QSet<QString> folders;
     for (const QUrl& url : data->urls()) {
         const QString path = url.toLocalFile();
         EXPECT_TRUE(path.startsWith(frame->WorkFolder())) << path.toStdString();
-        dragged.insert(QFileInfo(path).dir().dirName() + "/" + QFileInfo(path).fileName(), FileText(path));
+        dragged.insert(FileText(path), path);
+        folders << QFileInfo(path).path();
     }
-    EXPECT_EQ(dragged.value(QString("%1/x").arg(evil)), "evil");
-    EXPECT_EQ(dragged.value(QString("%1/report.pdf").arg(first)), "first");
-    EXPECT_EQ(dragged.value(QString("%1/report.pdf").arg(second)), "second");
-    QFile touched(frame->WorkFolder() + QString("%1/report.pdf").arg(first));
+    EXPECT_EQ(folders.size(), 3);
+    EXPECT_EQ(QFileInfo(dragged.value("evil")).fileName(), "x");
+    EXPECT_EQ(QFileInfo(dragged.value("first")).fileName(), "report.pdf");
+    EXPECT_EQ(QFileInfo(dragged.value("second")).fileName(), "report.pdf");
+    QFile touched(dragged.value("first"));
     ASSERT_TRUE(touched.open(QIODevice::WriteOnly));
     touched.write("edited");
     touched.close();
-    std::unique_ptr<QMimeData> again(frame->BuildFileDropData());
-    EXPECT_EQ(FileText(frame->WorkFolder() + QString("%1/report.pdf").arg(first)), "edited");
+    std::unique_ptr<QMimeData> again(strip->BuildDragData());
+    EXPECT_EQ(again->urls(), data->urls());
+    EXPECT_EQ(FileText(dragged.value("first")), "edited");
     // A double click opens the exported file with the desktop's program.
     QString opened;
     frame->OpenFile = [&](const QString& path) { opened = path; };
-    QListWidget* list = frame->AttachMentJvListView();
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->text() == "../x")  // the caption keeps the message's name
-            emit list->itemDoubleClicked(list->item(i));
-    EXPECT_EQ(opened, frame->WorkFolder() + QString("%1/x").arg(evil));
+    for (int i = 0; i < strip->count(); ++i)
+        if (strip->item(i)->text() == "../x")  // the caption keeps the message's name
+            emit strip->itemDoubleClicked(strip->item(i));
+    EXPECT_EQ(opened, dragged.value("evil"));
     EXPECT_EQ(box.count(), 0);
 
     // The strip folds; its splitter moves only while it is open.
-    TRollout* strip = frame->AttachmentsJvRollout();
-    EXPECT_TRUE(strip->Collapsed());
+    TRollout* rollout = frame->AttachmentsJvRollout();
+    EXPECT_TRUE(rollout->Collapsed());
     EXPECT_FALSE(frame->AttachmentsdfsSplitter()->handle(1)->isEnabled());
-    strip->SetCollapsed(false);
+    rollout->SetCollapsed(false);
     EXPECT_TRUE(frame->AttachmentsExpanded());
     EXPECT_TRUE(frame->AttachmentsdfsSplitter()->handle(1)->isEnabled());
-    strip->SetCollapsed(true);
+    rollout->SetCollapsed(true);
     EXPECT_FALSE(frame->AttachmentsdfsSplitter()->handle(1)->isEnabled());
 }
 

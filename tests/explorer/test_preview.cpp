@@ -4,6 +4,7 @@
 #include "ViewFixture.h"
 
 #include "PreviewLimits.h"
+#include "ui/OutsideLinks.h"
 
 #include <QDir>
 #include <QFile>
@@ -301,4 +302,36 @@ TEST_F(MessagePreview, NothingLeavesThePreviewWhateverItShows) {
     view->ShowMail(id);
     ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0; }));
     EXPECT_EQ(Evaluate("document.getElementById('inline').naturalWidth").toInt(), 1);
+}
+
+// A clicked link never takes the preview anywhere: web and mail addresses go to the desktop by
+// the one rule of every page that shows mail, other links go nowhere.
+TEST_F(MessagePreview, ClickedLinksLeaveOnlyForWebAndMailAddresses) {
+    QList<QUrl> opened;
+    OutsideLinks::setOpener([&](const QUrl& url) { opened << url; });
+    struct Restore {
+        ~Restore() { OutsideLinks::setOpener(nullptr); }
+    } restore;
+    const qint32 id = StoreMime(InBox, {}, HtmlMime("<html><head><title>links</title></head><body>"
+                                                    "<p><a id=ftp href='ftp://example.org/file'>ftp</a></p>"
+                                                    "<p><a id=file href='file:///etc/passwd'>file</a></p>"
+                                                    "<p><a id=mail href='mailto:ann@example.org'>mail</a></p>"
+                                                    "<p><a id=web href='https://example.org/page'>web</a></p></body></html>"));
+    Open(InBox, 1);
+    ASSERT_TRUE(SelectAndWait(id));
+    QWidget* surface = Frame()->HTMLBrowser()->focusProxy();
+    ASSERT_TRUE(surface);
+    // Clicked in this order; the web link, last, shows that the ones before were handled.
+    for (const char* link : {"ftp", "file", "mail", "web"}) {
+        const QVariantList xy = Evaluate(QStringLiteral("(function(){const r=document.getElementById('%1')"
+                                                        ".getBoundingClientRect();return [r.x+3,r.y+3];})()")
+                                             .arg(link))
+                                    .toList();
+        ASSERT_EQ(xy.size(), 2) << link;
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(xy[0].toInt(), xy[1].toInt()));
+    }
+    ASSERT_TRUE(WaitFor([&] { return opened.contains(QUrl("https://example.org/page")); }));
+    EXPECT_EQ(opened, QList<QUrl>({QUrl("mailto:ann@example.org"), QUrl("https://example.org/page")}));
+    EXPECT_EQ(Page()->title().toStdString(), "links");
+    EXPECT_EQ(Frame()->MailId(), id);
 }

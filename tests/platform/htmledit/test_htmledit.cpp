@@ -1,7 +1,7 @@
 // The HTML editing surface on a real web view: commands by number against small documents, the
 // state the page reports, the order of queued calls across loads, and what received HTML may
 // never do (run script, navigate the editor).
-#include "EditPage.h"
+#include "ui/OutsideLinks.h"
 #include "EditorProbe.h"
 #include "HtmlEditor.h"
 #include "QtPrinters.h"
@@ -269,7 +269,7 @@ TEST(HtmlEditor, TheDocumentAsTextAndTheDirtyFlag) {
 TEST(HtmlEditor, ReceivedHtmlNeverRunsScriptOrNavigates) {
     Editor e;
     QList<QUrl> opened;
-    EditPage::setLinkOpener([&](const QUrl& url) { opened << url; });
+    OutsideLinks::setOpener([&](const QUrl& url) { opened << url; });
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("mail.html"));
@@ -279,6 +279,7 @@ TEST(HtmlEditor, ReceivedHtmlNeverRunsScriptOrNavigates) {
             "<script>document.title='script ran'</script></head>"
             "<body onload=\"document.title='onload ran'\"><p id=p>text</p>"
             "<img src=x onerror=\"document.title='onerror ran'\">"
+            "<a id=ftp href='ftp://example.org/file'>ftp</a> "
             "<a id=link href='https://example.org/page'>link</a> <a id=local href='file:///etc/passwd'>local</a></body></html>");
     f.close();
 
@@ -290,13 +291,18 @@ TEST(HtmlEditor, ReceivedHtmlNeverRunsScriptOrNavigates) {
     EXPECT_EQ(e.editor.view()->url(), QUrl::fromLocalFile(file));
     EXPECT_EQ(eval(e.editor, QStringLiteral("document.designMode")).toString(), QStringLiteral("off"));
 
-    // In browse mode a clicked web link goes to the desktop's browser, and the editor stays.
+    // In browse mode a clicked web link goes to the desktop's browser, and the editor stays; an ftp
+    // link clicked before it is no web or mail address and goes nowhere.
+    const QVariantList ftp = eval(e.editor, QStringLiteral("(function(){const r=document.getElementById('ftp')"
+                                                           ".getBoundingClientRect();return [r.x+3,r.y+3];})()"))
+                                 .toList();
+    QTest::mouseClick(e.editor.view()->focusProxy(), Qt::LeftButton, {}, QPoint(ftp[0].toInt(), ftp[1].toInt()));
     const QVariantList xy = eval(e.editor, QStringLiteral("(function(){const r=document.getElementById('link')"
                                                           ".getBoundingClientRect();return [r.x+3,r.y+3];})()"))
                                 .toList();
     QTest::mouseClick(e.editor.view()->focusProxy(), Qt::LeftButton, {}, QPoint(xy[0].toInt(), xy[1].toInt()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 20000));
-    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://example.org/page")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.contains(QUrl(QStringLiteral("https://example.org/page"))); }, 20000));
+    EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/page"))}));
     EXPECT_EQ(e.editor.view()->url(), QUrl::fromLocalFile(file));
     EXPECT_EQ(e.editor.title(), QStringLiteral("mail"));
 
@@ -317,5 +323,5 @@ TEST(HtmlEditor, ReceivedHtmlNeverRunsScriptOrNavigates) {
     ASSERT_TRUE(EditorProbe::select(e.editor, QStringLiteral("text")));
     e.editor.refreshState();
     EXPECT_EQ(e.editor.queryStatus(Bold), Enabled);
-    EditPage::setLinkOpener(nullptr);
+    OutsideLinks::setOpener(nullptr);
 }
