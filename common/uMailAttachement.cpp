@@ -8,7 +8,6 @@
 #include "uDataUtilities.h"
 #include "uMailDM.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -42,17 +41,20 @@ std::optional<QByteArray> TDBAttachement::Content() {
     return data->toByteArray();
 }
 
-void TDBAttachement::AddToEmail(EmailObject& email) {
+std::optional<QByteArray> TDBAttachement::SendingContent() {
     std::optional<QSqlQuery> row = OpenSql(QStringLiteral("select ID from Attachements where ID=?"), {Id});
     if (!row || !row->next())
         throw StoreError(QStringLiteral("The attachment \"%1\" is no longer in the mail store").arg(FileName));
     row.reset();
-    QByteArray data;
-    TMailDataModule::LoadAttachmentData(Id, data);
-    QBuffer stream(&data);
-    QByteArray bytes;
-    StreamToByteArray(stream, bytes);
-    email.addDataAttachment(FileName, bytes);
+    return Content().value_or(QByteArray());  // a row without data goes out empty
+}
+
+std::optional<TOutgoingAttachment> TMailAttachement::ToSend() {
+    const QString name = MailFileNames::attachedName(FileName);
+    std::optional<QByteArray> data = SendingContent();
+    if (!data)
+        return std::nullopt;
+    return TOutgoingAttachment{name, std::move(*data)};
 }
 
 void TFileAttachement::SaveToFile(const QString& path) {
@@ -82,7 +84,11 @@ void TFileAttachement::SaveToFile(const QString& path) {
         throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
 }
 
-void TFileAttachement::AddToEmail(EmailObject& email) { email.addFileAttachment(Path); }
+std::optional<QByteArray> TFileAttachement::SendingContent() {
+    if (!QFileInfo(Path).isFile())
+        throw MailError(QStringLiteral("Cannot attach \"%1\": the file is not there").arg(Path));
+    return Content();
+}
 
 std::optional<QByteArray> TFileAttachement::Content() {
     if (!QFileInfo(Path).isFile())
@@ -122,9 +128,3 @@ void TEMLAttachement::SaveToFile(const QString& path) {
         AtomicFile::write(path, *bytes);
 }
 
-void TEMLAttachement::AddToEmail(EmailObject& email) {
-    const std::unique_ptr<EmailObject> source = LoadEmailFile(EmlPath);
-    const int index = IndexIn(*source);
-    if (index >= 0)
-        email.addDataAttachment(FileName, source->attachmentData(index));
-}

@@ -2,6 +2,8 @@
 // The mail data module: the editor's access to the mail store (sending accounts, themes, the
 // address-completion table, recipients, storing composed messages), plus routines that need no
 // instance of it and that other programs use too. Store code: no widgets.
+#include "uMailAttachement.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -17,6 +19,19 @@ struct TThemeMenuItem {
 struct TThemeMood {
     QString mood;
     QList<TThemeMenuItem> themes;
+};
+
+// A typed address resolved through the completion table: the display name and address of the
+// row named exactly so (`known`), else the text itself as the address.
+struct TResolvedAddress {
+    QString name;
+    QString address;
+    bool known = false;
+};
+
+// The recipients of a composed message, in the order they were typed.
+struct TComposedRecipients {
+    QList<TResolvedAddress> to, cc, bcc;
 };
 
 // The account fields a sender needs.
@@ -65,21 +80,23 @@ public:
     static void RebuildAddressComplete();
     // Adds a contact holding only this address, unless one holds it already (ignoring case).
     static void AddContactAddress(const QString& address);
-    // "<RealName>#$#<EMail>" of the completion row named exactly `typed` (the last one wins);
-    // else "#$#" + typed, and the address becomes a contact.
-    static QString ResolveAddress(const QString& typed);
-    // Adds each ";"-separated entry as a recipient: 0 To, 1 Cc, 2 Bcc.
-    static void AddRecipientList(EmailObject& email, const QString& addresses, int kind);
-    static void AddRecipients(EmailObject& email, const QString& to, const QString& cc, const QString& bcc);
+    // The completion row named exactly `typed` (the last one wins); else `typed` as the address.
+    static TResolvedAddress ResolveAddress(const QString& typed);
+    // Each non-empty ";"-separated entry, resolved, in order.
+    static QList<TResolvedAddress> ResolveAddressList(const QString& addresses);
+    static TComposedRecipients ResolveRecipients(const QString& to, const QString& cc, const QString& bcc);
+    static void AddRecipients(EmailObject& email, const TComposedRecipients& recipients);
+    // Every address the completion table did not know becomes a contact (AddContactAddress).
+    static void AddUnknownContacts(const TComposedRecipients& recipients);
     // The completion names in table order (for the suggestion list).
     static QStringList AutoCompleteNames();
 
-    // Stores the message in the outbox (target 1) or the drafts folder (target 0): its
-    // attachments become Attachements rows (the stored source keeps none), all in one
-    // transaction together with the removal of `replacedDraftId` when it is not 0. The shell
-    // notification file is written after the commit. Returns the new row's ID; raises on failure.
-    static qint64 SaveComposedMail(EmailObject& email, const QString& directory, int target, int senderAccountId,
-                                   int replacedDraftId = 0);
+    // Stores the message (which carries no attachments) in the outbox (target 1) or the drafts
+    // folder (target 0), its attachments as Attachements rows of its UID, all in one transaction
+    // together with the removal of `replacedDraftId` when it is not 0. The shell notification
+    // file is written after the commit. Returns the new row's ID; raises on failure.
+    static qint64 SaveComposedMail(const EmailObject& email, const QList<TOutgoingAttachment>& attachments, int target,
+                                   int senderAccountId, int replacedDraftId = 0);
     static QString ExportMailToFile(int mailId, const QString& directory);
     static void DeleteAttachmentRows(int mailId);
     // Removes the message row, and its attachment rows when no other message shares them.

@@ -19,7 +19,6 @@
 
 namespace {
 
-const QString kPairSeparator = QStringLiteral("#$#");
 
 // A recipient column: each address followed by ";"; NULL for none.
 template <typename Address>
@@ -164,9 +163,8 @@ void TMailDataModule::AddContactAddress(const QString& address) {
     t.commit();
 }
 
-QString TMailDataModule::ResolveAddress(const QString& typed) {
-    QString pair = kPairSeparator + typed;
-    bool found = false;
+TResolvedAddress TMailDataModule::ResolveAddress(const QString& typed) {
+    TResolvedAddress resolved{QString(), typed, false};
     std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select coalesce(RealName,''), EMail from AddressComplete "
                                                         "where AutoCompleteName=? order by rowid"),
                                          {typed});
@@ -174,42 +172,39 @@ QString TMailDataModule::ResolveAddress(const QString& typed) {
         const QString address = q->value(1).toString();
         if (address.isEmpty())
             continue;  // never resolve to an empty address
-        pair = q->value(0).toString() + kPairSeparator + address;
-        found = true;
+        resolved = {q->value(0).toString(), address, true};
     }
-    if (!q)
-        return pair;
-    q.reset();
-    if (!found)
-        AddContactAddress(typed);
-    return pair;
+    return resolved;
 }
 
-void TMailDataModule::AddRecipientList(EmailObject& email, const QString& addresses, int kind) {
+QList<TResolvedAddress> TMailDataModule::ResolveAddressList(const QString& addresses) {
     QStringList items;
     StringManager.Parse(QStringLiteral(";"), addresses, true, true, &items);
-    for (const QString& item : items) {
-        if (item.isEmpty())
-            continue;
-        const QString pair = ResolveAddress(item);
-        const QString name = StringManager.TextBefore(kPairSeparator, pair, 1);
-        const QString address = StringManager.TextAfter(kPairSeparator, pair, 1);
-        if (kind == 0)
-            email.addTo(name, address);
-        else if (kind == 1)
-            email.addCc(name, address);
-        else
-            email.addBcc(name, address);
-    }
+    QList<TResolvedAddress> resolved;
+    for (const QString& item : items)
+        if (!item.isEmpty())
+            resolved << ResolveAddress(item);
+    return resolved;
 }
 
-void TMailDataModule::AddRecipients(EmailObject& email, const QString& to, const QString& cc, const QString& bcc) {
-    if (!to.isEmpty())
-        AddRecipientList(email, to, 0);
-    if (!cc.isEmpty())
-        AddRecipientList(email, cc, 1);
-    if (!bcc.isEmpty())
-        AddRecipientList(email, bcc, 2);
+TComposedRecipients TMailDataModule::ResolveRecipients(const QString& to, const QString& cc, const QString& bcc) {
+    return {ResolveAddressList(to), ResolveAddressList(cc), ResolveAddressList(bcc)};
+}
+
+void TMailDataModule::AddRecipients(EmailObject& email, const TComposedRecipients& recipients) {
+    for (const TResolvedAddress& r : recipients.to)
+        email.addTo(r.name, r.address);
+    for (const TResolvedAddress& r : recipients.cc)
+        email.addCc(r.name, r.address);
+    for (const TResolvedAddress& r : recipients.bcc)
+        email.addBcc(r.name, r.address);
+}
+
+void TMailDataModule::AddUnknownContacts(const TComposedRecipients& recipients) {
+    for (const QList<TResolvedAddress>* list : {&recipients.to, &recipients.cc, &recipients.bcc})
+        for (const TResolvedAddress& r : *list)
+            if (!r.known)
+                AddContactAddress(r.address);
 }
 
 QStringList TMailDataModule::AutoCompleteNames() {
@@ -220,22 +215,20 @@ QStringList TMailDataModule::AutoCompleteNames() {
     return names;
 }
 
-qint64 TMailDataModule::SaveComposedMail(EmailObject& email, const QString& directory, int target, int senderAccountId,
-                                         int replacedDraftId) {
-    Q_UNUSED(directory);  // the source is serialized in memory; nothing is left to clean up
+qint64 TMailDataModule::SaveComposedMail(const EmailObject& email, const QList<TOutgoingAttachment>& attachments,
+                                         int target, int senderAccountId, int replacedDraftId) {
     QSqlDatabase db = storeOrThrow();
     const QString uid = NewGuidString();
     const int folder = target == 1 ? GetOutboxFolderId() : GetDraftFolderId();
     const QDateTime date = email.date();
 
     MailStore::Transaction t(db);
-    const int attachmentCount = email.numAttachments();
-    // The attachments become rows of their own, from the last to the first, and leave the message.
+    const int attachmentCount = int(attachments.size());
+    // The attachments are rows of their own, keyed by the message's UID, the last one first.
     for (int i = attachmentCount - 1; i >= 0; --i) {
-        const QByteArray data = email.attachmentData(i);
+        const TOutgoingAttachment& a = attachments[i];
         MailStore::run(db, QStringLiteral("insert into Attachements (UID, FileName, Size, Data) values (?, ?, ?, ?)"),
-                       {uid, email.attachmentFileName(i), qint64(data.size()), data});
-        email.removeAttachment(i);
+                       {uid, a.FileName, qint64(a.Data.size()), a.Data});
     }
     TMailTable mail(db, QStringLiteral("Mail"));
     mail.Append();

@@ -3,18 +3,15 @@
 // with unsaved work. The editor never talks to a mail server: the tray program sends the outbox.
 #include "uMainForm.h"
 
-#include "HtmlText.h"
 #include "MhtConverter.h"
 #include "StrMan.h"
 #include "core/Clock.h"
 #include "core/MessageBox.h"
-#include "files/AtomicFile.h"
 #include "uMailDM.h"
 
 #include "ui_uMainForm.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 
 bool TEditorForm::ValidateBeforeSend() {
     if (StringManager.Trim(m_ui->ToEdit->toPlainText(), false).isEmpty()) {
@@ -42,18 +39,16 @@ bool TEditorForm::SaveComposedMail(bool asDraft) {
         ChooseSenderIfNone();
         if (SenderAddress.isEmpty())
             throw NuvixError(QStringLiteral("There is no sending account to send this message from"));
-        const QString name = TMailDataModule::MakeTempFileName(QStringLiteral(".eml"));
-        const QString htmlPath = WorkDirectory + QFileInfo(name).completeBaseName() + QStringLiteral(".htm");
-        // The document as the page holds it, written where its own pictures resolve.
-        AtomicFile::write(htmlPath, HtmlText::setMetaCharset(Editor()->documentHtml(), QStringLiteral("utf-8")).toUtf8());
-        const QString plainText = Editor()->bodyText();
-
-        std::unique_ptr<EmailObject> email = MhtFactory->htmlFileToEmail(htmlPath, InsertedFiles);
+        // The page's document becomes the message's HTML body, with the pictures it shows from
+        // the work directory (or that the user inserted) as related parts.
+        const HtmlEditor::Document page = Editor()->document();
+        std::unique_ptr<EmailObject> email = MhtFactory->htmlToEmail(page.html, WorkDirectory, InsertedFiles);
         // Latin-1 where the text fits it; the mail component falls back to UTF-8 where it does not.
         email->setHeaderCharset(QStringLiteral("iso-8859-1"));
         email->setBodyCharset(QStringLiteral("iso-8859-1"));
-        TMailDataModule::AddRecipients(*email, m_ui->ToEdit->toPlainText(), m_ui->CCEdit->toPlainText(),
-                                       m_ui->BCCEdit->toPlainText());
+        const TComposedRecipients recipients = TMailDataModule::ResolveRecipients(
+            m_ui->ToEdit->toPlainText(), m_ui->CCEdit->toPlainText(), m_ui->BCCEdit->toPlainText());
+        TMailDataModule::AddRecipients(*email, recipients);
         email->setSubject(m_ui->SubjectEdit->text());
         email->setDate(Clock::now());
         email->setFromName(SenderAccountName);
@@ -65,13 +60,18 @@ bool TEditorForm::SaveComposedMail(bool asDraft) {
         if (!Threading.References.isEmpty())
             email->addHeader(QStringLiteral("References"), Threading.References);
         email->setReturnReceipt(m_ui->MenuItemRequestReadReceipt->isChecked());
+        email->setPlainTextBody(page.text);
+        // The attachments go into rows of their own beside the message, never into it.
+        QList<TOutgoingAttachment> attachments;
         for (TMailAttachement* a : Attachments())
-            a->AddToEmail(*email);
-        email->setPlainTextBody(plainText);
+            if (std::optional<TOutgoingAttachment> out = a->ToSend())
+                attachments << std::move(*out);
 
+        // Addresses sent to for the first time become contacts once the message is complete.
+        TMailDataModule::AddUnknownContacts(recipients);
         // Send Later of an opened draft replaces it, in the transaction that stores the new one.
         const int replaced = asDraft && OpenMode == emDraft ? SourceMailId : 0;
-        stored = TMailDataModule::SaveComposedMail(*email, WorkDirectory, asDraft ? 0 : 1, SenderAccountId, replaced);
+        stored = TMailDataModule::SaveComposedMail(*email, attachments, asDraft ? 0 : 1, SenderAccountId, replaced);
     } catch (const NuvixError& e) {
         MessageBox::showError(e.text());
         return false;

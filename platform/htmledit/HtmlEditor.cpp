@@ -565,6 +565,14 @@ void HtmlEditor::runScript(const QString& object, const QString& function, const
 
 QString HtmlEditor::documentHtml() { return call(jsCall(QStringLiteral("documentHtml"))).toString(); }
 QString HtmlEditor::bodyHtml() { return call(jsCall(QStringLiteral("bodyHtml"))).toString(); }
+HtmlEditor::Document HtmlEditor::document() {
+    const QVariantList both =
+        call(QStringLiteral("[%1,%2]").arg(jsCall(QStringLiteral("documentHtml")), jsCall(QStringLiteral("bodyText")))).toList();
+    if (both.size() != 2)
+        throw HtmlEditError(QStringLiteral("The editor's page gave no document"));
+    return {both[0].toString(), both[1].toString()};
+}
+
 QString HtmlEditor::bodyText() { return call(jsCall(QStringLiteral("bodyText"))).toString(); }
 QString HtmlEditor::title() { return call(jsCall(QStringLiteral("title"))).toString(); }
 QString HtmlEditor::bodyAttribute(const QString& name) {

@@ -121,6 +121,12 @@ public:
     // ---- synchronous reads
     // The whole document as HTML text (with its doctype when it has one).
     QString documentHtml();
+    // The whole document and the text of its body, read in one answer (what a message is made of).
+    struct Document {
+        QString html;
+        QString text;
+    };
+    Document document();
     QString bodyHtml();
     QString bodyText();
     QString title();

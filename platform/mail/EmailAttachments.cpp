@@ -61,9 +61,7 @@ void EmailObject::addFileAttachment(const QString& path) {
 }
 
 void EmailObject::addDataAttachment(const QString& fileName, const QByteArray& data) {
-    const QString name = MailFileNames::cutAtSeparators(fileName).trimmed();
-    if (name.isEmpty())
-        throw MailError(QStringLiteral("An attachment needs a file name"));
+    const QString name = MailFileNames::attachedName(fileName);
     const QString mime = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
     const QByteArray type = mime.section(QLatin1Char('/'), 0, 0).toUtf8();
     const QByteArray subtype = mime.section(QLatin1Char('/'), 1).toUtf8();

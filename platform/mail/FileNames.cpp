@@ -1,5 +1,7 @@
 #include "FileNames.h"
 
+#include "MailError.h"
+
 #include "core/NuvixError.h"
 #include "files/AtomicFile.h"
 
@@ -40,6 +42,13 @@ QString withoutDirectionTurns(const QString& name) {
 QString cutAtSeparators(const QString& name) {
     const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     return withoutDirectionTurns(cut < 0 ? name : name.mid(cut + 1));
+}
+
+QString attachedName(const QString& name) {
+    const QString attached = cutAtSeparators(name).trimmed();
+    if (attached.isEmpty())
+        throw MailError(QStringLiteral("An attachment needs a file name"));
+    return attached;
 }
 
 QString namelessAttachmentName(const QString& mimeType) {

@@ -16,6 +16,9 @@ namespace MailFileNames {
 QString withoutDirectionTurns(const QString& name);
 // The part after the last '/' or '\', without direction turns.
 QString cutAtSeparators(const QString& name);
+// The name an attachment goes out under: cut at the separators and trimmed; raises MailError
+// when nothing is left of it.
+QString attachedName(const QString& name);
 // A base name that is safe inside a directory: shown as above, no control characters, no
 // leading dots (so never hidden, never "." or ".."); `fallback` stands in for a name with
 // nothing usable left.

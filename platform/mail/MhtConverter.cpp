@@ -110,8 +110,13 @@ std::unique_ptr<EmailObject> MhtConverter::htmlFileToEmail(const QString& htmlPa
     QFile file(htmlPath);
     if (!file.open(QIODevice::ReadOnly))
         throw MailError(QStringLiteral("Error reading file %1: %2").arg(htmlPath, file.errorString()));
-    const QString html = MimeText::decode(file.readAll(), QByteArray(), true);
-    const QString baseDir = QFileInfo(htmlPath).absoluteDir().canonicalPath();
+    return htmlToEmail(MimeText::decode(file.readAll(), QByteArray(), true), QFileInfo(htmlPath).absolutePath(), allowedFiles);
+}
+
+std::unique_ptr<EmailObject> MhtConverter::htmlToEmail(const QString& html, const QString& documentDir,
+                                                       const QStringList& allowedFiles) const {
+    // Without a directory that exists, only the files named in `allowedFiles` come along.
+    const QString baseDir = documentDir.isEmpty() ? QString() : QDir(documentDir).canonicalPath();
     QStringList allowed;
     for (const QString& f : allowedFiles) {
         const QString c = QFileInfo(f).canonicalFilePath();
@@ -132,7 +137,7 @@ std::unique_ptr<EmailObject> MhtConverter::htmlFileToEmail(const QString& htmlPa
         QString local;
         if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
             local = url.toLocalFile();
-        else if (url.scheme().isEmpty() && !value.startsWith(QLatin1String("//")))
+        else if (url.scheme().isEmpty() && !value.startsWith(QLatin1String("//")) && !baseDir.isEmpty())
             local = QDir(baseDir).filePath(url.path());
         if (local.isEmpty())
             return std::nullopt;
@@ -140,7 +145,8 @@ std::unique_ptr<EmailObject> MhtConverter::htmlFileToEmail(const QString& htmlPa
         const QString canonical = fi.canonicalFilePath();
         if (canonical.isEmpty() || !fi.isFile())
             return std::nullopt;
-        if (!canonical.startsWith(baseDir + QLatin1Char('/')) && !allowed.contains(canonical))
+        const bool inBaseDir = !baseDir.isEmpty() && canonical.startsWith(baseDir + QLatin1Char('/'));
+        if (!inBaseDir && !allowed.contains(canonical))
             return std::nullopt;  // outside what the document may bring along: never read it
         QString cid = cidOfFile.value(canonical);
         if (cid.isEmpty()) {

@@ -20,4 +20,8 @@ public:
     // `allowedFiles`, are read; every other reference (a received file:///home/... link) stays as
     // it is and is never embedded.
     std::unique_ptr<EmailObject> htmlFileToEmail(const QString& htmlPath, const QStringList& allowedFiles = {}) const;
+    // The same for a document held as text, whose relative references resolve from `baseDir`
+    // (the only directory whose files it brings along besides `allowedFiles`).
+    std::unique_ptr<EmailObject> htmlToEmail(const QString& html, const QString& baseDir,
+                                             const QStringList& allowedFiles = {}) const;
 };

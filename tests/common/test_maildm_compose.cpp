@@ -115,18 +115,33 @@ TEST(MailDataModule, CompletionTableAndResolvedAddresses) {
     EXPECT_EQ(completionRows(env), expected);
     EXPECT_EQ(TMailDataModule::AutoCompleteNames().value(0), QStringLiteral("John Smith"));
 
-    EXPECT_EQ(TMailDataModule::ResolveAddress(QStringLiteral("John Smith")), QStringLiteral("John Smith#$#john@example.org"));
-    EXPECT_EQ(TMailDataModule::ResolveAddress(QStringLiteral("john@example.org")), QStringLiteral("John Smith#$#john@example.org"));
-    EXPECT_EQ(TMailDataModule::ResolveAddress(QStringLiteral("nameless@example.org")), QStringLiteral("#$#nameless@example.org"));
-    // Wildcards are no wildcards: "J%" names nobody and becomes a contact of its own.
+    // "name|address|known" of each resolved entry.
+    auto resolved = [](const QList<TResolvedAddress>& list) {
+        QStringList out;
+        for (const TResolvedAddress& r : list)
+            out << r.name + QLatin1Char('|') + r.address + QLatin1Char('|') + (r.known ? "known" : "new");
+        return out;
+    };
+    EXPECT_EQ(resolved(TMailDataModule::ResolveAddressList(
+                  QStringLiteral("John Smith; john@example.org;nameless@example.org"))),
+              QStringList({"John Smith|john@example.org|known", "John Smith|john@example.org|known",
+                           "|nameless@example.org|known"}));
+    // Resolving writes nothing; the addresses nobody knows become contacts when the message goes.
     const int contacts = env.scalar(QStringLiteral("select count(*) from Contacts")).toInt();
     const int lastId = env.scalar(QStringLiteral("select ContactID from RecordIDS")).toInt();
-    EXPECT_EQ(TMailDataModule::ResolveAddress(QStringLiteral("J%")), QStringLiteral("#$#J%"));
+    // Wildcards are no wildcards: "J%" names nobody and becomes a contact of its own.
+    const TComposedRecipients wild = TMailDataModule::ResolveRecipients(QStringLiteral("J%"), QString(), QString());
+    EXPECT_EQ(resolved(wild.to), QStringList({"|J%|new"}));
+    EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from Contacts")).toInt(), contacts);
+    TMailDataModule::AddUnknownContacts(wild);
     EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from Contacts")).toInt(), contacts + 1);
 
     // An unknown address becomes a contact with the next record number, once, whatever its case.
-    EXPECT_EQ(TMailDataModule::ResolveAddress(QStringLiteral("o'new@example.org")), QStringLiteral("#$#o'new@example.org"));
-    EXPECT_EQ(TMailDataModule::ResolveAddress(QStringLiteral("O'NEW@example.org")), QStringLiteral("#$#O'NEW@example.org"));
+    const TComposedRecipients fresh =
+        TMailDataModule::ResolveRecipients(QStringLiteral("o'new@example.org"), QStringLiteral("O'NEW@example.org"), QString());
+    EXPECT_EQ(resolved(fresh.to), QStringList({"|o'new@example.org|new"}));
+    EXPECT_EQ(resolved(fresh.cc), QStringList({"|O'NEW@example.org|new"}));
+    TMailDataModule::AddUnknownContacts(fresh);
     EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from Contacts where upper(EMail)=upper('o''new@example.org')")).toInt(), 1);
     EXPECT_EQ(env.scalar(QStringLiteral("select RecordID from Contacts where EMail='o''new@example.org'")).toInt(), lastId + 2);
     EXPECT_EQ(env.scalar(QStringLiteral("select ContactID from RecordIDS")).toInt(), lastId + 2);
@@ -145,8 +160,9 @@ TEST(MailDataModule, CompletionTableAndResolvedAddresses) {
 
     MailComponentInit();
     EmailObject email;
-    TMailDataModule::AddRecipients(email, QStringLiteral("John Smith; mary@example.org;; ann@example.org; "),
-                                   QStringLiteral(";;"), QStringLiteral("nameless@example.org"));
+    TMailDataModule::AddRecipients(email, TMailDataModule::ResolveRecipients(
+                                              QStringLiteral("John Smith; mary@example.org;; ann@example.org; "),
+                                              QStringLiteral(";;"), QStringLiteral("nameless@example.org")));
     ASSERT_EQ(email.numTo(), 3);
     EXPECT_EQ(email.toAddr(0), QStringLiteral("john@example.org"));
     EXPECT_EQ(email.toName(0), QStringLiteral("John Smith"));
@@ -171,9 +187,7 @@ TEST(MailDataModule, StoringAComposedMessage) {
     email->addTo(QString(), QStringLiteral("ann@example.org"));
     email->addTo(QString(), QStringLiteral("bob@example.org"));
     email->setHtmlBody(QStringLiteral("<p>See attached.</p>"));
-    email->addDataAttachment(QStringLiteral("first.txt"), "one");
-    email->addDataAttachment(QStringLiteral("empty.txt"), QByteArray());
-    const qint64 id = TMailDataModule::SaveComposedMail(*email, env.workDir(), 1, 7);
+    const qint64 id = TMailDataModule::SaveComposedMail(*email, {{"first.txt", "one"}, {"empty.txt", QByteArray()}}, 1, 7);
 
     QSqlQuery row = MailStore::run(env.db(), QStringLiteral(
         "select UID, Subject, Sender, \"From\", Attachements, Recipients, CC, BCC, ID_Folder, FromSMTPID, HasHTML, "
@@ -209,12 +223,11 @@ TEST(MailDataModule, StoringAComposedMessage) {
     // A draft saved again replaces the old one and its rows, in one go; a copy sharing the old
     // UID keeps the rows.
     auto draft = NewEmail();
-    draft->addDataAttachment(QStringLiteral("d.txt"), "draft");
-    const qint64 oldDraft = TMailDataModule::SaveComposedMail(*draft, env.workDir(), 0, 7);
+    const qint64 oldDraft = TMailDataModule::SaveComposedMail(*draft, {{"d.txt", "draft"}}, 0, 7);
     EXPECT_EQ(env.scalar(QStringLiteral("select ID_Folder from Mail where ID=?"), {oldDraft}).toInt(), drafts);
     const QString oldUid = env.scalar(QStringLiteral("select UID from Mail where ID=?"), {oldDraft}).toString();
     auto again = NewEmail();
-    const qint64 newDraft = TMailDataModule::SaveComposedMail(*again, env.workDir(), 0, 7, int(oldDraft));
+    const qint64 newDraft = TMailDataModule::SaveComposedMail(*again, {}, 0, 7, int(oldDraft));
     EXPECT_FALSE(env.scalar(QStringLiteral("select ID from Mail where ID=?"), {oldDraft}).isValid());
     EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from Attachements where UID=?"), {oldUid}).toInt(), 0);
     EXPECT_TRUE(env.scalar(QStringLiteral("select ID from Mail where ID=?"), {newDraft}).isValid());
@@ -223,8 +236,7 @@ TEST(MailDataModule, StoringAComposedMessage) {
     const int before = env.scalar(QStringLiteral("select count(*) from Attachements")).toInt();
     env.exec(QStringLiteral("create trigger refuse before insert on Mail begin select raise(abort, 'disk full'); end"));
     auto failing = NewEmail();
-    failing->addDataAttachment(QStringLiteral("x.txt"), "x");
-    EXPECT_THROW(TMailDataModule::SaveComposedMail(*failing, env.workDir(), 1, 7), StoreError);
+    EXPECT_THROW(TMailDataModule::SaveComposedMail(*failing, {{"x.txt", "x"}}, 1, 7), StoreError);
     EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from Attachements")).toInt(), before);
     env.exec(QStringLiteral("drop trigger refuse"));
 

@@ -121,7 +121,9 @@ const Routine kRoutines[] = {
     {"ResolveAddress",
      [](const Fixture& f) {
          const QString typed = kMark + "@example.org";
-         return TMailDataModule::ResolveAddress(typed) == "#$#" + typed &&
+         const TComposedRecipients recipients = TMailDataModule::ResolveRecipients(typed, QString(), QString());
+         TMailDataModule::AddUnknownContacts(recipients);
+         return recipients.to.size() == 1 && recipients.to[0].address == typed && !recipients.to[0].known &&
                 f.value("select count(*) from Contacts where EMail=?", {typed}).toInt() == 1;
      }},
     {"AddContactAddress",

@@ -60,11 +60,12 @@ TEST(MailAttachement, FileAttachmentCopiesSafely) {
     gone.SaveToFile(target);  // nothing to copy: nothing happens
     EXPECT_EQ(readFile(target), "PDF bytes");
 
-    auto email = NewEmail();
-    a.AddToEmail(*email);
-    ASSERT_EQ(email->numAttachments(), 1);
-    EXPECT_EQ(email->attachmentFileName(0), "report.pdf");
-    EXPECT_EQ(email->attachmentData(0), "PDF bytes");
+    const std::optional<TOutgoingAttachment> out = a.ToSend();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->FileName, "report.pdf");
+    EXPECT_EQ(out->Data, "PDF bytes");
+    gone.FileName = "missing.pdf";
+    EXPECT_THROW(gone.ToSend(), MailError);  // a file that went away is never sent as nothing
 }
 
 TEST(MailAttachement, StoreRowAttachesItsBytesAndAGoneRowRaises) {
@@ -76,23 +77,21 @@ TEST(MailAttachement, StoreRowAttachesItsBytesAndAGoneRowRaises) {
     TDBAttachement a;
     a.Id = int(id);
     a.FileName = "renamed.bin";
-    auto email = NewEmail();
-    a.AddToEmail(*email);
+    const std::optional<TOutgoingAttachment> out = a.ToSend();
     TDBAttachement z;
     z.Id = int(empty);
     z.FileName = "empty.txt";
-    z.AddToEmail(*email);
-    ASSERT_EQ(email->numAttachments(), 2);
-    EXPECT_EQ(email->attachmentFileName(0), "renamed.bin");
-    EXPECT_EQ(email->attachmentData(0), QByteArray("\x01\x02\x03", 3));
-    EXPECT_EQ(email->attachmentSize(1), 0);
+    const std::optional<TOutgoingAttachment> none = z.ToSend();
+    ASSERT_TRUE(out && none);
+    EXPECT_EQ(out->FileName, "renamed.bin");
+    EXPECT_EQ(out->Data, QByteArray("\x01\x02\x03", 3));
+    EXPECT_EQ(none->Data.size(), 0);
 
     a.SaveToFile(env.dir() + "/out.bin");
     EXPECT_EQ(readFile(env.dir() + "/out.bin"), QByteArray("\x01\x02\x03", 3));
 
     env.exec("delete from Attachements where ID=?", {id});
-    EXPECT_THROW(a.AddToEmail(*email), StoreError);
-    EXPECT_EQ(email->numAttachments(), 2);
+    EXPECT_THROW(a.ToSend(), StoreError);
 }
 
 class EmlAttachement : public ::testing::Test {
@@ -136,18 +135,16 @@ TEST_F(EmlAttachement, SavesToExactlyTheGivenPathAndAttaches) {
     EXPECT_FALSE(QFileInfo::exists(env.dir() + "/evil.sh"));
     EXPECT_FALSE(QFileInfo::exists(env.dir() + "/a/b/evil.sh"));
 
-    auto email = NewEmail();
-    first.AddToEmail(*email);
-    ASSERT_EQ(email->numAttachments(), 1);
-    EXPECT_EQ(email->attachmentData(0), "first");
+    const std::optional<TOutgoingAttachment> out = first.ToSend();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Data, "first");
 
     TEMLAttachement none;
     none.FileName = "missing.txt";
     none.EmlPath = eml;
     none.SaveToFile(env.dir() + "/missing.txt");
-    none.AddToEmail(*email);
+    EXPECT_FALSE(none.ToSend());
     EXPECT_FALSE(QFileInfo::exists(env.dir() + "/missing.txt"));
-    EXPECT_EQ(email->numAttachments(), 1);
 
     TEMLAttachement broken;
     broken.FileName = "First.txt";

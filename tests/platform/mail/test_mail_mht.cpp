@@ -136,6 +136,17 @@ TEST(MailMht, HtmlBuilderEmbedsOnlyPicturesUnderItsOwnDirectory) {
     auto allowed = NewMhtConverter()->htmlFileToEmail(doc + "/page.htm", {dir.filePath("secret.png")});
     EXPECT_TRUE(allowed->toMime().contains(QByteArray("SECRET").toBase64()));
     EXPECT_THROW(NewMhtConverter()->htmlFileToEmail(dir.filePath("none.htm")), MailError);
+    // A document held as text brings along what its directory holds; without a directory that
+    // exists, nothing but the files named.
+    const QString page = QString::fromUtf8(readAll(doc + "/page.htm"));
+    EXPECT_EQ(NewMhtConverter()->htmlToEmail(page, doc)->htmlBody().count("cid:"), 4);
+    for (const QString& none : {QString(), dir.filePath("gone")}) {
+        auto bare = NewMhtConverter()->htmlToEmail(QString("<img src=\"%1\"><img src=\"%2\">")
+                                                      .arg(QUrl::fromLocalFile(doc + "/a.png").toString(), outside),
+                                                  none, {dir.filePath("secret.png")});
+        EXPECT_EQ(bare->htmlBody().count("cid:"), 1) << none.toStdString();
+        EXPECT_TRUE(bare->htmlBody().contains(QUrl::fromLocalFile(doc + "/a.png").toString())) << none.toStdString();
+    }
 }
 
 // Renders the archive in a real QWebEngineView (scripts off, as the preview shows mail) in a
