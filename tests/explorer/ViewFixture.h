@@ -100,15 +100,19 @@ protected:
         Select(id);
         return WaitFor([&] { return view->FrameBrowser()->MailId() == id && loaded.count() > 0; }, ms);
     }
-    static bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms)
-                return false;
-            QTest::qWait(20);
-        }
-        return true;
+    static bool WaitFor(const std::function<bool()>& done, int ms = 30000) { return QTest::qWaitFor(done, ms); }
+    // No showing is waiting for its timer or being prepared: whatever the view was asked to show
+    // has reached the preview (its receipt question included).
+    bool ShowingSettled() const { return !view->TimerDecodeMail()->isActive() && !view->PreviewPreparing(); }
+    // Serves the event loop for a few times the view's read delay (shorten it first), so that a
+    // read timer still running would have fired by the end.
+    void LetReadDelayPass() {
+        QTimer later;
+        later.setSingleShot(true);
+        later.setTimerType(Qt::PreciseTimer);
+        QSignalSpy passed(&later, &QTimer::timeout);
+        later.start(4 * view->TimerReadMail()->interval());
+        ASSERT_TRUE(passed.wait(4 * view->TimerReadMail()->interval() + 30000));
     }
     // The preview's text as the page shows it.
     QString PageText() { return Evaluate(QStringLiteral("document.body ? document.body.innerText : ''")).toString(); }

@@ -33,7 +33,10 @@ QStringList ListedNames(const TFrameBrowser* frame) {
 
 }  // namespace
 
-class FolderView : public ViewFixture {};
+class FolderView : public ViewFixture {
+protected:
+    static constexpr int kShortDelay = 100;  // ms; the read delay where the test waits for it
+};
 
 TEST_F(FolderView, PreviewShowsTheMessageItsHeadersAndAttachmentsAndMarksItReadAfterAWhile) {
     TestMessage m;
@@ -63,7 +66,10 @@ TEST_F(FolderView, PreviewShowsTheMessageItsHeadersAndAttachmentsAndMarksItReadA
     EXPECT_FALSE(IsRead(a));
     EXPECT_FALSE(TakeShellNotice());
 
-    // After 2.5 seconds on screen it is read, shown so at once, and every view is told.
+    // After 2.5 seconds on screen it is read, shown so at once, and every view is told. The
+    // delay is shortened from here on where the test waits for it to pass.
+    EXPECT_EQ(view->TimerReadMail()->interval(), 2500);
+    view->TimerReadMail()->setInterval(kShortDelay);
     ASSERT_TRUE(WaitFor([&] { return IsRead(a); }, 6000));
     EXPECT_TRUE(view->Record(a)->Read);
     EXPECT_TRUE(TakeShellNotice());
@@ -71,17 +77,21 @@ TEST_F(FolderView, PreviewShowsTheMessageItsHeadersAndAttachmentsAndMarksItReadA
     // A message without attachments empties the strip; one shown too briefly stays unread.
     const qint32 b = Store(InBox), c = Store(InBox), d = Store(InBox);
     view->SHLStShellNotificationFolderChange();
+    view->TimerReadMail()->setInterval(2500);
     ASSERT_TRUE(SelectAndWait(b));
     EXPECT_EQ(view->FrameBrowser()->AttachmentsJvRollout()->Caption(), "Attachments");
-    QTest::qWait(500);
-    ASSERT_TRUE(SelectAndWait(c));
+    ASSERT_TRUE(SelectAndWait(c));  // b was on screen for less than the 2.5 seconds
+    view->TimerReadMail()->setInterval(kShortDelay);
     ASSERT_TRUE(WaitFor([&] { return IsRead(c); }, 6000));
     EXPECT_FALSE(IsRead(b));
 
-    // Opening the list's menu keeps the message shown unread.
+    // Opening the list's menu keeps the message shown unread: were its timer still running, the
+    // shortened delay would mark it read before the wait ends.
+    view->TimerReadMail()->setInterval(2500);
     ASSERT_TRUE(SelectAndWait(d));
     emit view->PopupMenuMailListView()->aboutToShow();
-    QTest::qWait(3000);
+    view->TimerReadMail()->setInterval(kShortDelay);
+    LetReadDelayPass();
     EXPECT_FALSE(IsRead(d));
     EXPECT_EQ(box.count(), 0);
 }
@@ -89,14 +99,16 @@ TEST_F(FolderView, PreviewShowsTheMessageItsHeadersAndAttachmentsAndMarksItReadA
 TEST_F(FolderView, SelectionRestingLessThanTheDelayIsNotShownAndRefreshesKeepTheSelection) {
     const qint32 a = Store(InBox), b = Store(InBox), c = Store(InBox);
     Open(InBox, 1);
-    QSignalSpy loads(view->FrameBrowser(), &TFrameBrowser::NavigateComplete);
+    QList<qint32> shown;  // the message of each page that finished loading, in order
+    QObject::connect(view->FrameBrowser(), &TFrameBrowser::NavigateComplete, view.get(),
+                     [&] { shown << view->FrameBrowser()->MailId(); });
     Select(a);
     Select(b);  // within the 70 ms: only b is shown
-    ASSERT_TRUE(WaitFor([&] { return loads.count() > 0; }));
-    QTest::qWait(300);
-    EXPECT_EQ(loads.count(), 1);
+    ASSERT_TRUE(WaitFor([&] { return shown.contains(b); }));
+    EXPECT_EQ(shown, QList<qint32>({b}));
     EXPECT_EQ(view->FrameBrowser()->MailId(), b);
     EXPECT_EQ(view->CurrentMail(), b);
+    const QString page = view->MailWorkDir();  // each showing prepares its page in a new one
 
     // Another process writes the notification: the new message shows, the selection stays.
     const qint32 d = Store(InBox);
@@ -105,8 +117,9 @@ TEST_F(FolderView, SelectionRestingLessThanTheDelayIsNotShownAndRefreshesKeepThe
     EXPECT_EQ(view->MailListView()->SelectedIds(), QList<qint32>({b}));
     EXPECT_EQ(view->MailListView()->Node(view->MailListView()->currentIndex().row()).ID, b);
     EXPECT_EQ(view->CurrentMail(), b);
-    QTest::qWait(200);
-    EXPECT_EQ(loads.count(), 1);  // a reload shows nothing again
+    ASSERT_TRUE(WaitFor([&] { return ShowingSettled(); }));
+    EXPECT_EQ(view->MailWorkDir(), page);  // a reload shows nothing again
+    EXPECT_EQ(shown, QList<qint32>({b}));
 
     // The current message moved away elsewhere: the view no longer points at it.
     env.exec("update Mail set ID_Folder=? where ID=?", {Sent, b});
@@ -138,7 +151,7 @@ TEST_F(FolderView, ReadReceiptIsAskedUntilOneIsStored) {
     EXPECT_EQ(box.shown()[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=?", {OutBox}).toInt(), 0);
     view->SHLStShellNotificationFolderChange();  // a reload asks nothing
-    QTest::qWait(200);
+    ASSERT_TRUE(WaitFor([&] { return ShowingSettled(); }));
     EXPECT_EQ(box.count(), 1);
 
     ASSERT_TRUE(SelectAndWait(other));
@@ -152,8 +165,7 @@ TEST_F(FolderView, ReadReceiptIsAskedUntilOneIsStored) {
     EXPECT_EQ(receipt->toAddr(0), "receipts@example.org");
     EXPECT_EQ(env.scalar("select ReturnReceipt from Mail where ID=?", {a}).toInt(), 0);
     ASSERT_TRUE(SelectAndWait(other));
-    ASSERT_TRUE(SelectAndWait(a));
-    QTest::qWait(200);
+    ASSERT_TRUE(SelectAndWait(a));  // the question comes, if at all, before the page has loaded
     EXPECT_EQ(box.count(), 2);
 
     box.answer(MsgResult::No);

@@ -185,10 +185,11 @@ TEST_F(FolderViewCommands, MarkingUnreadKeepsTheMessageShownUnread) {
     const qint32 a = Store(InBox);
     Open(InBox, 1);
     ASSERT_TRUE(SelectAndWait(a));
-    QTest::qWait(500);
     Trigger("MarkAsUnreadAction");
     EXPECT_FALSE(view->TimerReadMail()->isActive());
-    QTest::qWait(3000);
+    // A shorter delay would restart a timer still running: the message would be read by the end.
+    view->TimerReadMail()->setInterval(100);
+    LetReadDelayPass();
     EXPECT_FALSE(IsRead(a));
 }
 

@@ -228,10 +228,7 @@ TEST(FolderBrowserProgram, OpensTheInboxFromTheTraysShellPath) {
                 {"/e,::{20D04FE0-3AEA-1069-A2D8-08002B30309D}\\::{70E0AFE5-8896-4D41-A7B6-9AADE72F4F8D}\\InBox"});
     ASSERT_TRUE(nuvix.waitForStarted(10000));
     const QString read = env.srvBox() + "nuvix.not";
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(read) && t.elapsed() < 60000 && nuvix.state() == QProcess::Running)
-        QTest::qWait(100);
+    (void)QTest::qWaitFor([&] { return QFile::exists(read) || nuvix.state() != QProcess::Running; }, 60000);
     nuvix.terminate();
     if (!nuvix.waitForFinished(10000))
         nuvix.kill();
