@@ -118,14 +118,6 @@ T* Part(QWidget* dialog, const char* name) {
 QFrame* Panel(TFormPageProperties* d, const char* name) { return Part<QFrame>(d, name); }
 QLineEdit* Title(TFormPageProperties* d) { return Part<QLineEdit>(d, "EditTile"); }
 
-// Picks the file in the next file dialog (through QDialog: the file dialog hides accept()).
-void ChooseFileInNextDialog(const QString& path) {
-    OnNextModal<QFileDialog>([path](QFileDialog* d) {
-        d->selectFile(path);
-        static_cast<QDialog*>(d)->accept();
-    });
-}
-
 QString tinyPicture(const QString& path) {
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::green);

@@ -4,13 +4,19 @@
 #include "MailComponent.h"
 #include "MailNet.h"
 #include "MemoryPasswordStore.h"
+#include "MhtConverter.h"
+#include "ModalDialogs.h"
 #include "QtPrinters.h"
 #include "TestServers.h"
 #include "AttachmentStrip.h"
 #include "store/MailStore.h"
 #include "uSendReceiveCycle.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QBuffer>
 #include <QImage>
 #include <QTimer>
@@ -79,6 +85,27 @@ void clickIntoMessage(TEditorForm& w, int y) {
 void typeKeys(TEditorForm& w, const QString& keys) {
     EditorProbe::type(*w.Editor(), keys);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Editor()->bodyText().contains(keys.trimmed()); }, 20000)) << keys.toStdString();
+}
+
+// The files the HTML of `delivered` shows as pictures once a reader unpacks it as the preview does.
+QList<QByteArray> picturesShown(const QByteArray& delivered) {
+    QTemporaryDir dir;
+    QFile mht(dir.filePath(QStringLiteral("delivered.mht")));
+    if (!mht.open(QIODevice::WriteOnly))
+        return {};
+    mht.write(delivered);
+    mht.close();
+    NewMhtConverter()->unpackMht(mht.fileName(), dir.path(), QStringLiteral("page.html"), QStringLiteral("parts"));
+    QFile page(dir.filePath(QStringLiteral("page.html")));
+    if (!page.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> pictures;
+    static const QRegularExpression img(QStringLiteral("<img[^>]*\\ssrc=\"([^\"]*)\""), QRegularExpression::CaseInsensitiveOption);
+    for (const QRegularExpressionMatch& m : img.globalMatch(QString::fromUtf8(page.readAll()))) {
+        QFile picture(dir.filePath(QUrl::fromPercentEncoding(m.captured(1).toUtf8())));
+        pictures << (picture.open(QIODevice::ReadOnly) ? picture.readAll() : QByteArray("missing: ") + m.captured(1).toUtf8());
+    }
+    return pictures;
 }
 
 }  // namespace
@@ -530,3 +557,96 @@ TEST_F(EditorSend, AThemeChosenFromTheMenuIsInTheDeliveredMessage) {
     EXPECT_TRUE(html.contains(QStringLiteral("background=\"cid:"))) << html.toStdString();
     EXPECT_TRUE(sent[0].data.contains("image/png"));
 }
+
+// What a person chooses for a message besides its text reaches the server: the priority from the
+// drop-down, the return-receipt request from the check box or the Message menu, and a picture put
+// into the text with Insert Picture, which travels inside the message.
+TEST_F(EditorSend, ChosenPriorityReceiptAndPictureReachTheServer) {
+    const QString sender = uniqueTestName(QStringLiteral("options")) + QStringLiteral("@example.org");
+    AddSendingAccount(sender);
+    const QString picture = f.root.dir() + QStringLiteral("/red dot #1.png");
+    QImage dot(3, 2, QImage::Format_RGB32);
+    dot.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(dot.save(picture, "PNG"));
+    QFile pictureFile(picture);
+    ASSERT_TRUE(pictureFile.open(QIODevice::ReadOnly));
+    const QByteArray pictureBytes = pictureFile.readAll();
+
+    auto trigger = [](const char* item) { return [item](TEditorForm& w) { Child<QAction>(w, item)->trigger(); }; };
+    struct Case {
+        QString subject;
+        std::function<void(TEditorForm&)> choose;
+        QString priority;  // X-Priority as delivered
+        bool receipt;
+        bool picture;
+    };
+    const Case cases[] = {
+        {QStringLiteral("nothing chosen"), [](TEditorForm&) {}, QStringLiteral("3"), false, false},
+        {QStringLiteral("high"), trigger("PopupMenuItemHighPrio"), QStringLiteral("1"), false, false},
+        {QStringLiteral("low"), trigger("PopupMenuItemLow"), QStringLiteral("5"), false, false},
+        {QStringLiteral("high, then normal again"),
+         [&](TEditorForm& w) {
+             trigger("PopupMenuItemHighPrio")(w);
+             trigger("PopupMenuItemNormal")(w);
+         },
+         QStringLiteral("3"), false, false},
+        {QStringLiteral("receipt from the check box"),
+         [](TEditorForm& w) { QTest::mouseClick(Child<QCheckBox>(w, "ReturnReceiptCheckBox"), Qt::LeftButton); },
+         QStringLiteral("3"), true, false},
+        {QStringLiteral("receipt from the menu, high"),
+         [&](TEditorForm& w) {
+             trigger("MenuItemRequestReadReceipt")(w);
+             trigger("PopupMenuItemHighPrio")(w);
+         },
+         QStringLiteral("1"), true, false},
+        {QStringLiteral("receipt asked and taken back"),
+         [&](TEditorForm& w) {
+             trigger("MenuItemRequestReadReceipt")(w);
+             trigger("MenuItemRequestReadReceipt")(w);
+         },
+         QStringLiteral("3"), false, false},
+        {QStringLiteral("picture"),
+         [&](TEditorForm& w) {
+             typeInto(w, QStringLiteral("The dot:"));
+             w.Editor()->refreshState();
+             ChooseFileInNextDialog(picture);
+             QTest::mouseClick(Child<QToolButton>(w, "ToolButtonInsertPicture"), Qt::LeftButton);
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return EditorProbe::eval(*w.Editor(), QStringLiteral("document.images.length")).toInt() == 1; }, 20000));
+         },
+         QStringLiteral("3"), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subject.toStdString());
+        std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
+        Child<QPlainTextEdit>(*w, "ToEdit")->setPlainText(QStringLiteral("ann@example.org"));
+        Child<QLineEdit>(*w, "SubjectEdit")->setText(c.subject);
+        c.choose(*w);
+        QTest::mouseClick(Child<QToolButton>(*w, "SendMailJvSpeedButton"), Qt::LeftButton);
+        ASSERT_TRUE(w->isHidden()) << f.box.lastText().toStdString();
+    }
+    EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
+
+    TSendReceiveCycle cycle;
+    QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
+    ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
+    cycle.SendOutbox();
+    EXPECT_EQ(problems.size(), 0) << (problems.isEmpty() ? "" : problems.at(0).at(0).toString().toStdString());
+    QHash<QString, QByteArray> delivered;
+    for (const SmtpDelivery& d : smtpDeliveriesFrom(sender))
+        delivered.insert(EmailObject::fromBytes(d.data)->subject(), d.data);
+    ASSERT_EQ(delivered.size(), int(std::size(cases)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subject.toStdString());
+        ASSERT_TRUE(delivered.contains(c.subject));
+        const QByteArray& data = delivered[c.subject];
+        const std::unique_ptr<EmailObject> m = EmailObject::fromBytes(data);
+        EXPECT_EQ(m->header(QStringLiteral("X-Priority")), c.priority);
+        // A receipt is asked for at the sender's own address.
+        EXPECT_EQ(m->returnReceiptAddress(), c.receipt ? sender : QString());
+        EXPECT_EQ(picturesShown(data), c.picture ? QList<QByteArray>{pictureBytes} : QList<QByteArray>{});
+        EXPECT_FALSE(data.contains("file:")) << data.left(4000).toStdString();
+        EXPECT_EQ(m->numAttachments(), 0);  // the picture is part of the text, no attachment
+    }
+}
+

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -42,5 +43,13 @@ void AnswerNextModal(bool accept, std::function<void(Dialog*)> prepare = {}) {
             dialog->accept();
         else
             dialog->reject();
+    });
+}
+
+// Picks the file in the next file dialog (through QDialog: the file dialog hides accept()).
+inline void ChooseFileInNextDialog(const QString& path) {
+    OnNextModal<QFileDialog>([path](QFileDialog* d) {
+        d->selectFile(path);
+        static_cast<QDialog*>(d)->accept();
     });
 }
