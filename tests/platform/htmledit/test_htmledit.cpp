@@ -286,7 +286,16 @@ TEST(HtmlEditor, ReceivedHtmlNeverRunsScriptOrNavigates) {
     e.editor.setBrowseMode(true);
     e.editor.loadFile(file);
     ASSERT_TRUE(e.editor.waitUntilReady());
-    QTest::qWait(1500);  // time for the refresh and the handlers, were they to run
+    {
+        // The same file in a plain browser, which runs the handlers and follows the refresh: once
+        // it has, the editor's page, loaded first, would have done so too.
+        QWebEngineView control;
+        QSignalSpy started(&control, &QWebEngineView::loadStarted);
+        control.resize(400, 300);
+        control.show();
+        control.load(QUrl::fromLocalFile(file));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() >= 2; }, 30000)) << control.title().toStdString();
+    }
     EXPECT_EQ(e.editor.title(), QStringLiteral("mail"));
     EXPECT_EQ(e.editor.view()->url(), QUrl::fromLocalFile(file));
     EXPECT_EQ(eval(e.editor, QStringLiteral("document.designMode")).toString(), QStringLiteral("off"));
@@ -311,8 +320,10 @@ TEST(HtmlEditor, ReceivedHtmlNeverRunsScriptOrNavigates) {
                                                              ".getBoundingClientRect();return [r.x+3,r.y+3];})()"))
                                    .toList();
     QTest::mouseClick(e.editor.view()->focusProxy(), Qt::LeftButton, {}, QPoint(local[0].toInt(), local[1].toInt()));
-    QTest::qWait(1000);
-    EXPECT_EQ(opened.size(), 1);
+    // A click on the web link after it is handled after it: only the web link is opened.
+    QTest::mouseClick(e.editor.view()->focusProxy(), Qt::LeftButton, {}, QPoint(xy[0].toInt(), xy[1].toInt()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() >= 2; }, 20000));
+    EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/page")), QUrl(QStringLiteral("https://example.org/page"))}));
     EXPECT_EQ(e.editor.view()->url(), QUrl::fromLocalFile(file));
 
     // Browse mode holds for the next document too, and switching it off makes the body editable.
