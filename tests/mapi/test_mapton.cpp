@@ -6,11 +6,10 @@
 #include "settings/Registry.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,10 +56,7 @@ protected:
     }
     // What the editor was handed, once it has run.
     std::unique_ptr<EmailObject> received(QString* argument) {
-        QElapsedTimer t;
-        t.start();
-        while (!QFile::exists(out + QStringLiteral("/args")) && t.elapsed() < 30000)
-            QThread::msleep(20);
+        (void)QTest::qWaitFor([&] { return QFile::exists(out + QStringLiteral("/args")); }, 30000);
         QFile a(out + QStringLiteral("/args"));
         EXPECT_TRUE(a.open(QIODevice::ReadOnly)) << "the editor was not started";
         *argument = QString::fromUtf8(a.readAll());

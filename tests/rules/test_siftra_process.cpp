@@ -5,7 +5,6 @@
 #include "uDataUtilities.h"
 
 #include <QProcess>
-#include <QThread>
 
 namespace {
 
@@ -101,14 +100,22 @@ TEST_F(SiftraProcess, FailuresEndWithExitCodeOneAndChangeNothing) {
 TEST_F(SiftraProcess, WithoutRunSwitchesTheWindowOpensAndNothingRuns) {
     const QString before = Snapshot();
     std::vector<std::unique_ptr<QProcess>> windows;
-    for (const QStringList& args : {QStringList{}, QStringList{"-r"}, QStringList{"-f", "-1"}, QStringList{"-x", "1"}}) {
+    auto start = [&](const QStringList& args) {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert("QT_QPA_PLATFORM", "offscreen");
         windows.emplace_back(new QProcess);
         windows.back()->setProcessEnvironment(e);
         windows.back()->start(env.binDir() + "/siftra", args);
-    }
-    QThread::msleep(3000);
+    };
+    for (const QStringList& args : {QStringList{}, QStringList{"-r"}, QStringList{"-f", "-1"}, QStringList{"-x", "1"}})
+        start(args);
+    // Started last, a run on a folder without mail ends once it has loaded and run the rules: by
+    // then a window that ran them would have changed the store or ended.
+    start({"-f", QString::number(work)});
+    std::unique_ptr<QProcess> witness = std::move(windows.back());
+    windows.pop_back();
+    ASSERT_TRUE(witness->waitForFinished(60000));
+    EXPECT_EQ(witness->exitCode(), 0);
     for (auto& w : windows)
         EXPECT_FALSE(w->waitForFinished(1)) << "ended: " << w->arguments().join(' ').toStdString();
     EXPECT_EQ(Snapshot(), before);

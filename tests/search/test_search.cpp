@@ -16,12 +16,10 @@
 #include "uTrovik.h"
 #include "ui_uTrovik.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -355,10 +353,7 @@ TEST_F(SearchTest, OpeningStartsTheEditorOnTheMail) {
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     TRegIniFile(QStringLiteral("\\Software\\Morvane")).WriteString("Nuvix", "Editor", editor);
     emit f->MailListView->doubleClicked(f->MailListView->Model()->index(0, 3));
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(args) && t.elapsed() < 20000)
-        QThread::msleep(20);
+    (void)QTest::qWaitFor([&] { return QFile::exists(args); }, 20000);
     QFile written(args);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll().trimmed(), QStringLiteral("/pr=%1").arg(id).toUtf8());

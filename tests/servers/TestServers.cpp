@@ -9,7 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
+#include <QTest>
 #include <algorithm>
 #include <fcntl.h>
 #include <stdexcept>
@@ -199,21 +199,21 @@ QString doveadm(const QStringList& args) {
 
 void Pop3Mailbox::kick() const {
     doveadm({QStringLiteral("kick"), m_user});
-    for (int i = 0; i < 200 && doveadm({QStringLiteral("who"), m_user}).contains(m_user); ++i)
-        QThread::msleep(25);
+    (void)QTest::qWaitFor([&] { return !doveadm({QStringLiteral("who"), m_user}).contains(m_user); }, 5000);
 }
 
 QStringList Pop3Mailbox::loginLines() const {
     const QByteArray me = "user=<" + m_user.toUtf8() + '>';
     QStringList lines;
-    for (int i = 0; i < 200 && lines.isEmpty(); ++i) {
-        if (i > 0)
-            QThread::msleep(25);
-        QFile f(TestServers::get().dovecotLog);
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (line.contains(" Login: ") && line.contains(me))
-                    lines.append(QString::fromUtf8(line));
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+            QFile f(TestServers::get().dovecotLog);
+            if (f.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : f.readAll().split('\n'))
+                    if (line.contains(" Login: ") && line.contains(me))
+                        lines.append(QString::fromUtf8(line));
+            return !lines.isEmpty();
+        },
+        5000);
     return lines;
 }

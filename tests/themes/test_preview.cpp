@@ -35,10 +35,7 @@ TEST_F(Preview, ShowsTheLastThemeItsPictureAndTheSampleText) {
     EXPECT_EQ(EditorProbe::eval(editor, "document.body.innerText.trim()").toString(), "Enter your text here!");
     // Picking a colour reads what the preview shows.
     QColor seen;
-    for (int i = 0; i < 200 && seen != QColor(16, 32, 48); ++i) {
-        QTest::qWait(25);
-        seen = preview.ColorAt({300, 250});
-    }
+    (void)QTest::qWaitFor([&] { return (seen = preview.ColorAt({300, 250})) == QColor(16, 32, 48); }, 5000);
     EXPECT_EQ(seen, QColor(16, 32, 48));
 
     // A theme without a family and without a picture: nothing of the last one stays.

@@ -13,7 +13,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -60,10 +60,7 @@ TEST(TrayProcess, KilledHolderIsTakenOverAndALiveOneNever) {
     const QString lock = TSingleInstance::LockPath(TrayMutexName);
     // The holder creates the lock file and then writes its name into it; killed in between, it
     // would leave a file that names nobody, which is another case. So wait for the name.
-    QElapsedTimer t;
-    t.start();
-    while (lockHolder(lock) != holder.processId() && t.elapsed() < 60000)
-        QThread::msleep(20);
+    (void)QTest::qWaitFor([&] { return lockHolder(lock) == holder.processId(); }, 60000);
     ASSERT_EQ(lockHolder(lock), holder.processId());
     EXPECT_FALSE(TSingleInstance(TrayMutexName).IsFirst());  // the live holder keeps it
     // However old its file, a live holder that named itself keeps the lock.
