@@ -19,7 +19,6 @@
 
 namespace {
 
-
 // A recipient column: each address followed by ";"; NULL for none.
 template <typename Address>
 QVariant addressList(int count, Address address) {
