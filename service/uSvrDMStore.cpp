@@ -30,6 +30,13 @@ QVariant dayNumber(const std::optional<QDateTime>& date) {
 
 QString nonNull(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
+// A long text bound as its UTF-8 bytes, which the statement casts back to text: the engine then
+// stores it as it is instead of converting it from UTF-16 one character at a time.
+QByteArray utf8Text(const QString& s) {
+    const QByteArray bytes = s.toUtf8();
+    return bytes.isEmpty() ? QByteArray("") : bytes;
+}
+
 void insertAttachments(StatementCache& cache, const QSqlDatabase& db, const TMailRecord& record, const QString& uid) {
     for (const TStoredAttachment& a : record.attachments)
         cache.exec(db, QStringLiteral("insert into Attachements (FileName, Size, UID, Data) values (?,?,?,?)"),
@@ -46,12 +53,12 @@ qint64 insertMail(StatementCache& cache, const QSqlDatabase& db, int folderId, c
         db,
         QStringLiteral("insert into Mail (UID, Subject, Sender, Priority, \"From\", FromName, FromAddress, Date, "
                        "Attachements, BCC, ReceiveDate, ID_FOLDER, HasHTML, ReturnReceipt, Recipients, CC, Mail, "
-                       "FilterMsg) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                       "FilterMsg) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,cast(? as text))"),
         {uid, nonNull(record.subject), nonNull(record.fromAddress),
          PriorityFromHeader(record.xPriority), nonNull(from), nonNull(record.fromName),
          nonNull(record.fromAddress), date, record.attachmentCount, addressList(record.bcc), date, folderId,
          record.hasHtml ? 1 : 0, record.returnReceipt ? 1 : 0, addressList(record.to), addressList(record.cc),
-         record.source.isNull() ? QByteArray("") : record.source, nonNull(record.filterMsg)});
+         record.source.isNull() ? QByteArray("") : record.source, utf8Text(record.filterMsg)});
 }
 
 void insertUidl(StatementCache& cache, const QSqlDatabase& db, const QString& userName, const QString& uidl) {
@@ -110,9 +117,12 @@ std::vector<TStoreResult> TServerDataModule::StoreIncomingRecords(const std::vec
     // Immediate: the inbox is read before the writes, and a deferred read lock could not be
     // upgraded once another process has written.
     MailStore::Transaction transaction(*db);
-    const int inbox = GetInboxFolderId();  // on this thread's connection: inside the transaction
-    if (inbox == -1)
+    // On this thread's connection, inside the transaction.
+    const QVariant inboxValue = m_statements.firstValue(
+        *db, QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {int(folInBox)});
+    if (!inboxValue.isValid() || inboxValue.isNull())
         return results;
+    const int inbox = inboxValue.toInt();
     QStringList uids;  // of the messages written now
     for (size_t i = 0; i < mails.size(); ++i) {
         const QString& uidl = mails[i].uidl;

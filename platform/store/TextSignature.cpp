@@ -12,12 +12,16 @@ namespace {
 constexpr int Bits = Bytes * 8;
 static_assert((Bits & (Bits - 1)) == 0, "the bit index is taken from the top bits of a hash");
 
-inline void addTrigram(uchar* bits, quint64 a, quint64 b, quint64 c) {
-    const quint64 key = (a << 42) | (b << 21) | c;
+// The key of a trigram: three code points (each below 2^21) side by side.
+constexpr quint64 KeyMask = (quint64(1) << 63) - 1;
+
+inline void addKey(uchar* bits, quint64 key) {
     const quint64 bit = (key * 0x9E3779B97F4A7C15ull) >> (64 - 13);
     static_assert(Bits == 1 << 13);
     bits[bit >> 3] |= uchar(1 << (bit & 7));
 }
+
+inline void addTrigram(uchar* bits, quint64 a, quint64 b, quint64 c) { addKey(bits, (a << 42) | (b << 21) | c); }
 
 // Adds the trigrams of the code points [begin, end).
 void addRun(QByteArray& signature, const uint* begin, const uint* end) {
@@ -26,7 +30,9 @@ void addRun(QByteArray& signature, const uint* begin, const uint* end) {
         addTrigram(bits, p[0], p[1], p[2]);
 }
 
-// The trigrams of UTF-8 text that is upper-cased already (and so well formed).
+// The trigrams of UTF-8 text that is upper-cased already (and so well formed). Every text is
+// read here as it is stored, so ASCII letters take the short way: the key of the last three code
+// points is shifted on by one instead of being put together again.
 void addUpperUtf8(QByteArray& signature, const char* text, qsizetype bytes) {
     uchar* bits = reinterpret_cast<uchar*>(signature.data());
     const uchar* p = reinterpret_cast<const uchar*>(text);
@@ -43,13 +49,18 @@ void addUpperUtf8(QByteArray& signature, const char* text, qsizetype bytes) {
     };
     if (end - p < 3)
         return;
-    quint64 a = next();
-    quint64 b = p != end ? next() : 0;
+    quint64 key = next();
+    if (p == end)
+        return;
+    key = (key << 21) | next();
     while (p != end) {
-        const quint64 c = next();
-        addTrigram(bits, a, b, c);
-        a = b;
-        b = c;
+        quint64 c = *p;
+        if (c < 0x80)
+            ++p;
+        else
+            c = next();
+        key = ((key << 21) | c) & KeyMask;
+        addKey(bits, key);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "MailSchema.h"
 #include "MailTextIndex.h"
 #include "TempRoot.h"
+#include "core/CaseMap.h"
 #include "store/MailStore.h"
 #include "store/TextSignature.h"
 
@@ -52,6 +53,20 @@ TEST(TextSignature, EveryMatchIsLetThrough) {
     EXPECT_FALSE(TextSignature::covers(TextSignature::ofText("hello world"), *TextSignature::ofLikePattern("%INVOICE%")));
     EXPECT_FALSE(TextSignature::ofLikePattern("%AB%C_D%"));  // no run of three
     EXPECT_TRUE(TextSignature::ofLikePattern("%AB%CDE%"));
+}
+
+// A text's signature has exactly the bits of the text taken whole as a pattern: the stored
+// signatures (read from the UTF-8 the store holds) and a search's (read from code points) agree,
+// whatever the width of the characters and wherever they stand.
+TEST(TextSignature, ATextHasTheBitsOfItselfAsAPattern) {
+    const QString texts[] = {"abc", "ab", "Ünd", "€uro", "xy😀", "😀😀😀", "ℌ", "ab€",
+                             "Grüße aus München, 3 € und 😀 danach viel ASCII text und noch mehr",
+                             QString(500, u'q') + "ǅ" + QString(500, u'r'), "İstanbul ıi ß ẞ ﬁ", "a\r\nb\tc\x01d"};
+    for (const QString& text : texts) {
+        const QByteArray signature = TextSignature::ofText(text);
+        const std::optional<QByteArray> whole = TextSignature::ofLikePattern(CaseMap::upper(text));
+        EXPECT_EQ(signature, whole.value_or(QByteArray(TextSignature::Bytes, '\0'))) << text.toStdString();
+    }
 }
 
 TEST(TextSignature, FollowsInsertsUpdatesDeletesAndCopies) {

@@ -98,6 +98,26 @@ TEST(StoreIncoming, ColumnsOfTheStoredRow) {
     EXPECT_EQ(env.scalar("select count(*) from Attachements where UID=?", {uid}).toInt(), 1);
 }
 
+// The message's text is stored as text, character for character, and the search's copy of it
+// is made from it.
+TEST(StoreIncoming, TheMessageTextIsStoredAsTextWhateverItsCharacters) {
+    TempRoot env;
+    TServerDataModule dm;
+    const QString texts[] = {QString(), "", "Grüße aus München\r\n", "テスト 😀 ǅ", QString("a") + QChar(0) + "b",
+                             QString(5000, u'x') + "ß"};
+    for (const QString& text : texts) {
+        TMailRecord r = record("text");
+        r.filterMsg = text;
+        const TStoreResult result = dm.StoreIncomingRecord(r, TMailFilterList(), "user", QString());
+        ASSERT_TRUE(result.stored);
+        EXPECT_EQ(env.scalar("select typeof(FilterMsg) from Mail where ID=?", {result.mailId}).toString(), "text");
+        EXPECT_EQ(env.scalar("select FilterMsg from Mail where ID=?", {result.mailId}).toString(), text)
+            << text.toStdString();
+        EXPECT_EQ(env.scalar("select FilterMsg from MailSearchBody where ID=?", {result.mailId}).toString(),
+                  env.scalar("select upper(FilterMsg) from Mail where ID=?", {result.mailId}).toString());
+    }
+}
+
 // Two cycles on one store (two sessions of one user, two machines on a shared store) both read
 // the known UIDLs before either stored: the one that stores second finds the UIDL recorded
 // inside its own transaction and writes nothing.
