@@ -6,6 +6,7 @@
 #include "ShellBrowserWindow.h"
 #include "VpContactGrid.h"
 #include "uDataModule.h"
+#include "Rollout.h"
 #include "uHTMLBrowser.h"
 #include "uMailListView.h"
 
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -49,6 +51,11 @@ void MailFolders(SceneContext& scene) {
     scene.Show(QStringLiteral("folder-browser-inbox"), &window);
     SelectMail(view, root.AttachmentMailId());
     scene.Visit(QStringLiteral("folder-browser-attachments"), &window);
+    if (auto* strip = window.findChild<TRollout*>()) {
+        strip->CaptionButton()->click();
+        scene.Visit(QStringLiteral("folder-browser-attachments-open"), &window);
+        strip->CaptionButton()->click();
+    }
 
     TMailListView* list = view->MailListView();
     scene.Capture(QStringLiteral("message-list-menu"), [&] {

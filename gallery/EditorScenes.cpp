@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -62,6 +63,8 @@ void Editor(SceneContext& scene) {
     }
     if (auto form = OpenEditor(data, QStringLiteral("/pr=%1").arg(root.AttachmentMailId()))) {
         scene.Show(QStringLiteral("editor-view"), form.get());
+        form->findChild<QToolButton*>(QStringLiteral("AttachmentsJvRolloutButton"))->click();
+        scene.Visit(QStringLiteral("editor-view-attachments"), form.get());
         SetShowDefOption(1);
         scene.Capture(QStringLiteral("default-client-question"),
                       [&] { form->ViewModeActions()->AskDefaultClientQuestion(); });
