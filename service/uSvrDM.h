@@ -1,9 +1,8 @@
 #pragma once
-// The tray program's store operations: the cycle's settings, the accounts, the record of POP3
-// messages already downloaded, storing a received message (rules included) and the outbox.
-// Every operation makes its own queries on this thread's store connection.
-#include "MailRecord.h"
-#include "store/StatementCache.h"
+// The tray program's store operations: the cycle's settings, the record of POP3 messages already
+// downloaded, storing received messages through the rules and the outbox. Every operation makes
+// its own queries on this thread's store connection.
+#include "store/ReceivedMailStore.h"
 
 #include <QSet>
 #include <QString>
@@ -51,7 +50,7 @@ struct TOutboxRow {
     QList<TStoredAttachment> attachments;  // in row order
 };
 
-class TServerDataModule {
+class TServerDataModule : public TReceivedMailStore {
 public:
     bool GetAutoSendReceive() const;
     int GetSendReceiveInterval() const;  // milliseconds; one hour without a setting
@@ -63,7 +62,6 @@ public:
     int CountPop3AccountsOfUser(const QString& userName) const;
 
     bool IsUidlKnown(const QString& userName, const QString& uidl) const;
-    void AddUidl(const QString& userName, const QString& uidl) const;
     // Removes from the server's list the UIDLs already recorded for the user name.
     void DropKnownUidls(const QString& userName, QStringList& uidls) const;
 
@@ -79,14 +77,6 @@ public:
     // together or not at all); the rules run once over the group. One result per message, in order.
     std::vector<TStoreResult> StoreIncomingRecords(const std::vector<TIncomingRecord>& mails,
                                                    const TMailFilterList& rules, const QString& userName) const;
-    // Stores a message straight into a folder, without rules (the mail import program): its
-    // attachment rows, its Mail row under a new UID and, when `uidl` is not null, the UIDL record
-    // commit together. The new message's ID; 0 when there is no store.
-    qint64 StoreMail(int folderId, EmailObject& email, const QString& userName = {}, const QString& uidl = {}) const;
-    qint64 StoreRecordInFolder(int folderId, const TMailRecord& record, const QString& userName,
-                               const QString& uidl) const;
-    // Appends one Mail row for the record under the given store-unique UID; its ID.
-    qint64 StoreMail(int folderId, const TMailRecord& record, const QString& uid) const;
 
     // Every outbox message rebuilt for sending, its attachment rows put back; nothing moves.
     TOutboxBundle BuildOutboxBundle() const;
@@ -95,7 +85,4 @@ public:
     std::vector<TOutboxRow> LoadOutboxRows() const;
     // Moves one message to the sent folder (nothing without one) and signals the folder views.
     void MoveMailToSent(int mailId) const;
-
-private:
-    mutable StatementCache m_statements;  // the storing path's statements
 };

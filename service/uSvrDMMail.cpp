@@ -11,11 +11,6 @@ TStoreResult TServerDataModule::StoreIncomingMail(EmailObject& email, const TMai
     return StoreIncomingRecord(record, rules, userName, uidl.isEmpty() ? QString() : uidl);
 }
 
-qint64 TServerDataModule::StoreMail(int folderId, EmailObject& email, const QString& userName,
-                                   const QString& uidl) const {
-    return StoreRecordInFolder(folderId, TakeMailRecord(email), userName, uidl);
-}
-
 TOutboxBundle TServerDataModule::BuildOutboxBundle() const {
     TOutboxBundle out;
     out.bundle = std::make_unique<EmailBundle>();

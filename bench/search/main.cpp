@@ -14,10 +14,10 @@
 //                                          query and contender "<who> <query> <median ms> <hits>
 //                                          <lowest ms> <highest ms>".
 // The settings file lives inside <root>, so nothing of the user's is touched.
-#include "MailRecord.h"
 #include "MailTextIndex.h"
 #include "MailRows.h"
 #include "SetupRoot.h"
+#include "store/MailRecord.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
 #include "uSearchSql.h"

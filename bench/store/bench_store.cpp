@@ -11,9 +11,9 @@
 // Build it in a Release tree; the large store needs about 2 GB of temporary space.
 #include "BenchRules.h"
 #include "MailComponent.h"
-#include "MailReaders.h"
-#include "MailRecord.h"
 #include "SetupRoot.h"
+#include "store/MailReaders.h"
+#include "store/MailRecord.h"
 #include "store/MailStore.h"
 #include "uFilterUser.h"
 #include "uSvrDM.h"

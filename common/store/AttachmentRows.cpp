@@ -1,9 +1,17 @@
 #include "store/AttachmentRows.h"
 
 #include "store/MailStore.h"
+#include "store/StatementCache.h"
 #include "uDataUtilities.h"
 
 #include <QSqlQuery>
+
+namespace {
+
+const QString RemoveOrphanSql =
+    QStringLiteral("delete from Attachements where UID=? and not exists (select 1 from Mail where UID=?)");
+
+}  // namespace
 
 namespace AttachmentRows {
 
@@ -28,8 +36,7 @@ QList<TAttachmentRow> AttachmentsOf(int mailId, bool withData) {
 void RemoveOrphans(const QSqlDatabase& db, const QStringList& uids) {
     if (uids.isEmpty())
         return;
-    QSqlQuery q = MailStore::prepare(
-        db, QStringLiteral("delete from Attachements where UID=? and not exists (select 1 from Mail where UID=?)"));
+    QSqlQuery q = MailStore::prepare(db, RemoveOrphanSql);
     for (const QString& uid : uids) {
         if (uid.isNull())
             continue;
@@ -37,6 +44,12 @@ void RemoveOrphans(const QSqlDatabase& db, const QStringList& uids) {
         q.bindValue(1, uid);
         MailStore::exec(q);
     }
+}
+
+void RemoveOrphans(StatementCache& statements, const QSqlDatabase& db, const QStringList& uids) {
+    for (const QString& uid : uids)
+        if (!uid.isNull())
+            statements.exec(db, RemoveOrphanSql, {uid, uid});
 }
 
 }  // namespace AttachmentRows

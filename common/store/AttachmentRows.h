@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class StatementCache;
+
 struct TAttachmentRow {
     qint32 ID = 0;
     QString FileName;
@@ -24,5 +26,7 @@ QList<TAttachmentRow> AttachmentsOf(int mailId, bool withData = false);
 // for good); a copy that shares the UID keeps them. Runs on `db`, inside the caller's transaction
 // when there is one.
 void RemoveOrphans(const QSqlDatabase& db, const QStringList& uids);
+// The same through the cache of a writer that stores message after message.
+void RemoveOrphans(StatementCache& statements, const QSqlDatabase& db, const QStringList& uids);
 
 }  // namespace AttachmentRows

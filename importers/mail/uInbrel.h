@@ -55,8 +55,8 @@ private:
 
     std::unique_ptr<Ui::ImportMailForm> ui;
     std::shared_ptr<IOutlookSource> m_outlook;
-    TServerDataModule m_dataModule;
-    TMailImporter m_importer{m_dataModule};
+    TReceivedMailStore m_store;
+    TMailImporter m_importer{m_store};
     std::vector<TFolderHolder> m_holders;
     TDbxIndex m_folderList;
     QString m_workDir;

@@ -54,7 +54,7 @@ TImportedMail TMailImporter::ImportEmlFile(const QString& path, const QString& f
     const TImportedMail texts = Describe(*email);
     const QString uidl = email->uidl();
     if (folderId != -1 && IsUidlNew(uidl))
-        m_dm.StoreMail(folderId, *email, QString(), uidl.isEmpty() ? QString() : uidl);
+        m_store.StoreMail(folderId, *email, QString(), uidl.isEmpty() ? QString() : uidl);
     return texts;
 }
 
@@ -92,6 +92,6 @@ void TMailImporter::ImportOutlookFolder(IOutlookSource& outlook, const QString& 
             progress(Describe(*email), i);
         const int folderId = GetFolderIdByName(folderName);
         if (folderId != -1)
-            m_dm.StoreMail(folderId, *email);
+            m_store.StoreMail(folderId, *email);
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The mail import's store operations: finding (or making) the target folder by name, the UIDL
 // test, and importing one message file, one Outlook Express folder or one Outlook folder
-// through the tray program's data module, which stores each message with its attachment rows
-// under a new store-unique UID.
+// through the store's writer of received mail, which stores each message with its attachment
+// rows under a new store-unique UID.
 #include "OutlookSource.h"
-#include "uSvrDM.h"
+#include "store/ReceivedMailStore.h"
 #include "uoexpress.h"
 
 #include <QString>
@@ -25,7 +25,7 @@ using TImportProgress = std::function<void(const TImportedMail& mail, int index)
 
 class TMailImporter {
 public:
-    explicit TMailImporter(const TServerDataModule& dataModule) : m_dm(dataModule) {}
+    explicit TMailImporter(const TReceivedMailStore& store) : m_store(store) {}
 
     // True when no UID row records the UIDL (whatever user name it was recorded for).
     bool IsUidlNew(const QString& uidl) const;
@@ -43,7 +43,7 @@ public:
     static TImportedMail Describe(const EmailObject& email);
 
 private:
-    const TServerDataModule& m_dm;
+    const TReceivedMailStore& m_store;
 };
 
 // The e-mail object an Outlook item becomes: subject, sender, the recipients' display texts,

@@ -9,8 +9,8 @@
 // enough for the storing side to go on meanwhile, the session is ended with QUIT and the next
 // download opens a new one, so that work overlaps the storing instead of all coming after it.
 // When the queue never fills, the session ends every `quitEvery * MaxQuitPeriods` deletes.
-#include "MailReaders.h"
 #include "ReceiveQueue.h"
+#include "store/MailReaders.h"
 
 #include <QHash>
 #include <thread>

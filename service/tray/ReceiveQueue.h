@@ -8,7 +8,7 @@
 // Either side may end early: the downloading side with an error (what it queued is still
 // stored), the storing side by stopping (nothing more is downloaded; what it committed is still
 // deleted).
-#include "MailRecord.h"
+#include "store/MailRecord.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,12 +8,12 @@
 #include "SmtpSession.h"
 #include "uDataUtilities.h"
 #include "uFilterUser.h"
-#include "MailRecord.h"
 #include "ReceiveFetcher.h"
 #include "ReceiveLimits.h"
 #include "core/KillPoint.h"
 #include "core/NuvixError.h"
 #include "store/BulkWriting.h"
+#include "store/MailRecord.h"
 #include "store/MailStore.h"
 
 #include <QSet>

@@ -32,8 +32,8 @@ const QByteArray WithoutUidl = "From: Carl <carl@example.org>\r\nSubject: no uid
 TEST(MailImport, FolderLookupIgnoresCaseBeyondAsciiAndMakesMissingFolders) {
     TempRoot env;
     MailComponentInit();
-    TServerDataModule dm;
-    TMailImporter importer(dm);
+    TReceivedMailStore store;
+    TMailImporter importer(store);
     const qint64 umlaut = env.exec("insert into Folder (ID_PARENT, NAME, FOLDER_TYPE) values (1, ?, 9)", {QStringLiteral(u"Überweisungen")});
     const int inbox = env.scalar("select ID from Folder where FOLDER_TYPE=1").toInt();
     struct Case {
@@ -53,8 +53,8 @@ TEST(MailImport, FolderLookupIgnoresCaseBeyondAsciiAndMakesMissingFolders) {
 TEST(MailImport, MessageFilesAreStoredOnceByTheirUidl) {
     TempRoot env;
     MailComponentInit();
-    TServerDataModule dm;
-    TMailImporter importer(dm);
+    TReceivedMailStore store;
+    TMailImporter importer(store);
     EXPECT_TRUE(importer.IsUidlNew(QStringLiteral("0815-abc")));
     for (int run = 0; run < 2; ++run) {
         const TImportedMail a = importer.ImportEmlFile(writeEml(env, WithUidl), QStringLiteral("inbox"));
@@ -79,8 +79,8 @@ TEST(MailImport, MessageFilesAreStoredOnceByTheirUidl) {
 TEST(MailImport, OutlookItemsKeepTextsBodiesDatesAndAttachments) {
     TempRoot env;
     MailComponentInit();
-    TServerDataModule dm;
-    TMailImporter importer(dm);
+    TReceivedMailStore store;
+    TMailImporter importer(store);
     FakeOutlook outlook;
     OutlookMailItem item;
     item.subject = QStringLiteral("Quarterly report");
@@ -135,8 +135,8 @@ TEST(MailImport, OutlookItemsKeepTextsBodiesDatesAndAttachments) {
 TEST(MailImport, OutlookAttachmentsWithoutNameOrBytes) {
     TempRoot env;
     MailComponentInit();
-    TServerDataModule dm;
-    TMailImporter importer(dm);
+    TReceivedMailStore store;
+    TMailImporter importer(store);
     FakeOutlook outlook;
     struct Case {
         OutlookAttachment attachment;

@@ -1,7 +1,7 @@
 #pragma once
 // Reads received messages into mail records on a small pool of threads of their own, so the next
 // messages are read while one is stored: reading a message costs about as much as storing it.
-#include "MailRecord.h"
+#include "store/MailRecord.h"
 
 #include <QThreadPool>
 #include <future>

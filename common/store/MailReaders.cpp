@@ -1,4 +1,4 @@
-#include "MailReaders.h"
+#include "store/MailReaders.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "MailRecord.h"
+#include "store/MailRecord.h"
 
 #include "EmailObject.h"
 #include "HeaderText.h"
