@@ -10,7 +10,7 @@
 
 #include "core/MessageBox.h"
 #include "core/ShowErrors.h"
-#include "store/MailStore.h"
+#include "store/FolderRows.h"
 #include "uDataUtilities.h"
 
 #include <QLineEdit>
@@ -34,8 +34,7 @@ bool TSxPermanentDataModule::AskFolderName(const QString& caption, const QString
 }
 
 bool TSxPermanentDataModule::NameTaken(const QSqlDatabase& db, int parentId, const QString& name) const {
-    QSqlQuery q = MailStore::run(db, QStringLiteral("select count(*) nr from folder where ID_PARENT=? and NAME=?"), {parentId, name});
-    if (!q.next() || q.value(0).toInt() == 0)
+    if (!FolderRows::NameTaken(db, parentId, name))
         return false;
     MessageBox::show(kNameTaken, MsgButtons::Ok, MsgIcon::Warning);
     return true;
@@ -50,8 +49,7 @@ void TSxPermanentDataModule::AddFolder1Click() {
         const std::optional<QSqlDatabase> db = MailDatabase();
         if (!db || NameTaken(*db, parentId, name))
             return;
-        MailStore::run(*db, QStringLiteral("insert into Folder (ID_PARENT, NAME, FOLDER_TYPE) values(?, ?, ?)"),
-                       {parentId, name, int(folUser)});
+        FolderRows::AddUserFolder(*db, parentId, name);
         Notify(Shell::ChangeEvent::UpdateDir, m_menuItem.id);
     });
 }
@@ -81,7 +79,7 @@ void TSxPermanentDataModule::RenameFolder1Click() {
         // The folder itself counts: OK on an unchanged name warns as well.
         if (!db || NameTaken(*db, GetParentFolderId(*db, folderId), name))
             return;
-        MailStore::run(*db, QStringLiteral("update folder set NAME=? where ID=?"), {name, folderId});
+        FolderRows::RenameFolder(*db, folderId, name);
         Notify(Shell::ChangeEvent::RmDir, m_menuItem.id);
         Notify(Shell::ChangeEvent::UpdateDir, m_menuItem.id.root());
     });

@@ -2,7 +2,8 @@
 
 #include "LineBreaks.h"
 #include "core/MessageBox.h"
-#include "store/MailStore.h"
+#include "store/FolderRows.h"
+#include "store/RuleRows.h"
 #include "uDataUtilities.h"
 #include "uPickAdress.h"
 #include "uSelectFolder.h"
@@ -210,22 +211,13 @@ bool TRuleTemplate::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// The folder must still be one a message can be filed in: another program may have deleted it.
-bool TRuleTemplate::TargetFolderExists(const QSqlDatabase& db) const {
-    if (m_folderId == -1)
-        return false;
-    QSqlQuery q = MailStore::run(
-        db, QStringLiteral("select 1 from Folder where ID=? and ((FOLDER_TYPE > 0 and FOLDER_TYPE < 6) or FOLDER_TYPE = 9)"),
-        {m_folderId});
-    return q.next();
-}
-
 void TRuleTemplate::Button1Click() {
     const std::optional<QSqlDatabase> db = MailDatabase();
     if (!db)
         return;  // the missing store was reported; the typed rule stays in the dialog
     const int action = GetAction();
-    if ((action == actMove || action == actCopy) && !TargetFolderExists(*db)) {
+    // The folder must still be one a message can be filed in: another program may have deleted it.
+    if ((action == actMove || action == actCopy) && !FolderRows::IsFilingFolder(*db, m_folderId)) {
         MessageBox::show(QStringLiteral("You have to select a folder!"), MsgButtons::Ok, MsgIcon::Information);
         return;
     }
@@ -236,39 +228,18 @@ void TRuleTemplate::Button1Click() {
 void TRuleTemplate::Button2Click() { reject(); }
 
 void TRuleTemplate::SaveRule(const QSqlDatabase& db) {
-    const QVariantList values = {ui->EditRuleName->text(),
-                                 m_executeOrder,
-                                 ui->Edit4->text(),
-                                 ui->Edit2->text(),
-                                 ui->Edit1->text(),
-                                 ui->Edit3->text(),
-                                 WithCrLf(ui->Memo1->toPlainText()),
-                                 WithCrLf(ui->MemoDescription->toPlainText()),
-                                 GetAction(),
-                                 m_folderId,
-                                 ui->CheckBoxKnown->isChecked() ? 1 : 0,
-                                 ui->CheckBoxUnKnown->isChecked() ? 1 : 0,
-                                 m_color};
-    MailStore::Transaction transaction(db);
-    if (m_ruleId != -1) {
-        QSqlQuery update = MailStore::run(
-            db,
-            QStringLiteral("update MessageRule set RuleName=?, Active=1, ExecuteOrder=?, Subject=?, \"To\"=?, \"From\"=?, "
-                           "CC=?, Body=?, Description=?, Action=?, Folder=?, SenderKnown=?, SenderUnknown=?, Color=? "
-                           "where ID=?"),
-            values + QVariantList{m_ruleId});
-        if (update.numRowsAffected() > 0) {
-            transaction.commit();
-            return;
-        }
-        // The rule was deleted meanwhile (by another program): it is stored again as a new one.
-    }
-    QSqlQuery insert = MailStore::run(
-        db,
-        QStringLiteral("insert into MessageRule (RuleName, Active, ExecuteOrder, Subject, \"To\", \"From\", CC, Body, "
-                       "Description, Action, Folder, SenderKnown, SenderUnknown, Color) "
-                       "values (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        values);
-    m_ruleId = insert.lastInsertId().toInt();
-    transaction.commit();
+    m_ruleId = RuleRows::SaveRule(db, m_ruleId,
+                                  {.RuleName = ui->EditRuleName->text(),
+                                   .ExecuteOrder = m_executeOrder,
+                                   .Subject = ui->Edit4->text(),
+                                   .To = ui->Edit2->text(),
+                                   .From = ui->Edit1->text(),
+                                   .CC = ui->Edit3->text(),
+                                   .Body = WithCrLf(ui->Memo1->toPlainText()),
+                                   .Description = WithCrLf(ui->MemoDescription->toPlainText()),
+                                   .Action = GetAction(),
+                                   .Folder = m_folderId,
+                                   .SenderKnown = ui->CheckBoxKnown->isChecked(),
+                                   .SenderUnknown = ui->CheckBoxUnKnown->isChecked(),
+                                   .Color = m_color});
 }

@@ -67,7 +67,6 @@ private:
     void ClearFields();
     void ShowRule(TMailFilter& rule);
     void PickAddressInto(QLineEdit* edit);
-    bool TargetFolderExists(const QSqlDatabase& db) const;
     void SaveRule(const QSqlDatabase& db);
 
     std::unique_ptr<Ui::RuleTemplate> ui;

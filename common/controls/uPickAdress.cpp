@@ -1,7 +1,7 @@
 #include "uPickAdress.h"
 
-#include "StrMan.h"
 #include "core/CaseMap.h"
+#include "store/ContactRows.h"
 #include "ui_uPickAdress.h"
 #include "uDataUtilities.h"
 
@@ -47,47 +47,23 @@ void TPickAdress::SetupGridColumns() {
     }
 }
 
-QString TPickAdress::BuildContactFilter(QVariantList& values) const {
-    const std::pair<QLineEdit*, const char*> edits[] = {
-        {ui->EditEmail, "EMail"}, {ui->EditFirstName, "FirstName"}, {ui->EditLastName, "LastName"}};
-    QString filter;
-    for (const auto& [edit, field] : edits) {
-        QString typed = edit->text();
-        if (typed.trimmed().isEmpty())
-            continue;
-        // Letter case is ignored beyond ASCII too: both sides go through the one case mapping.
-        StringManager.UpperCaseText(typed);
-        const QString f = QString::fromLatin1(field);
-        filter += (filter.isEmpty() ? QStringLiteral(" (") : QStringLiteral(" and (")) + QStringLiteral("upper(") + f +
-                  QStringLiteral(") like ? || '%' or ") + f + QStringLiteral(" is null)");
-        values.append(typed);
-    }
-    return filter;
-}
-
 void TPickAdress::RefillContacts() {
     if (!m_contacts)
         return;
-    QVariantList values;
-    const QString filter = BuildContactFilter(values);
-    QString sql = QStringLiteral("select FirstName, LastName, EMail from Contacts");
-    if (!filter.isEmpty())
-        sql += QStringLiteral(" where") + filter;
-    sql += QStringLiteral(" order by RecordID");
     m_contacts->removeRows(0, m_contacts->rowCount());
-    std::optional<QSqlQuery> query = OpenSql(sql, values);
-    if (!query)
+    const std::optional<QList<TContactRow>> contacts = ContactRows::FindContacts(
+        {ui->EditFirstName->text(), ui->EditLastName->text(), ui->EditEmail->text()});
+    if (!contacts)
         return;
-    while (query->next()) {
+    for (const TContactRow& contact : *contacts) {
         QList<QStandardItem*> row;
-        for (int i = 0; i < 3; ++i) {
-            auto* item = new QStandardItem(query->value(i).toString());
+        for (const QString& text : {contact.FirstName, contact.LastName, contact.EMail}) {
+            auto* item = new QStandardItem(text);
             item->setEditable(false);
             row.append(item);
         }
         m_contacts->appendRow(row);
     }
-    query->finish();
     // A data grid always has a current row: OK and Add take the first contact when none is clicked.
     if (m_contacts->rowCount() > 0)
         ui->DBGrid1->setCurrentIndex(m_contacts->index(0, 0));

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
-#include <QVariantList>
 #include <memory>
 
 class QShowEvent;
@@ -25,8 +24,6 @@ public:
     void SetTargetEdit(QLineEdit* edit) { m_targetEdit = edit; }
     QLineEdit* TargetEdit() const { return m_targetEdit; }
 
-    // The where-conditions of the typed texts (empty: every contact); the texts are bound.
-    QString BuildContactFilter(QVariantList& values) const;
     void AddSelectedAddress();
     // The contacts shown (first name, last name, e-mail per row); null without a store.
     QStandardItemModel* ContactsTable() const { return m_contacts; }

@@ -2,11 +2,10 @@
 
 #include "FolderImages.h"
 #include "core/MessageBox.h"
+#include "store/FolderRows.h"
 #include "ui_uSelectFolder.h"
-#include "uDataUtilities.h"
 
 #include <QShowEvent>
-#include <QSqlRecord>
 
 namespace {
 void ExpandAll(QTreeWidgetItem* node) {
@@ -41,21 +40,9 @@ void SetUpMailFolderTree(TDBTreeView* tree, const QList<QIcon>& images) {
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-std::optional<TDBTreeView::TDataRows> ReadMailFolderRows() {
-    // Read every folder row and finish the query: nothing stays open while the tree is shown.
-    std::optional<QSqlQuery> query = OpenSql(QStringLiteral(
-        "select * from Folder where (FOLDER_TYPE > 0 and FOLDER_TYPE < 6) or (FOLDER_TYPE = 9) order by ID"));
-    if (!query)
-        return std::nullopt;
-    TDBTreeView::TDataRows rows;
-    while (query->next())
-        rows.append(query->record());
-    query->finish();
-    return rows;
-}
-
 void LoadMailFolderTree(TDBTreeView* tree) {
-    std::optional<TDBTreeView::TDataRows> rows = ReadMailFolderRows();
+    // The rows are read whole: no query stays open while the tree is shown.
+    std::optional<TDBTreeView::TDataRows> rows = FolderRows::LoadFilingFolders();
     if (!rows) {
         tree->SetDataSet(std::nullopt);
         tree->ClearNodes();  // no store: an empty tree

@@ -11,9 +11,6 @@ namespace Ui {
 class SelectFolder;
 }
 
-// The folders a message can be filed in (inbox, outbox, drafts, deleted and sent items, the user's
-// folders), read whole; none without a store.
-std::optional<TDBTreeView::TDataRows> ReadMailFolderRows();
 // Binds the tree to the Folder columns (ID, ID_PARENT, NAME, pictures by FOLDER_TYPE).
 void SetUpMailFolderTree(TDBTreeView* tree, const QList<QIcon>& images);
 // Fills the tree with those folders (an empty tree without a store).

@@ -59,4 +59,33 @@ void DeleteRule(qint32 ruleId) {
     transaction.commit();
 }
 
+qint32 SaveRule(const QSqlDatabase& db, qint32 ruleId, const TRuleRecord& rule) {
+    const QVariantList values = {rule.RuleName,    rule.ExecuteOrder,     rule.Subject,     rule.To,
+                                 rule.From,        rule.CC,               rule.Body,        rule.Description,
+                                 rule.Action,      rule.Folder,           rule.SenderKnown ? 1 : 0,
+                                 rule.SenderUnknown ? 1 : 0,              rule.Color};
+    MailStore::Transaction transaction(db);
+    if (ruleId != -1) {
+        QSqlQuery update = MailStore::run(
+            db,
+            QStringLiteral("update MessageRule set RuleName=?, Active=1, ExecuteOrder=?, Subject=?, \"To\"=?, \"From\"=?, "
+                           "CC=?, Body=?, Description=?, Action=?, Folder=?, SenderKnown=?, SenderUnknown=?, Color=? "
+                           "where ID=?"),
+            values + QVariantList{ruleId});
+        if (update.numRowsAffected() > 0) {
+            transaction.commit();
+            return ruleId;
+        }
+    }
+    QSqlQuery insert = MailStore::run(
+        db,
+        QStringLiteral("insert into MessageRule (RuleName, Active, ExecuteOrder, Subject, \"To\", \"From\", CC, Body, "
+                       "Description, Action, Folder, SenderKnown, SenderUnknown, Color) "
+                       "values (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        values);
+    const qint32 id = insert.lastInsertId().toInt();
+    transaction.commit();
+    return id;
+}
+
 }  // namespace RuleRows

@@ -3,6 +3,7 @@
 #include "FolderImages.h"
 #include "core/ShowErrors.h"
 #include "frFilterList.h"
+#include "store/FolderRows.h"
 #include "uDataUtilities.h"
 #include "uFileInfoForm.h"
 #include "uLanguage.h"
@@ -14,7 +15,6 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <array>
-#include <vector>
 
 namespace {
 
@@ -115,22 +115,12 @@ void TRootPanel::LoadFolderStatus() {
     if (!m_hasStore)
         return;
     ui->FolderStatusListView->clear();
-    struct Row {
-        int id;
-        QString name;
-        int type;
-    };
-    std::vector<Row> rows;
-    {
-        std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select ID, NAME, FOLDER_TYPE from Folder order by ID"));
-        if (!q)
-            return;
-        while (q->next())
-            rows.push_back({q->value(0).toInt(), q->value(1).toString(), q->value(2).toInt()});
-    }
-    for (const Row& r : rows)
-        if (FolderStatusImageIndex(r.type) >= 0)
-            AddFolderStatusItem(r.id, r.name, r.type, CountMails(r.id), CountUnreadMails(r.id));
+    const std::optional<QList<TFolderRow>> rows = FolderRows::LoadFolders();
+    if (!rows)
+        return;
+    for (const TFolderRow& r : *rows)
+        if (FolderStatusImageIndex(r.FolderType) >= 0)
+            AddFolderStatusItem(r.ID, r.Name, r.FolderType, CountMails(r.ID), CountUnreadMails(r.ID));
 }
 
 void TRootPanel::AddFolderStatusItem(int id, const QString& name, int type, int count, int unreadCount) {
