@@ -3,6 +3,7 @@
 #include "core/CaseMap.h"
 
 #include <QList>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace TextSignature {
@@ -54,6 +55,16 @@ void addUpperUtf8(QByteArray& signature, const char* text, qsizetype bytes) {
         return;
     key = (key << 21) | next();
     while (p != end) {
+        // Eight ASCII letters in a row need no decoding.
+        quint64 eight;
+        if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080ull) == 0)) {
+            for (int i = 0; i < 8; ++i) {
+                key = ((key << 21) | p[i]) & KeyMask;
+                addKey(bits, key);
+            }
+            p += 8;
+            continue;
+        }
         quint64 c = *p;
         if (c < 0x80)
             ++p;
