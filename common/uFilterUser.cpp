@@ -15,6 +15,8 @@
 
 namespace {
 
+// The copy action copies the rows inside the store with one statement, never reading the
+// messages into memory: the only Mail rows not written through WriteMailRow.
 const QString CopyPrefix = QStringLiteral(
     " Insert into mail (UID, Subject, Sender, \"From\", MailTo, Date, Attachements, Recipients, CC, BCC,Priority,"
     " ReadDate, ReceiveDate, Mail,ID_Folder, HasHTML, DeleteDate, CreateDate, FromSMTPID, FromName, FromAddress,"

@@ -7,7 +7,8 @@
 #include "StrMan.h"
 #include "core/Clock.h"
 #include "core/NuvixError.h"
-#include "store/DayNumbers.h"
+#include "store/MailRecord.h"
+#include "store/MailRowWriter.h"
 #include "store/MailStore.h"
 #include "store/SmtpAccountStore.h"
 #include "uDataUtilities.h"
@@ -16,17 +17,9 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <utility>
 
 namespace {
-
-// A recipient column: each address followed by ";"; NULL for none.
-template <typename Address>
-QVariant addressList(int count, Address address) {
-    QString text;
-    for (int i = 0; i < count; ++i)
-        text += address(i) + QLatin1Char(';');
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}
 
 // Removes a message row, and its attachment rows unless another message shares them (a copy made
 // by a rule keeps the original's UID). The caller holds the transaction.
@@ -219,7 +212,6 @@ qint64 TMailDataModule::SaveComposedMail(const EmailObject& email, const QList<T
     QSqlDatabase db = storeOrThrow();
     const QString uid = NewGuidString();
     const int folder = target == 1 ? GetOutboxFolderId() : GetDraftFolderId();
-    const QDateTime date = email.date();
 
     MailStore::Transaction t(db);
     const int attachmentCount = int(attachments.size());
@@ -229,23 +221,23 @@ qint64 TMailDataModule::SaveComposedMail(const EmailObject& email, const QList<T
         MailStore::run(db, QStringLiteral("insert into Attachements (UID, FileName, Size, Data) values (?, ?, ?, ?)"),
                        {uid, a.FileName, qint64(a.Data.size()), a.Data});
     }
-    TMailTable mail(db, QStringLiteral("Mail"));
-    mail.Append();
-    mail.SetField(QStringLiteral("UID"), uid);
-    mail.SetField(QStringLiteral("Subject"), email.subject());
-    mail.SetField(QStringLiteral("Sender"), email.fromAddress());
-    mail.SetField(QStringLiteral("From"), email.from());
-    mail.SetField(QStringLiteral("CreateDate"), date.isValid() ? QVariant(DateTimeToDays(date)) : QVariant());
-    mail.SetField(QStringLiteral("Attachements"), attachmentCount);
-    mail.SetField(QStringLiteral("Recipients"), addressList(email.numTo(), [&](int i) { return email.toAddr(i); }));
-    mail.SetField(QStringLiteral("CC"), addressList(email.numCc(), [&](int i) { return email.ccAddr(i); }));
-    mail.SetField(QStringLiteral("BCC"), addressList(email.numBcc(), [&](int i) { return email.bccAddr(i); }));
-    mail.SetField(QStringLiteral("ID_Folder"), folder);
-    mail.SetField(QStringLiteral("FromSMTPID"), senderAccountId);
-    mail.SetField(QStringLiteral("HasHTML"), email.hasHtmlBody() == 1 ? 1 : 0);
-    mail.SetField(QStringLiteral("ReadDate"), DateTimeToDays(Clock::now()));
-    mail.SetField(QStringLiteral("Mail"), email.toMime());
-    const qint64 id = mail.Post();
+    TMailRow mail;
+    mail.UID = uid;
+    mail.ID_Folder = folder;
+    mail.Subject = email.subject();
+    mail.Sender = email.fromAddress();
+    mail.From = email.from();
+    mail.CreateDate = email.date();
+    mail.Attachements = attachmentCount;
+    TMailAddresses addresses = AddressesOf(email);
+    mail.Recipients = std::move(addresses.to);
+    mail.CC = std::move(addresses.cc);
+    mail.BCC = std::move(addresses.bcc);
+    mail.FromSMTPID = senderAccountId;
+    mail.HasHTML = email.hasHtmlBody() == 1;
+    mail.ReadDate = Clock::now();  // stored read
+    mail.Mail = email.toMime();
+    const qint64 id = WriteMailRow(db, mail);
     if (replacedDraftId != 0)
         deleteMailRow(db, replacedDraftId);
     t.commit();

@@ -3,7 +3,8 @@
 #include "MailComponent.h"
 #include "StrMan.h"
 #include "core/NuvixError.h"
-#include "store/DayNumbers.h"
+#include "store/MailRecord.h"
+#include "store/MailRowWriter.h"
 #include "store/SmtpAccountStore.h"
 #include "uDataUtilities.h"
 #include "uMailDM.h"
@@ -61,28 +62,23 @@ TReceiptAddress ReturnReceiptAddress(const QString& senderAddresses, int mailId)
 
 qint64 StoreEmailInFolder(const QString& workDirectory, int folderId, EmailObject& email) {
     Q_UNUSED(workDirectory);  // serialized in memory; kept for the callers' sake
-    std::optional<TMailTable> table = NewNamedMailTable(QStringLiteral("Mail"));
-    if (!table)
+    std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
         throw StoreError(QStringLiteral("There is no mail store to store the message in"));
-    QString recipients;
-    for (int i = 0; i < email.numTo(); ++i)
-        recipients += email.toAddr(i) + QLatin1Char(';');
-    const QByteArray bytes = email.toMime();
-    table->Append();
-    table->SetField(QStringLiteral("UID"), NewGuidString());
-    table->SetField(QStringLiteral("Subject"), email.subject());
-    table->SetField(QStringLiteral("Sender"), email.fromAddress());
-    table->SetField(QStringLiteral("From"), email.from());
-    table->SetField(QStringLiteral("FromName"), email.fromName());
-    table->SetField(QStringLiteral("FromAddress"), email.fromAddress());
-    table->SetField(QStringLiteral("Date"), email.date().isValid() ? QVariant(DateTimeToDays(email.date())) : QVariant());
-    table->SetField(QStringLiteral("Attachements"), 0);
-    table->SetField(QStringLiteral("ID_FOLDER"), folderId);
-    table->SetField(QStringLiteral("HasHTML"), email.hasHtmlBody() == 1 ? 1 : 0);
-    table->SetField(QStringLiteral("ReturnReceipt"), 0);
-    table->SetField(QStringLiteral("Recipients"), recipients);
-    table->SetField(QStringLiteral("Mail"), bytes);
-    return table->Post();
+    // Stored whole, attachments inside, unread; its Cc and Bcc and its text are not kept.
+    TMailRow row;
+    row.UID = NewGuidString();
+    row.ID_Folder = folderId;
+    row.Subject = email.subject();
+    row.Sender = email.fromAddress();
+    row.From = email.from();
+    row.FromName = email.fromName();
+    row.FromAddress = email.fromAddress();
+    row.Recipients = AddressesOf(email).to;
+    row.Date = email.date();
+    row.HasHTML = email.hasHtmlBody() == 1;
+    row.Mail = email.toMime();
+    return WriteMailRow(*db, row);
 }
 
 bool CreateReturnReceipt(const QString& senderAddresses, const QString& subject, const QString& recipientsText,

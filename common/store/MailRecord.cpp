@@ -4,18 +4,18 @@
 #include "HeaderText.h"
 #include "uGeneralUtils.h"
 
-#include <functional>
+#include <utility>
 
-namespace {
-
-QStringList addresses(int count, const std::function<QString(int)>& address) {
-    QStringList list;
-    for (int i = 0; i < count; ++i)
-        list << address(i);
-    return list;
+TMailAddresses AddressesOf(const EmailObject& email) {
+    TMailAddresses a;
+    for (int i = 0; i < email.numTo(); ++i)
+        a.to << email.toAddr(i);
+    for (int i = 0; i < email.numCc(); ++i)
+        a.cc << email.ccAddr(i);
+    for (int i = 0; i < email.numBcc(); ++i)
+        a.bcc << email.bccAddr(i);
+    return a;
 }
-
-}  // namespace
 
 TMailRecord TakeMailRecord(EmailObject& email) {
     TMailRecord r;
@@ -27,9 +27,10 @@ TMailRecord TakeMailRecord(EmailObject& email) {
     const QDateTime date = email.date();
     if (date.isValid())
         r.date = date;
-    r.to = addresses(email.numTo(), [&](int i) { return email.toAddr(i); });
-    r.cc = addresses(email.numCc(), [&](int i) { return email.ccAddr(i); });
-    r.bcc = addresses(email.numBcc(), [&](int i) { return email.bccAddr(i); });
+    TMailAddresses addresses = AddressesOf(email);
+    r.to = std::move(addresses.to);
+    r.cc = std::move(addresses.cc);
+    r.bcc = std::move(addresses.bcc);
     r.hasHtml = email.hasHtmlBody() == 1;
     r.returnReceipt = email.returnReceipt();
 

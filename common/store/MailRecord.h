@@ -35,6 +35,14 @@ struct TMailRecord {
 
 class EmailObject;
 
+// The To, Cc and Bcc addresses of an e-mail object, each list in order.
+struct TMailAddresses {
+    QStringList to;
+    QStringList cc;
+    QStringList bcc;
+};
+TMailAddresses AddressesOf(const EmailObject& email);
+
 // Takes what the store keeps from the e-mail object: the attachments of more than 0 bytes leave
 // its source (last first; a message built here loses them as an object too); FilterMsg is the
 // plain text of the HTML body followed directly by the plain body. Mail errors raise MailError.

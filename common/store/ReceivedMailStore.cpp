@@ -2,51 +2,42 @@
 
 #include "MailTextIndex.h"
 #include "core/KillPoint.h"
-#include "store/DayNumbers.h"
 #include "store/MailPriority.h"
+#include "store/MailRowWriter.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
 #include "uWorkDirs.h"
 
 namespace {
 
-// The addresses, each followed by ";"; an empty list gives '' (never NULL, which no rule matches).
-QString addressList(const QStringList& addresses) {
-    QString s = QStringLiteral("");
-    for (const QString& a : addresses)
-        s += a + u';';
-    return s;
-}
-
-QVariant dayNumber(const std::optional<QDateTime>& date) {
-    return date && date->isValid() ? QVariant(DateTimeToDays(*date)) : QVariant(QMetaType::fromType<double>());
-}
-
 QString nonNull(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
-// A long text bound as its UTF-8 bytes, which the statement casts back to text: the engine then
-// stores it as it is instead of converting it from UTF-16 one character at a time.
-QByteArray utf8Text(const QString& s) {
-    const QByteArray bytes = s.toUtf8();
-    return bytes.isEmpty() ? QByteArray("") : bytes;
-}
-
-qint64 insertMail(StatementCache& cache, const QSqlDatabase& db, int folderId, const TMailRecord& record,
-                  const QString& uid) {
-    const QString from = !record.fromName.isEmpty()      ? record.fromName
-                         : !record.fromAddress.isEmpty() ? record.fromAddress
-                                                         : record.fromText;
-    const QVariant date = dayNumber(record.date);
-    return cache.exec(
-        db,
-        QStringLiteral("insert into Mail (UID, Subject, Sender, Priority, \"From\", FromName, FromAddress, Date, "
-                       "Attachements, BCC, ReceiveDate, ID_FOLDER, HasHTML, ReturnReceipt, Recipients, CC, Mail, "
-                       "FilterMsg) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,cast(? as text))"),
-        {uid, nonNull(record.subject), nonNull(record.fromAddress),
-         PriorityFromHeader(record.xPriority), nonNull(from), nonNull(record.fromName),
-         nonNull(record.fromAddress), date, record.attachmentCount, addressList(record.bcc), date, folderId,
-         record.hasHtml ? 1 : 0, record.returnReceipt ? 1 : 0, addressList(record.to), addressList(record.cc),
-         record.source.isNull() ? QByteArray("") : record.source, utf8Text(record.filterMsg)});
+TMailRow receivedRow(int folderId, const TMailRecord& record, const QString& uid) {
+    TMailRow row;
+    row.UID = uid;
+    row.ID_Folder = folderId;
+    row.Subject = record.subject;
+    row.Sender = record.fromAddress;
+    // The lists show the sender's name, else the address, else the whole From text.
+    row.From = !record.fromName.isEmpty()      ? record.fromName
+               : !record.fromAddress.isEmpty() ? record.fromAddress
+                                               : record.fromText;
+    row.FromName = record.fromName;
+    row.FromAddress = record.fromAddress;
+    row.Recipients = record.to;
+    row.CC = record.cc;
+    row.BCC = record.bcc;
+    if (record.date) {
+        row.Date = *record.date;
+        row.ReceiveDate = *record.date;
+    }
+    row.Attachements = record.attachmentCount;
+    row.Priority = PriorityFromHeader(record.xPriority);
+    row.HasHTML = record.hasHtml;
+    row.ReturnReceipt = record.returnReceipt;
+    row.Mail = record.source;
+    row.FilterMsg = record.filterMsg;
+    return row;
 }
 
 }  // namespace
@@ -56,7 +47,7 @@ qint64 TReceivedMailStore::WriteRecord(const QSqlDatabase& db, int folderId, con
     for (const TStoredAttachment& a : record.attachments)
         m_statements.exec(db, QStringLiteral("insert into Attachements (FileName, Size, UID, Data) values (?,?,?,?)"),
                           {nonNull(a.fileName), qint64(a.data.size()), uid, a.data.isNull() ? QByteArray("") : a.data});
-    return insertMail(m_statements, db, folderId, record, uid);
+    return WriteMailRow(m_statements, db, receivedRow(folderId, record, uid));
 }
 
 void TReceivedMailStore::WriteUidl(const QSqlDatabase& db, const QString& userName, const QString& uidl) const {
@@ -76,7 +67,7 @@ qint64 TReceivedMailStore::StoreMail(int folderId, EmailObject& email, const QSt
 
 qint64 TReceivedMailStore::StoreMail(int folderId, const TMailRecord& record, const QString& uid) const {
     std::optional<QSqlDatabase> db = MailDatabase();
-    return db ? insertMail(m_statements, *db, folderId, record, uid) : 0;
+    return db ? WriteMailRow(m_statements, *db, receivedRow(folderId, record, uid)) : 0;
 }
 
 void TReceivedMailStore::AddUidl(const QString& userName, const QString& uidl) const {
