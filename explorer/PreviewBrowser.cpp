@@ -101,7 +101,9 @@ void TPreviewBrowser::ShowBlank() {
     Navigate(QUrl(QStringLiteral("about:blank")));
 }
 
-bool TPreviewBrowser::LoadStuck() const { return !m_pending.isEmpty() && m_pendingSince.elapsed() >= kStuckAfterMs; }
+bool TPreviewBrowser::LoadStuck() const {
+    return !m_pending.isEmpty() && m_pendingSince.elapsed() >= m_stuckWatch->interval();
+}
 
 void TPreviewBrowser::Navigate(const QUrl& url) {
     bool behind = !m_pending.isEmpty();

@@ -18,7 +18,7 @@ class QWebEngineProfile;
 class TPreviewBrowser : public QWebEngineView {
     Q_OBJECT
 public:
-    // How long a load may run before the page counts as stuck.
+    // How long a load may run before the page counts as stuck (the stuck watch's interval).
     static constexpr int kStuckAfterMs = 3000;
 
     explicit TPreviewBrowser(QWebEngineProfile* profile, QWidget* parent = nullptr);
@@ -27,8 +27,11 @@ public:
     void ShowDocument(const QString& path, const QString& folder);
     // Shows an empty page.
     void ShowBlank();
-    // The document last asked for has not finished loading for kStuckAfterMs.
+    // The document last asked for has not finished loading for the stuck watch's interval.
     bool LoadStuck() const;
+    // Runs while a document waits behind an earlier load; its interval is how long a load may run
+    // before the page counts as stuck.
+    QTimer* StuckWatch() const { return m_stuckWatch; }
 
 signals:
     // The document last asked for has finished loading (ok: without an error).

@@ -2,6 +2,7 @@
 // against the desktop's own files and the setting, and the answer buttons of a viewed message,
 // which start the editor as a new process.
 #include "EditorFixture.h"
+#include "FetchingBrowser.h"
 #include "ModalDialogs.h"
 #include "RecordingServer.h"
 #include "settings/Registry.h"
@@ -14,10 +15,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -275,13 +272,7 @@ TEST(ViewModeActions, AViewedMessageFetchesNothingFromTheNetwork) {
     const QByteArray message = RemoteContentMessage(allowed.Base());
     page.write(message.mid(message.indexOf("\r\n\r\n") + 4));
     page.close();
-    QWebEngineProfile profile;
-    QWebEngineView browser;
-    browser.setPage(new QWebEnginePage(&profile, &browser));
-    browser.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    browser.resize(600, 400);
-    browser.show();
-    browser.load(QUrl::fromLocalFile(page.fileName()));
+    FetchingBrowser browser(page.fileName());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return allowed.Paths.contains(QStringLiteral("/image.png")) && allowed.Paths.contains(QStringLiteral("/style.css")) &&

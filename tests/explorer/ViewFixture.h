@@ -42,6 +42,8 @@ struct TestMessage {
 class ViewFixture : public ::testing::Test {
 protected:
     enum : int { Root = 1, InBox = 2, OutBox = 3, Draft = 4, Deleted = 5, Sent = 6, AddressBook = 7 };
+    // ms; what a test shortens the view's delays to (reading, a stuck load) where it waits for them
+    static constexpr int kShortDelay = 100;
 
     TempRoot env;
     ScriptedMessageBox box;

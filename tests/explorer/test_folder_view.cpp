@@ -33,10 +33,7 @@ QStringList ListedNames(const TFrameBrowser* frame) {
 
 }  // namespace
 
-class FolderView : public ViewFixture {
-protected:
-    static constexpr int kShortDelay = 100;  // ms; the read delay where the test waits for it
-};
+class FolderView : public ViewFixture {};
 
 TEST_F(FolderView, PreviewShowsTheMessageItsHeadersAndAttachmentsAndMarksItReadAfterAWhile) {
     TestMessage m;

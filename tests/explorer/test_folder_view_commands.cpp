@@ -188,7 +188,7 @@ TEST_F(FolderViewCommands, MarkingUnreadKeepsTheMessageShownUnread) {
     Trigger("MarkAsUnreadAction");
     EXPECT_FALSE(view->TimerReadMail()->isActive());
     // A shorter delay would restart a timer still running: the message would be read by the end.
-    view->TimerReadMail()->setInterval(100);
+    view->TimerReadMail()->setInterval(kShortDelay);
     LetReadDelayPass();
     EXPECT_FALSE(IsRead(a));
 }

@@ -3,6 +3,7 @@
 // that stops answering, and documents that try to run script, reach the network or read files.
 #include "ViewFixture.h"
 
+#include "FetchingBrowser.h"
 #include "PreviewLimits.h"
 #include "RecordingServer.h"
 #include "ui/OutsideLinks.h"
@@ -10,8 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
 
 #include <csignal>
 #include <sys/inotify.h>
@@ -187,11 +186,23 @@ TEST_F(MessagePreview, APageThatDoesNotFinishLoadingIsReplacedWhenAnotherMessage
             pid_t pid;
             ~Reaper() { ::kill(pid, SIGKILL); }
         } reaper{pid_t(renderer)};
+        // How long a load may run before it counts as stuck: short where the case waits for
+        // that; long where the next message comes while the load has just begun, shortened once
+        // the next document waits behind it.
+        TPreviewBrowser* browser = Frame()->HTMLBrowser();
+        browser->StuckWatch()->setInterval(waitUntilStuck ? kShortDelay : 600000);
         Select(b);
         ASSERT_TRUE(WaitFor([&] { return Frame()->MailId() == b; }));
         if (waitUntilStuck)
-            ASSERT_TRUE(WaitFor([&] { return Frame()->HTMLBrowser()->LoadStuck(); }, 15000));
-        EXPECT_TRUE(SelectAndWait(c));
+            ASSERT_TRUE(WaitFor([&] { return browser->LoadStuck(); }));
+        QSignalSpy loaded(Frame(), &TFrameBrowser::NavigateComplete);
+        Select(c);
+        if (!waitUntilStuck) {
+            ASSERT_TRUE(WaitFor([&] { return browser->StuckWatch()->isActive(); }));
+            EXPECT_FALSE(browser->LoadStuck());
+            browser->StuckWatch()->setInterval(kShortDelay);  // restarts the running watch
+        }
+        ASSERT_TRUE(WaitFor([&] { return Frame()->MailId() == c && loaded.count() > 0; }));
         EXPECT_TRUE(PageText().contains("the next message"));
         EXPECT_NE(Page()->renderProcessPid(), renderer);
         EXPECT_FALSE(IsRead(b));  // never on screen
@@ -218,19 +229,13 @@ TEST_F(MessagePreview, NothingLeavesThePreviewWhateverItShows) {
     // The same document as a browser with everything allowed shows it: what it reaches there
     // shows that it tries, and lets the preview's own requests, had there been any, arrive first.
     auto control = [&] {
-        QWebEngineProfile profile;
         RecordingServer server;
         OpenedFiles opened(files.filePath("control"));
         QFile page(files.filePath("control.html"));
         EXPECT_TRUE(page.open(QIODevice::WriteOnly));
         page.write(HostileHtml(server.Base(), files.filePath("control")));
         page.close();
-        QWebEngineView browser;
-        browser.setPage(new QWebEnginePage(&profile, &browser));
-        browser.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-        browser.resize(600, 400);
-        browser.show();
-        browser.load(QUrl::fromLocalFile(page.fileName()));
+        FetchingBrowser browser(page.fileName());
         EXPECT_TRUE(WaitFor([&] {
             return server.Paths.contains("/image.png") && server.Paths.contains("/fetch") && server.Paths.contains("/refresh") &&
                    server.Paths.contains("/frame") && opened.Names().contains("probe.png");
