@@ -5,7 +5,7 @@ TReceiveQueue::TReceiveQueue(qint64 maxBytes) : m_maxBytes(maxBytes) {}
 QStringList TReceiveQueue::WaitForRoom(qint64 bytes, Room& room) {
     std::unique_lock lock(m_lock);
     auto fits = [&] { return m_mails.empty() || m_queuedBytes + bytes <= m_maxBytes; };
-    m_changed.wait(lock, [&] { return m_stopped || !m_deletes.isEmpty() || fits(); });
+    WaitForStoringSide(lock, [&] { return m_stopped || !m_deletes.isEmpty() || fits(); });
     room = m_stopped ? Room::Stopped : fits() ? Room::Now : Room::NotYet;
     return std::exchange(m_deletes, {});
 }
@@ -30,7 +30,7 @@ void TReceiveQueue::Finish(std::exception_ptr error) {
 
 QStringList TReceiveQueue::WaitForDeletes() {
     std::unique_lock lock(m_lock);
-    m_changed.wait(lock, [&] { return m_stopped || !m_deletes.isEmpty(); });
+    WaitForStoringSide(lock, [&] { return m_stopped || !m_deletes.isEmpty(); });
     return std::exchange(m_deletes, {});
 }
 
@@ -80,4 +80,9 @@ void TReceiveQueue::Stop() {
 std::exception_ptr TReceiveQueue::Error() const {
     const std::lock_guard lock(m_lock);
     return m_error;
+}
+
+bool TReceiveQueue::DownloadsWait() const {
+    const std::lock_guard lock(m_lock);
+    return m_downloadsWait && m_deletes.isEmpty();
 }

@@ -58,9 +58,19 @@ public:
     void Stop();
     // The downloading side's error, once Take gave none.
     std::exception_ptr Error() const;
+    // The downloading side waits on this side (for room, or for deletes) and has taken every
+    // UIDL handed back: it has done all it can for now.
+    bool DownloadsWait() const;
 
 private:
     std::optional<TReceivedMail> TakeFront(std::unique_lock<std::mutex>& lock);
+    // Downloading side: waits, holding `lock` again at the end, until `ready` holds.
+    template <typename Ready>
+    void WaitForStoringSide(std::unique_lock<std::mutex>& lock, Ready ready) {
+        m_downloadsWait = true;
+        m_changed.wait(lock, ready);
+        m_downloadsWait = false;
+    }
 
     const qint64 m_maxBytes;
     mutable std::mutex m_lock;
@@ -70,5 +80,6 @@ private:
     QStringList m_deletes;
     bool m_finished = false;
     bool m_stopped = false;
+    bool m_downloadsWait = false;
     std::exception_ptr m_error;
 };

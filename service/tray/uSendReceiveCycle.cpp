@@ -29,9 +29,6 @@ bool quietFailure(const ProtocolError& e) {
 
 QString accountText(const QString& name, const QString& error) { return name + QStringLiteral(": ") + error; }
 
-// Downloaded messages waiting to be stored, at most (one message always fits).
-constexpr qint64 QueuedBytes = qint64(24) << 20;
-
 }  // namespace
 
 // Makes a session reachable by Cancel for its lifetime (declared after the session, so it goes first).

@@ -38,6 +38,8 @@ public:
     // bytes of downloaded mail.
     static constexpr int GroupMessages = 50;
     static constexpr qint64 GroupBytes = qint64(4) << 20;
+    // Downloaded messages waiting to be stored, at most (one message always fits).
+    static constexpr qint64 QueuedBytes = qint64(24) << 20;
 
 private:
     // What Prepare reads on the user-interface thread for the worker: accounts and passwords

@@ -39,6 +39,16 @@ protected:
                   {email, s.host, box.user(), s.pop3, int(leaveCopy)});
         keyring->write(QStringLiteral("pop3/") + email, password.isNull() ? box.password() : password);
     }
+    // What a session of the test's own with the mailbox uses: the test server over STARTTLS.
+    static MailServerSettings SessionSettings(const Pop3Mailbox& box) {
+        MailServerSettings settings;
+        settings.host = TestServers::get().host;
+        settings.port = TestServers::get().pop3;
+        settings.user = box.user();
+        settings.password = box.password();
+        settings.ssl = true;
+        return settings;
+    }
     // The default SMTP account, logging in over STARTTLS, its password still in the column.
     void AddSmtp() {
         const TestServers& s = TestServers::get();

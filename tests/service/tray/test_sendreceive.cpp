@@ -5,7 +5,7 @@
 #include "ReceiveFetcher.h"
 
 #include <QSignalSpy>
-#include <QThread>
+#include <QTest>
 #include <atomic>
 
 namespace {
@@ -136,16 +136,30 @@ TEST_F(SendReceiveCycle, DroppedConnectionLosesNothingAndDeletesOnlyWhatWasStore
 // bytes): the downloads wait for room, the deletes go out meanwhile, and every message arrives.
 TEST_F(SendReceiveCycle, MoreMailThanTheHandOverHoldsAllArrives) {
     Pop3Mailbox box;
-    const int count = 20;
-    const QByteArray line = QByteArray(76, 'z') + "\r\n";
+    const QByteArray body = (QByteArray(76, 'z') + "\r\n").repeated(12000);  // about 940 KB a message
+    // As many messages as the hand-over holds (none is longer than "bulk 99"), and some more.
+    const qint64 largest = Message(QStringLiteral("bulk 99")).size() + body.size();
+    const int holds = int(TSendReceiveCycle::QueuedBytes / largest);
+    const int count = holds + 8;
     for (int i = 0; i < count; ++i)
-        box.drop(Message(QStringLiteral("bulk %1").arg(i)) + line.repeated(12000));  // about 940 KB each
+        box.drop(Message(QStringLiteral("bulk %1").arg(i)) + body);
     AddPop3(box, false);
-    // Storing slower than downloading: the hand-over fills, and the deletes come back while the
-    // downloads wait for room.
-    QObject::connect(&cycle, &ISendReceiveCycle::Downloaded, [] { QThread::msleep(150); });
+    // Storing slower than downloading: once a message is stored, the next waits until the
+    // downloads are as far ahead as the hand-over lets them go. It fills, and the deletes come
+    // back while the downloads wait for room.
+    std::atomic_int downloads = 0;
+    QObject::connect(&cycle, &ISendReceiveCycle::ReadProgress, [&](const QString&, int percent) {
+        if (percent == 100)
+            ++downloads;
+    });
+    std::atomic_int notAhead = 0;
+    QObject::connect(&cycle, &ISendReceiveCycle::Downloaded, [&](const QString&, int number, int) {
+        if (!QTest::qWaitFor([&] { return downloads >= std::min(count, number + holds); }, 60000))
+            ++notAhead;
+    });
     QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
     EXPECT_TRUE(RunCycle());
+    EXPECT_EQ(notAhead, 0);
     EXPECT_EQ(problems.size(), 0);
     EXPECT_EQ(root.scalar(QStringLiteral("select count(distinct Subject) from Mail")).toInt(), count);
     EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from UID")).toInt(), count);
@@ -160,13 +174,7 @@ TEST_F(SendReceiveCycle, DeletesAreCarriedOutInStepsWhileStoringGoesOn) {
     const int count = 8;
     for (int i = 0; i < count; ++i)
         box.drop(Message(QStringLiteral("step %1").arg(i)));
-    MailServerSettings settings;
-    settings.host = TestServers::get().host;
-    settings.port = TestServers::get().pop3;
-    settings.user = box.user();
-    settings.password = box.password();
-    settings.ssl = true;
-    Pop3Session pop(settings);
+    Pop3Session pop(SessionSettings(box));
     QStringList uidls;
     QHash<QString, qint64> sizes;
     for (const Pop3Message& m : pop.messages()) {
@@ -183,16 +191,18 @@ TEST_F(SendReceiveCycle, DeletesAreCarriedOutInStepsWhileStoringGoesOn) {
             EXPECT_EQ(mail->number, next++);
             EXPECT_TRUE(mail->record.get().subject.startsWith(QLatin1String("step ")));
             queue.Committed(mail->uidl);
-            QThread::msleep(200);  // storing takes a while: the deletes come back a few at a time
+            // Storing the next one waits until the downloading side has done what it can: the
+            // deletes come back one at a time, each while the next message is queued.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return queue.DownloadsWait(); }, 30000));
         }
         EXPECT_EQ(next, count);
         queue.Stop();
         fetcher.Join();
         EXPECT_FALSE(queue.Error());
     }
-    // Ended once 3 deletes went out while a message was queued, so a later delete or download
-    // needed a new session.
-    EXPECT_GE(pop.reconnects(), 1);
+    // Ended each time 3 deletes went out while a message was queued (after the 3rd and the 6th),
+    // so a later delete or download needed a new session.
+    EXPECT_EQ(pop.reconnects(), 2);
     pop.quit();
     EXPECT_EQ(box.count(), 0);
 }

@@ -46,13 +46,7 @@ TEST_F(SendReceiveCycle, EachMessageIsStoredAsTheServerHeldIt) {
         stored.insert(q.value(0).toString(), q.value(1).toByteArray());
     ASSERT_EQ(stored.size(), names.size()) << "the fixtures' subjects differ";
 
-    MailServerSettings s;
-    s.host = TestServers::get().host;
-    s.port = TestServers::get().pop3;
-    s.user = box.user();
-    s.password = box.password();
-    s.ssl = true;
-    Pop3Session session(s);
+    Pop3Session session(SessionSettings(box));
     int compared = 0;
     for (const Pop3Message& m : session.messages()) {
         const QByteArray held = session.retrieve(m.uidl);
