@@ -24,13 +24,6 @@ QString Hint(const QToolButton* button) {
     return text.remove(QLatin1Char('&'));
 }
 
-void Show(std::initializer_list<Picture> pictures, Qt::ToolButtonStyle style, int size) {
-    for (const Picture& p : pictures) {
-        ThemeIcon::setPicture(p.button, QLatin1String(p.name), Hint(p.button), style);
-        p.button->setIconSize(QSize(size, size));
-    }
-}
-
 // Tab in the subject goes on to the message: the editing surface's own widget appears only
 // once a page is shown, after the keyboard order was set.
 class TabIntoMessage : public QObject {
@@ -75,40 +68,48 @@ void FitToScreen(QMainWindow& window) {
 namespace EditorLayout {
 
 void ShowToolBarPictures(Ui::EditorForm& ui) {
-    Show({{ui.SendMailJvSpeedButton, "mail-send"},
-          {ui.FromJvArrowButton, "avatar-default"},
-          {ui.CutJvSpeedButton, "edit-cut"},
-          {ui.CopyJvSpeedButton, "edit-copy"},
-          {ui.PasteJvSpeedButton, "edit-paste"},
-          {ui.UndoJvSpeedButton, "edit-undo"},
-          {ui.RedoJvSpeedButton, "edit-redo"},
-          {ui.SpellingJvSpeedButton, "tools-check-spelling"},
-          {ui.AttachJvSpeedButton, "mail-attachment"},
-          {ui.PriorityJvArrowButton, "mail-mark-important"},
-          {ui.ThemesJvArrowButton, "preferences-desktop-theme"},
-          {ui.JvSpeedButton3, "document-print"},
-          {ui.JvSpeedButton15, "mail-reply-sender"},
-          {ui.JvSpeedButton14, "mail-reply-all"},
-          {ui.JvSpeedButton1, "mail-forward"},
-          {ui.JvSpeedButton2, "document-print"}},
-         Qt::ToolButtonTextUnderIcon, 22);
-    Show({{ui.ToolButtonBold, "format-text-bold"},
-          {ui.ToolButtonItalic, "format-text-italic"},
-          {ui.ToolButtonUnderline, "format-text-underline"},
-          {ui.ToolButtonNumbering, "format-list-ordered"},
-          {ui.ToolButtonBullets, "format-list-unordered"},
-          {ui.ToolButtonDecInd, "format-indent-less"},
-          {ui.ToolButtonIncInd, "format-indent-more"},
-          {ui.ToolButtonLeft, "format-justify-left"},
-          {ui.ToolButtonCenter, "format-justify-center"},
-          {ui.ToolButtonRight, "format-justify-right"},
-          {ui.ToolButtonJustify, "format-justify-fill"},
-          {ui.ToolButtonInsertHorizontalLine, "insert-horizontal-rule"},
-          {ui.ToolButtonInsertHyperlink, "insert-link"},
-          {ui.ToolButtonInsertPicture, "insert-image"},
-          {ui.ToolButtonBackcolor, "format-fill-color"},
-          {ui.ToolButtonForecolor, "format-text-color"}},
-         Qt::ToolButtonIconOnly, 16);
+    const Picture pictures[] = {
+        {ui.SendMailJvSpeedButton, "mail-send"},
+        {ui.FromJvArrowButton, "avatar-default"},
+        {ui.CutJvSpeedButton, "edit-cut"},
+        {ui.CopyJvSpeedButton, "edit-copy"},
+        {ui.PasteJvSpeedButton, "edit-paste"},
+        {ui.UndoJvSpeedButton, "edit-undo"},
+        {ui.RedoJvSpeedButton, "edit-redo"},
+        {ui.SpellingJvSpeedButton, "tools-check-spelling"},
+        {ui.AttachJvSpeedButton, "mail-attachment"},
+        {ui.PriorityJvArrowButton, "mail-mark-important"},
+        {ui.ThemesJvArrowButton, "preferences-desktop-theme"},
+        {ui.JvSpeedButton3, "document-print"},
+        {ui.JvSpeedButton15, "mail-reply-sender"},
+        {ui.JvSpeedButton14, "mail-reply-all"},
+        {ui.JvSpeedButton1, "mail-forward"},
+        {ui.JvSpeedButton2, "document-print"},
+        {ui.ToolButtonBold, "format-text-bold"},
+        {ui.ToolButtonItalic, "format-text-italic"},
+        {ui.ToolButtonUnderline, "format-text-underline"},
+        {ui.ToolButtonNumbering, "format-list-ordered"},
+        {ui.ToolButtonBullets, "format-list-unordered"},
+        {ui.ToolButtonDecInd, "format-indent-less"},
+        {ui.ToolButtonIncInd, "format-indent-more"},
+        {ui.ToolButtonLeft, "format-justify-left"},
+        {ui.ToolButtonCenter, "format-justify-center"},
+        {ui.ToolButtonRight, "format-justify-right"},
+        {ui.ToolButtonJustify, "format-justify-fill"},
+        {ui.ToolButtonInsertHorizontalLine, "insert-horizontal-rule"},
+        {ui.ToolButtonInsertHyperlink, "insert-link"},
+        {ui.ToolButtonInsertPicture, "insert-image"},
+        {ui.ToolButtonBackcolor, "format-fill-color"},
+        {ui.ToolButtonForecolor, "format-text-color"},
+    };
+    // The formatting bar shows its pictures alone and smaller, the other bars above the captions.
+    for (const Picture& p : pictures) {
+        const bool formatting = ui.EditorToolBar->isAncestorOf(p.button);
+        ThemeIcon::setPicture(p.button, QLatin1String(p.name), Hint(p.button),
+                              formatting ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+        const int size = formatting ? 16 : 22;
+        p.button->setIconSize(QSize(size, size));
+    }
 }
 
 void Arrange(QMainWindow& window, Ui::EditorForm& ui) {

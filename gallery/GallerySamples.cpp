@@ -40,6 +40,25 @@ QByteArray Lines(const QByteArray& data) {
 
 QByteArray Crlf(QByteArray text) { return text.replace("\r\n", "\n").replace("\n", "\r\n"); }
 
+// The header lines every sample starts with; `cc` only where given.
+QByteArray Head(const QByteArray& from, const QByteArray& to, const QString& subject, const QDateTime& date,
+                const QByteArray& cc = {}) {
+    return "From: " + from + "\r\nTo: " + to + "\r\n" + (cc.isEmpty() ? QByteArray() : "Cc: " + cc + "\r\n") +
+           "Subject: " + Encoded(subject) + "\r\nDate: " + DateHeader(date) + "\r\n";
+}
+
+// The rest of a message of one text part in UTF-8: its content headers and the text.
+QByteArray OnePart(const char* type, const QByteArray& text) {
+    return QByteArray("MIME-Version: 1.0\r\nContent-Type: ") + type +
+           "; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + text;
+}
+
+// One part of a multipart body in base64, after its boundary line; `more` adds header lines.
+QByteArray Part(const char* boundary, const char* type, const QByteArray& data, const QByteArray& more = {}) {
+    return QByteArray("--") + boundary + "\r\nContent-Type: " + type + "\r\nContent-Transfer-Encoding: base64\r\n" +
+           more + "\r\n" + Lines(data);
+}
+
 }  // namespace
 
 QByteArray Picture(int width, int height) {
@@ -92,19 +111,13 @@ QByteArray HtmlWithPicture() {
         "<p>Die anderen Fotos lade ich heute Abend hoch. Wer kommt nächstes Mal mit auf den "
         "<b>Pilatus</b>?</p>"
         "<p>Liebe Grüße<br>Björn</p></body></html>");
-    QByteArray m = "From: " + Mailbox(QStringLiteral("Björn Müller"), "bjoern.mueller@example.de") + "\r\n"
-                   "To: " + Mailbox(QStringLiteral("Tester"), "tester@example.org") + "\r\n"
-                   "Subject: " + Encoded(QStringLiteral("Fotos vom Ausflug auf den Üetliberg")) + "\r\n"
-                   "Date: " + DateHeader(QDateTime(QDate(2024, 3, 9), QTime(18, 42))) + "\r\n"
-                   "Message-ID: <ausflug-2024@example.de>\r\nMIME-Version: 1.0\r\n"
-                   "Content-Type: multipart/related; boundary=\"rel-1\"; type=\"text/html\"\r\n\r\n"
-                   "--rel-1\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-    m += Lines(html.toUtf8());
-    m += "--rel-1\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
-         "Content-ID: <aussicht@example.de>\r\n\r\n";
-    m += Lines(Picture(480, 300));
-    m += "--rel-1--\r\n";
-    return m;
+    return Head(Mailbox(QStringLiteral("Björn Müller"), "bjoern.mueller@example.de"),
+                Mailbox(QStringLiteral("Tester"), "tester@example.org"),
+                QStringLiteral("Fotos vom Ausflug auf den Üetliberg"), QDateTime(QDate(2024, 3, 9), QTime(18, 42))) +
+           "Message-ID: <ausflug-2024@example.de>\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: multipart/related; boundary=\"rel-1\"; type=\"text/html\"\r\n\r\n" +
+           Part("rel-1", "text/html; charset=utf-8", html.toUtf8()) +
+           Part("rel-1", "image/png", Picture(480, 300), "Content-ID: <aussicht@example.de>\r\n") + "--rel-1--\r\n";
 }
 
 QByteArray PlainWithAttachments() {
@@ -112,27 +125,21 @@ QByteArray PlainWithAttachments() {
         "Dear team,\n\nplease find attached the quarterly report for Q1 2024 and the overview of "
         "the March figures.\nThe summary: revenue grew by 4.2 %, costs stayed within the budget.\n\n"
         "Questions are welcome until Friday.\n\nBest regards,\nChen Wei 陈伟\nFinance\n");
-    QByteArray m = "From: " + Mailbox(QStringLiteral("Chen Wei 陈伟"), "chen.wei@example.cn") + "\r\n"
-                   "To: " + Mailbox(QStringLiteral("Tester"), "tester@example.org") + ", "
-                   + Mailbox(QStringLiteral("Ann Smith"), "ann@example.org") + "\r\n"
-                   "Cc: " + Mailbox(QStringLiteral("Søren Ørsted"), "soren@example.dk") + "\r\n"
-                   "Subject: " + Encoded(QStringLiteral("Quarterly report – Q1 2024")) + "\r\n"
-                   "Date: " + DateHeader(QDateTime(QDate(2024, 3, 8), QTime(9, 15))) + "\r\n"
-                   "Message-ID: <q1-report@example.cn>\r\nMIME-Version: 1.0\r\nX-Priority: 1\r\n"
-                   "Content-Type: multipart/mixed; boundary=\"mix-1\"\r\n\r\n"
-                   "--mix-1\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-    m += Lines(Crlf(text.toUtf8()));
-    m += "--mix-1\r\nContent-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n"
-         "Content-Disposition: attachment; filename*=UTF-8''%C3%9Cbersicht%20M%C3%A4rz.pdf\r\n\r\n";
-    m += Lines(PdfFile(QStringLiteral("Overview March 2024")));
-    m += "--mix-1\r\nContent-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n"
-         "Content-Disposition: attachment; filename=\"Quarterly report Q1 2024.pdf\"\r\n\r\n";
-    m += Lines(PdfFile(QStringLiteral("Quarterly report Q1 2024")));
-    m += "--mix-1\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
-         "Content-Disposition: attachment; filename*=UTF-8''Stra%C3%9Fe%20am%20Hafen.png\r\n\r\n";
-    m += Lines(Picture(320, 200));
-    m += "--mix-1--\r\n";
-    return m;
+    return Head(Mailbox(QStringLiteral("Chen Wei 陈伟"), "chen.wei@example.cn"),
+                Mailbox(QStringLiteral("Tester"), "tester@example.org") + ", " +
+                    Mailbox(QStringLiteral("Ann Smith"), "ann@example.org"),
+                QStringLiteral("Quarterly report – Q1 2024"), QDateTime(QDate(2024, 3, 8), QTime(9, 15)),
+                Mailbox(QStringLiteral("Søren Ørsted"), "soren@example.dk")) +
+           "Message-ID: <q1-report@example.cn>\r\nMIME-Version: 1.0\r\nX-Priority: 1\r\n"
+           "Content-Type: multipart/mixed; boundary=\"mix-1\"\r\n\r\n" +
+           Part("mix-1", "text/plain; charset=utf-8", Crlf(text.toUtf8())) +
+           Part("mix-1", "application/pdf", PdfFile(QStringLiteral("Overview March 2024")),
+                "Content-Disposition: attachment; filename*=UTF-8''%C3%9Cbersicht%20M%C3%A4rz.pdf\r\n") +
+           Part("mix-1", "application/pdf", PdfFile(QStringLiteral("Quarterly report Q1 2024")),
+                "Content-Disposition: attachment; filename=\"Quarterly report Q1 2024.pdf\"\r\n") +
+           Part("mix-1", "image/png", Picture(320, 200),
+                "Content-Disposition: attachment; filename*=UTF-8''Stra%C3%9Fe%20am%20Hafen.png\r\n") +
+           "--mix-1--\r\n";
 }
 
 QByteArray PlainLetter() {
@@ -143,12 +150,9 @@ QByteArray PlainLetter() {
         "3. Next meeting: Tuesday, 10:00, room 2.14.\n\n"
         "> Can we move the review to Thursday?\n"
         "Yes, Thursday works for everyone.\n\nAnn\n");
-    return "From: " + Mailbox(QStringLiteral("Ann Smith"), "ann@example.org") + "\r\n"
-           "To: tester@example.org\r\nSubject: Minutes of Tuesday's meeting\r\n"
-           "Date: " + DateHeader(QDateTime(QDate(2024, 3, 7), QTime(16, 5))) + "\r\n"
-           "Message-ID: <minutes-0305@example.org>\r\nMIME-Version: 1.0\r\n"
-           "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
-           Crlf(text.toUtf8());
+    return Head(Mailbox(QStringLiteral("Ann Smith"), "ann@example.org"), "tester@example.org",
+                QStringLiteral("Minutes of Tuesday's meeting"), QDateTime(QDate(2024, 3, 7), QTime(16, 5))) +
+           "Message-ID: <minutes-0305@example.org>\r\n" + OnePart("text/plain", Crlf(text.toUtf8()));
 }
 
 QByteArray Newsletter() {
@@ -167,40 +171,29 @@ QByteArray Newsletter() {
         "</body></html>");
     const QString text = QStringLiteral("Nordic Trails - Spring issue, March 2024\n\nFive huts for the first "
                                         "weekend of spring...\n");
-    QByteArray m = "From: Nordic Trails <letter@example.com>\r\nTo: tester@example.org\r\n"
-                   "Subject: " + Encoded(QStringLiteral("Spring issue: five huts from Abisko to Åre")) + "\r\n"
-                   "Date: " + DateHeader(QDateTime(QDate(2024, 3, 6), QTime(7, 0))) + "\r\n"
-                   "Message-ID: <spring-2024@example.com>\r\nMIME-Version: 1.0\r\n"
-                   "Content-Type: multipart/alternative; boundary=\"alt-1\"\r\n\r\n"
-                   "--alt-1\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-    m += Lines(Crlf(text.toUtf8()));
-    m += "--alt-1\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-    m += Lines(html.toUtf8());
-    m += "--alt-1--\r\n";
-    return m;
+    return Head("Nordic Trails <letter@example.com>", "tester@example.org",
+                QStringLiteral("Spring issue: five huts from Abisko to Åre"), QDateTime(QDate(2024, 3, 6), QTime(7, 0))) +
+           "Message-ID: <spring-2024@example.com>\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: multipart/alternative; boundary=\"alt-1\"\r\n\r\n" +
+           Part("alt-1", "text/plain; charset=utf-8", Crlf(text.toUtf8())) +
+           Part("alt-1", "text/html; charset=utf-8", html.toUtf8()) + "--alt-1--\r\n";
 }
 
 QByteArray Draft() {
     const QString html = QStringLiteral("<html><body><p>Dear Mr Ørsted,</p><p>thank you for the offer. "
                                         "Before we decide, could you tell us</p></body></html>");
-    return "From: " + Mailbox(QStringLiteral("Tester"), "tester@example.org") + "\r\n"
-           "To: " + Mailbox(QStringLiteral("Søren Ørsted"), "soren@example.dk") + "\r\n"
-           "Subject: " + Encoded(QStringLiteral("Re: Angebot für die Räume im zweiten Stock")) + "\r\n"
-           "Date: " + DateHeader(QDateTime(QDate(2024, 3, 9), QTime(10, 30))) + "\r\n"
-           "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
-           html.toUtf8() + "\r\n";
+    return Head(Mailbox(QStringLiteral("Tester"), "tester@example.org"),
+                Mailbox(QStringLiteral("Søren Ørsted"), "soren@example.dk"),
+                QStringLiteral("Re: Angebot für die Räume im zweiten Stock"), QDateTime(QDate(2024, 3, 9), QTime(10, 30))) +
+           OnePart("text/html", html.toUtf8() + "\r\n");
 }
 
 QByteArray SentReply() {
     const QString text = QStringLiteral("Hi Ann,\n\nthanks for the minutes. I will test the importers "
                                         "by Friday.\n\nTester\n");
-    return "From: " + Mailbox(QStringLiteral("Tester"), "tester@example.org") + "\r\n"
-           "To: " + Mailbox(QStringLiteral("Ann Smith"), "ann@example.org") + "\r\n"
-           "Subject: Re: Minutes of Tuesday's meeting\r\n"
-           "Date: " + DateHeader(QDateTime(QDate(2024, 3, 7), QTime(17, 20))) + "\r\n"
-           "In-Reply-To: <minutes-0305@example.org>\r\nMIME-Version: 1.0\r\n"
-           "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
-           Crlf(text.toUtf8());
+    return Head(Mailbox(QStringLiteral("Tester"), "tester@example.org"),
+                Mailbox(QStringLiteral("Ann Smith"), "ann@example.org"), QStringLiteral("Re: Minutes of Tuesday's meeting"), QDateTime(QDate(2024, 3, 7), QTime(17, 20))) +
+           "In-Reply-To: <minutes-0305@example.org>\r\n" + OnePart("text/plain", Crlf(text.toUtf8()));
 }
 
 QList<ShortMail> ShortMails() {
@@ -236,10 +229,8 @@ QByteArray Plain(const ShortMail& mail) {
     const qsizetype open = mail.from.lastIndexOf(QLatin1Char('<'));
     const QString name = mail.from.left(open).trimmed();
     const QByteArray address = mail.from.mid(open + 1).chopped(1).toLatin1();
-    return "From: " + Mailbox(name, address) + "\r\nTo: tester@example.org\r\n"
-           "Subject: " + Encoded(mail.subject) + "\r\nDate: " + DateHeader(mail.date) + "\r\n"
-           "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
-           Crlf(mail.text.toUtf8());
+    return Head(Mailbox(name, address), "tester@example.org", mail.subject, mail.date) +
+           OnePart("text/plain", Crlf(mail.text.toUtf8()));
 }
 
 }  // namespace GallerySamples

@@ -90,45 +90,54 @@ void indent(QByteArray& out, int level) {
         out.append(spaces, std::min(n, int(sizeof spaces - 1)));
 }
 
+// Starts the line of the member `name` at `level`; the caller writes its value.
+void beginMember(QByteArray& out, int level, const char* name) {
+    indent(out, level);
+    out += '"';
+    out += name;
+    out += "\": ";
+}
+
+// An array member, its `count` elements written by `element(i)` one a line at `level + 1`.
+template <typename Element>
+void appendArray(QByteArray& out, int level, const char* name, size_t count, Element element) {
+    beginMember(out, level, name);
+    out += "[\n";
+    for (size_t i = 0; i < count; ++i) {
+        indent(out, level + 1);
+        element(i);
+        out += i + 1 < count ? ",\n" : "\n";
+    }
+    indent(out, level);
+    out += ']';
+}
+
+void appendValue(QByteArray& out, const RegValue& v, int level) {
+    out += "{\n";
+    beginMember(out, level + 1, "data");
+    if (v.type == RegValue::Type::String)
+        appendJsonString(out, v.text);
+    else
+        out += QByteArray::number(v.number);
+    out += ",\n";
+    beginMember(out, level + 1, "name");
+    appendJsonString(out, v.name);
+    out += ",\n";
+    beginMember(out, level + 1, "type");
+    out += v.type == RegValue::Type::String ? "\"string\"\n" : "\"integer\"\n";
+    indent(out, level);
+    out += '}';
+}
+
 void appendKey(QByteArray& out, const RegKey& key, int level) {
     out += "{\n";
-    indent(out, level + 1);
-    out += "\"keys\": [\n";
-    for (size_t i = 0; i < key.keys.size(); ++i) {
-        indent(out, level + 2);
-        appendKey(out, key.keys[i], level + 2);
-        out += i + 1 < key.keys.size() ? ",\n" : "\n";
-    }
-    indent(out, level + 1);
-    out += "],\n";
-    indent(out, level + 1);
-    out += "\"name\": ";
+    appendArray(out, level + 1, "keys", key.keys.size(), [&](size_t i) { appendKey(out, key.keys[i], level + 2); });
+    out += ",\n";
+    beginMember(out, level + 1, "name");
     appendJsonString(out, key.name);
     out += ",\n";
-    indent(out, level + 1);
-    out += "\"values\": [\n";
-    for (size_t i = 0; i < key.values.size(); ++i) {
-        const RegValue& v = key.values[i];
-        indent(out, level + 2);
-        out += "{\n";
-        indent(out, level + 3);
-        out += "\"data\": ";
-        if (v.type == RegValue::Type::String)
-            appendJsonString(out, v.text);
-        else
-            out += QByteArray::number(v.number);
-        out += ",\n";
-        indent(out, level + 3);
-        out += "\"name\": ";
-        appendJsonString(out, v.name);
-        out += ",\n";
-        indent(out, level + 3);
-        out += v.type == RegValue::Type::String ? "\"type\": \"string\"\n" : "\"type\": \"integer\"\n";
-        indent(out, level + 2);
-        out += i + 1 < key.values.size() ? "},\n" : "}\n";
-    }
-    indent(out, level + 1);
-    out += "]\n";
+    appendArray(out, level + 1, "values", key.values.size(), [&](size_t i) { appendValue(out, key.values[i], level + 2); });
+    out += '\n';
     indent(out, level);
     out += '}';
 }
@@ -238,13 +247,9 @@ bool RegTree::remove(RegRoot r, const QStringList& path) {
 }
 
 QByteArray RegTree::toJson() const {
-    QByteArray out = "{\n    \"format\": \"nuvix-settings\",\n    \"roots\": [\n";
-    for (size_t i = 0; i < std::size(roots); ++i) {
-        indent(out, 2);
-        appendKey(out, roots[i], 2);
-        out += i + 1 < std::size(roots) ? ",\n" : "\n";
-    }
-    out += "    ],\n    \"version\": 1\n}\n";
+    QByteArray out = "{\n    \"format\": \"nuvix-settings\",\n";
+    appendArray(out, 1, "roots", std::size(roots), [&](size_t i) { appendKey(out, roots[i], 2); });
+    out += ",\n    \"version\": 1\n}\n";
     return out;
 }
 
