@@ -294,8 +294,10 @@ TEST_F(MessagePreview, ClickedLinksLeaveOnlyForWebAndMailAddresses) {
     ASSERT_TRUE(SelectAndWait(id));
     QWidget* surface = Frame()->HTMLBrowser()->focusProxy();
     ASSERT_TRUE(surface);
-    // Clicked in this order; the web link, last, shows that the ones before were handled.
-    for (const char* link : {"ftp", "file", "mail", "web"}) {
+    // Clicked in this order. The mail address, last, shows that the ones before were handled: an
+    // address the engine does not load itself reaches the page's decision later than a web link,
+    // at times after a web link clicked after it.
+    for (const char* link : {"ftp", "file", "web", "mail"}) {
         const QVariantList xy = Evaluate(QStringLiteral("(function(){const r=document.getElementById('%1')"
                                                         ".getBoundingClientRect();return [r.x+3,r.y+3];})()")
                                              .arg(link))
@@ -303,8 +305,8 @@ TEST_F(MessagePreview, ClickedLinksLeaveOnlyForWebAndMailAddresses) {
         ASSERT_EQ(xy.size(), 2) << link;
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(xy[0].toInt(), xy[1].toInt()));
     }
-    ASSERT_TRUE(WaitFor([&] { return opened.contains(QUrl("https://example.org/page")); }));
-    EXPECT_EQ(opened, QList<QUrl>({QUrl("mailto:ann@example.org"), QUrl("https://example.org/page")}));
+    ASSERT_TRUE(WaitFor([&] { return opened.contains(QUrl("mailto:ann@example.org")); }));
+    EXPECT_EQ(opened, QList<QUrl>({QUrl("https://example.org/page"), QUrl("mailto:ann@example.org")}));
     EXPECT_EQ(Page()->title().toStdString(), "links");
     EXPECT_EQ(Frame()->MailId(), id);
 }
