@@ -4,76 +4,121 @@
 #include "store/MailStore.h"
 #include "store/StatementCache.h"
 
+#include <QHash>
+#include <iterator>
+#include <utility>
+
 namespace {
 
-const QString InsertSql = QStringLiteral(
-    "insert into Mail (UID, ID_Folder, Subject, Sender, \"From\", FromName, FromAddress, MailTo, Recipients, CC, "
-    "BCC, Date, ReceiveDate, CreateDate, ReadDate, DeleteDate, Attachements, Priority, FromSMTPID, Color, HasHTML, "
-    "ReturnReceipt, Replyed, Mail, FilterMsg) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,cast(? as text))");
+// A column left out of the insert is NULL (or its default 0) all the same, and binding a value
+// costs more than the engine's work for a short column: the statement names only the columns
+// the row holds a value for. A writer gives few such sets, each one statement, kept.
+enum Column {
+    UID, ID_Folder, Subject, Sender, From, FromName, FromAddress, MailTo, Recipients, CC, BCC, Date, ReceiveDate,
+    CreateDate, ReadDate, DeleteDate, Attachements, Priority, FromSMTPID, Color, HasHTML, ReturnReceipt, Replyed,
+    Mail, FilterMsg
+};
+const char* const ColumnNames[] = {
+    "UID", "ID_Folder", "Subject", "Sender", "\"From\"", "FromName", "FromAddress", "MailTo", "Recipients", "CC",
+    "BCC", "Date", "ReceiveDate", "CreateDate", "ReadDate", "DeleteDate", "Attachements", "Priority", "FromSMTPID",
+    "Color", "HasHTML", "ReturnReceipt", "Replyed", "Mail", "FilterMsg"};
+static_assert(std::size(ColumnNames) == FilterMsg + 1);
+
+// The columns of one row with a value, and the values in column order.
+class RowValues {
+public:
+    void add(Column column, QVariant value) {
+        m_columns |= 1u << column;
+        m_values.append(std::move(value));
+    }
+    const QVariantList& values() const { return m_values; }
+
+    // The insert of these columns (this thread keeps each text it made).
+    QString sql() const {
+        thread_local QHash<quint32, QString> texts;
+        auto it = texts.constFind(m_columns);
+        if (it != texts.cend())
+            return *it;
+        QStringList names;
+        QStringList marks;
+        for (int c = 0; c <= FilterMsg; ++c) {
+            if (!(m_columns & (1u << c)))
+                continue;
+            names << QLatin1String(ColumnNames[c]);
+            // A long text bound as its UTF-8 bytes, which the statement casts back to text: the
+            // engine then stores it as it is instead of converting it from UTF-16.
+            marks << (c == FilterMsg ? QStringLiteral("cast(? as text)") : QStringLiteral("?"));
+        }
+        return *texts.insert(m_columns, QStringLiteral("insert into Mail (%1) values (%2)")
+                                            .arg(names.join(QStringLiteral(", ")), marks.join(u',')));
+    }
+
+private:
+    quint32 m_columns = 0;
+    QVariantList m_values;
+};
 
 QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
-QVariant text(const std::optional<QString>& s) { return s ? QVariant(text(*s)) : QVariant(QMetaType::fromType<QString>()); }
-
-// A long text bound as its UTF-8 bytes, which the statement casts back to text: the engine then
-// stores it as it is instead of converting it from UTF-16 one character at a time.
-QVariant longText(const std::optional<QString>& s) {
-    if (!s)
-        return QVariant(QMetaType::fromType<QByteArray>());
-    const QByteArray bytes = s->toUtf8();
-    return bytes.isEmpty() ? QByteArray("") : bytes;
-}
-
-QVariant addresses(const QStringList& list) {
-    if (list.isEmpty())
-        return QVariant(QMetaType::fromType<QString>());
+QString addresses(const QStringList& list) {
     QString s;
     for (const QString& a : list)
         s += a + u';';
     return s;
 }
 
-QVariant day(const QDateTime& moment) {
-    return moment.isValid() ? QVariant(DateTimeToDays(moment)) : QVariant(QMetaType::fromType<double>());
-}
-
-QVariant number(const std::optional<int>& n) { return n ? QVariant(*n) : QVariant(QMetaType::fromType<int>()); }
-
-// In the order of InsertSql's columns.
-QVariantList values(const TMailRow& r) {
-    return {text(r.UID),
-            r.ID_Folder,
-            text(r.Subject),
-            text(r.Sender),
-            text(r.From),
-            text(r.FromName),
-            text(r.FromAddress),
-            text(r.MailTo),
-            addresses(r.Recipients),
-            addresses(r.CC),
-            addresses(r.BCC),
-            day(r.Date),
-            day(r.ReceiveDate),
-            day(r.CreateDate),
-            day(r.ReadDate),
-            day(r.DeleteDate),
-            r.Attachements,
-            number(r.Priority),
-            number(r.FromSMTPID),
-            number(r.Color),
-            r.HasHTML ? 1 : 0,
-            r.ReturnReceipt ? 1 : 0,
-            r.Replyed ? 1 : 0,
-            r.Mail.isNull() ? QByteArray("") : r.Mail,
-            longText(r.FilterMsg)};
+RowValues valuesOf(const TMailRow& r) {
+    RowValues v;
+    v.add(UID, text(r.UID));
+    v.add(ID_Folder, r.ID_Folder);
+    v.add(Subject, text(r.Subject));
+    v.add(Sender, text(r.Sender));
+    v.add(From, text(r.From));
+    const std::pair<Column, const std::optional<QString>*> texts[] = {
+        {FromName, &r.FromName}, {FromAddress, &r.FromAddress}, {MailTo, &r.MailTo}};
+    for (const auto& [column, value] : texts)
+        if (*value)
+            v.add(column, text(**value));
+    // An empty address list stays NULL.
+    const std::pair<Column, const QStringList*> lists[] = {{Recipients, &r.Recipients}, {CC, &r.CC}, {BCC, &r.BCC}};
+    for (const auto& [column, list] : lists)
+        if (!list->isEmpty())
+            v.add(column, addresses(*list));
+    const std::pair<Column, const QDateTime*> dates[] = {{Date, &r.Date},
+                                                         {ReceiveDate, &r.ReceiveDate},
+                                                         {CreateDate, &r.CreateDate},
+                                                         {ReadDate, &r.ReadDate},
+                                                         {DeleteDate, &r.DeleteDate}};
+    for (const auto& [column, date] : dates)
+        if (date->isValid())
+            v.add(column, DateTimeToDays(*date));
+    v.add(Attachements, r.Attachements);
+    const std::pair<Column, const std::optional<int>*> numbers[] = {
+        {Priority, &r.Priority}, {FromSMTPID, &r.FromSMTPID}, {Color, &r.Color}};
+    for (const auto& [column, number] : numbers)
+        if (*number)
+            v.add(column, **number);
+    // The flags are never NULL: false is their default.
+    const std::pair<Column, bool> flags[] = {{HasHTML, r.HasHTML}, {ReturnReceipt, r.ReturnReceipt}, {Replyed, r.Replyed}};
+    for (const auto& [column, flag] : flags)
+        if (flag)
+            v.add(column, 1);
+    v.add(Mail, r.Mail.isNull() ? QByteArray("") : r.Mail);
+    if (r.FilterMsg) {
+        const QByteArray bytes = r.FilterMsg->toUtf8();
+        v.add(FilterMsg, bytes.isEmpty() ? QByteArray("") : bytes);
+    }
+    return v;
 }
 
 }  // namespace
 
 qint64 WriteMailRow(const QSqlDatabase& db, const TMailRow& row) {
-    return MailStore::run(db, InsertSql, values(row)).lastInsertId().toLongLong();
+    const RowValues v = valuesOf(row);
+    return MailStore::run(db, v.sql(), v.values()).lastInsertId().toLongLong();
 }
 
 qint64 WriteMailRow(StatementCache& statements, const QSqlDatabase& db, const TMailRow& row) {
-    return statements.exec(db, InsertSql, values(row));
+    const RowValues v = valuesOf(row);
+    return statements.exec(db, v.sql(), v.values());
 }
