@@ -11,9 +11,11 @@
 #include "ui_uRootPanel.h"
 
 #include <QDesktopServices>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -94,10 +96,14 @@ void TRootPanel::ShowRoot() {
         ShowingErrors([this] {
             m_frameFilterList = new TFrameFilterList(ui->GroupBoxFilterSettings);
             m_frameFilterList->setObjectName(QStringLiteral("FrameFilterList"));
-            m_frameFilterList->setFixedSize(296, 294);
             ui->FilterSettingsLayout->addWidget(m_frameFilterList);
             ui->FilterSettingsLayout->addStretch();
             ApplyLanguageFile([this](const TIniFile& ini) { m_frameFilterList->TranslateCaptions(ini); });
+            // The list's own size, unless the buttons beside it (in the font and language shown)
+            // need more: then the frame and its box grow so that no button covers the list.
+            m_frameFilterList->setFixedSize(m_frameFilterList->sizeHint().expandedTo(QSize(296, 294)));
+            QGroupBox* box = ui->GroupBoxFilterSettings;
+            box->setFixedWidth(std::max(box->minimumWidth(), box->sizeHint().width()));
         });
     }
 }

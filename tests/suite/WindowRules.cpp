@@ -3,6 +3,9 @@
 #include "cMailListView.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -59,6 +62,36 @@ QStringList TextsOf(const QWidget* w) {
     if (const auto* menu = qobject_cast<const QMenu*>(w))
         MenuTexts(menu, texts);
     return texts;
+}
+
+// A control a person clicks or types into: two of them side by side must not cover each other.
+bool IsControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QAbstractScrollArea*>(w);
+}
+
+// Controls of one parent that overlap by more than a frame's width.
+QStringList CoveredControls(const QString& name, QWidget* window) {
+    QStringList faults;
+    QList<QWidget*> parents = window->findChildren<QWidget*>();
+    parents.prepend(window);
+    for (const QWidget* parent : parents) {
+        if (parent != window && !parent->isVisibleTo(window))
+            continue;
+        QList<const QWidget*> controls;
+        for (const QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->isWindow() && w->isVisibleTo(window) && IsControl(w))
+                controls << w;
+        for (qsizetype i = 0; i < controls.size(); ++i)
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                const QRect both = controls[i]->geometry().intersected(controls[j]->geometry());
+                if (both.width() > 2 && both.height() > 2)
+                    faults << QStringLiteral("%1: %2 and %3 cover each other")
+                                  .arg(name, controls[i]->objectName(), controls[j]->objectName());
+            }
+    }
+    return faults;
 }
 
 }  // namespace
@@ -124,5 +157,6 @@ QStringList WindowRuleFaults(const QString& name, QWidget* window, const QSize& 
                           .arg(list->height())
                           .arg(room->height());
     }
+    faults << CoveredControls(name, window);
     return faults;
 }

@@ -1,7 +1,7 @@
 // Every top-level window and dialog of the suite, reached as a person reaches it (the gallery's
 // scenes on its store of sample mail) on a 1280x800 screen: each fits the screen at its default
 // size, reads no name from the code as caption, title or tool tip, and gives its message list at
-// least half of its height. One case per program or part of one.
+// least half of its height, and no control covers another. One case per program or part of one.
 #include "GalleryRoot.h"
 #include "QtPrinters.h"
 #include "TestRun.h"
@@ -10,6 +10,8 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -85,6 +87,26 @@ TEST(WindowRuleTexts, AWindowBreakingTheRulesIsTold) {
     (new QLabel("Name", &fine))->setObjectName("LabelName");
     fine.show();
     EXPECT_TRUE(WindowRuleFaults("fine", &fine, QSize(1280, 800)).isEmpty());
+}
+
+// Controls of one parent that cover each other are told; side by side they are not.
+TEST(WindowRuleTexts, ControlsThatCoverEachOtherAreTold) {
+    QWidget window;
+    window.setWindowTitle("Rules");
+    window.resize(400, 300);
+    auto* list = new QListWidget(&window);
+    list->setObjectName("RuleList");
+    list->setGeometry(10, 10, 240, 100);
+    auto* button = new QPushButton("Add", &window);
+    button->setObjectName("ButtonAdd");
+    button->setGeometry(220, 10, 80, 24);
+    window.show();
+    const QStringList faults = WindowRuleFaults("rules", &window, QSize(1280, 800));
+    ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults[0].contains("RuleList and ButtonAdd")) << faults[0].toStdString();
+
+    button->move(260, 10);
+    EXPECT_TRUE(WindowRuleFaults("rules", &window, QSize(1280, 800)).isEmpty());
 }
 
 }  // namespace
