@@ -19,9 +19,9 @@
 #include "SetupRoot.h"
 #include "store/MailRecord.h"
 #include "store/MailStore.h"
+#include "store/ReceivedMailStore.h"
 #include "uDataUtilities.h"
 #include "uSearchSql.h"
-#include "uSvrDM.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,7 +51,7 @@ int Import(const QString& root, const QString& maildir) {
     // Bulk loading only: one fsync per message would measure the disk, not the search.
     MailStore::run(db, "PRAGMA synchronous=OFF");
     const int inbox = GetInboxFolderId();
-    TServerDataModule data;
+    TReceivedMailStore data;
     const QStringList names = QDir(maildir + "/new").entryList(QDir::Files, QDir::Name);
     QElapsedTimer timer;
     timer.start();
