@@ -114,22 +114,26 @@ bool SceneContext::Capture(const QString& name, const std::function<void()>& tri
         known.insert(w.data());
     bool seen = false;
     // The trigger may run a modal loop of its own (a dialog's exec, a message box, a menu's exec):
-    // the window is found and dismissed from inside that loop by this timer.
+    // the window is found and dismissed from inside that loop by this timer. A window the trigger
+    // opens after the one pictured (a question once the dialog is gone) is dismissed too, or its
+    // modal loop would hold the scene for good.
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (seen)
-            return;
         for (const QPointer<QWidget>& w : VisibleWindows()) {
             if (!w || known.contains(w.data()))
                 continue;
-            seen = true;
+            known.insert(w.data());
             poll.stop();
-            Visit(name, w);
-            if (w && inside)
-                inside(w);
+            if (!seen) {
+                seen = true;
+                Visit(name, w);
+                if (w && inside)
+                    inside(w);
+            }
             if (w)
                 Dismiss(w);
+            poll.start();
             return;
         }
     });
