@@ -46,23 +46,18 @@ qint64 TContactWriter::NextRecordId() {
     return DrawContactRecordId(m_db);
 }
 
-namespace {
-// Unset texts are written and compared as '' (a null text would bind as NULL, which equals nothing).
-QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
-}  // namespace
-
 bool TContactWriter::IsNewContact(const QString& firstName, const QString& lastName, const QString& email) {
     begin();
     QSqlQuery q = MailStore::run(m_db,
                                  QStringLiteral("select 1 from Contacts where coalesce(FirstName,'')=? and "
                                                 "coalesce(LastName,'')=? and coalesce(EMail,'')=? limit 1"),
-                                 {text(firstName), text(lastName), text(email)});
+                                 {MailStore::nonNull(firstName), MailStore::nonNull(lastName), MailStore::nonNull(email)});
     return !q.next();
 }
 
 void TContactWriter::Post(const TContactRecord& c) {
     begin();
-    const auto t = text;
+    const auto t = [](const QString& s) { return MailStore::nonNull(s); };
     MailStore::run(
         m_db,
         QStringLiteral("insert into Contacts (RecordID, ResourceID, FirstName, LastName, Birthdate, Anniversary, Title, "

@@ -12,12 +12,6 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-namespace {
-
-QString nonNull(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
-
-}  // namespace
-
 TStoreResult TServerDataModule::StoreIncomingRecord(const TMailRecord& record, const TMailFilterList& rules,
                                                     const QString& userName, const QString& uidl) const {
     return StoreIncomingRecords({{&record, uidl}}, rules, userName).front();
@@ -46,7 +40,7 @@ std::vector<TStoreResult> TServerDataModule::StoreIncomingRecords(const std::vec
         // have stored this message since the known UIDLs were read: the write lock now decides.
         if (!uidl.isNull() &&
             Statements().firstValue(*db, QStringLiteral("select 1 from UID where UserName=? and UIDL=? limit 1"),
-                                    {nonNull(userName), uidl})
+                                    {MailStore::nonNull(userName), uidl})
                 .isValid()) {
             results[i].alreadyStored = true;
             continue;

@@ -58,8 +58,6 @@ private:
     QVariantList m_values;
 };
 
-QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
-
 QString addresses(const QStringList& list) {
     QString s;
     for (const QString& a : list)
@@ -69,16 +67,16 @@ QString addresses(const QStringList& list) {
 
 RowValues valuesOf(const TMailRow& r) {
     RowValues v;
-    v.add(UID, text(r.UID));
+    v.add(UID, MailStore::nonNull(r.UID));
     v.add(ID_Folder, r.ID_Folder);
-    v.add(Subject, text(r.Subject));
-    v.add(Sender, text(r.Sender));
-    v.add(From, text(r.From));
+    v.add(Subject, MailStore::nonNull(r.Subject));
+    v.add(Sender, MailStore::nonNull(r.Sender));
+    v.add(From, MailStore::nonNull(r.From));
     const std::pair<Column, const std::optional<QString>*> texts[] = {
         {FromName, &r.FromName}, {FromAddress, &r.FromAddress}, {MailTo, &r.MailTo}};
     for (const auto& [column, value] : texts)
         if (*value)
-            v.add(column, text(**value));
+            v.add(column, MailStore::nonNull(**value));
     // An empty address list stays NULL.
     const std::pair<Column, const QStringList*> lists[] = {{Recipients, &r.Recipients}, {CC, &r.CC}, {BCC, &r.BCC}};
     for (const auto& [column, list] : lists)
@@ -103,7 +101,7 @@ RowValues valuesOf(const TMailRow& r) {
     for (const auto& [column, flag] : flags)
         if (flag)
             v.add(column, 1);
-    v.add(Mail, r.Mail.isNull() ? QByteArray("") : r.Mail);
+    v.add(Mail, MailStore::nonNull(r.Mail));
     if (r.FilterMsg) {
         const QByteArray bytes = r.FilterMsg->toUtf8();
         v.add(FilterMsg, bytes.isEmpty() ? QByteArray("") : bytes);

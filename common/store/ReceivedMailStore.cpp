@@ -10,8 +10,6 @@
 
 namespace {
 
-QString nonNull(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
-
 TMailRow receivedRow(int folderId, const TMailRecord& record, const QString& uid) {
     TMailRow row;
     row.UID = uid;
@@ -46,12 +44,13 @@ qint64 TReceivedMailStore::WriteRecord(const QSqlDatabase& db, int folderId, con
                                        const QString& uid) const {
     for (const TStoredAttachment& a : record.attachments)
         m_statements.exec(db, QStringLiteral("insert into Attachements (FileName, Size, UID, Data) values (?,?,?,?)"),
-                          {nonNull(a.fileName), qint64(a.data.size()), uid, a.data.isNull() ? QByteArray("") : a.data});
+                          {MailStore::nonNull(a.fileName), qint64(a.data.size()), uid, MailStore::nonNull(a.data)});
     return WriteMailRow(m_statements, db, receivedRow(folderId, record, uid));
 }
 
 void TReceivedMailStore::WriteUidl(const QSqlDatabase& db, const QString& userName, const QString& uidl) const {
-    m_statements.exec(db, QStringLiteral("insert into UID (UIDL, UserName) values (?,?)"), {uidl, nonNull(userName)});
+    m_statements.exec(db, QStringLiteral("insert into UID (UIDL, UserName) values (?,?)"),
+                      {uidl, MailStore::nonNull(userName)});
 }
 
 void TReceivedMailStore::SealFilledBlocks(const QSqlDatabase& db, qint64 first) const {

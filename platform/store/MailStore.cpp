@@ -205,6 +205,10 @@ void exec(QSqlQuery& query) {
         raise(query.lastError());
 }
 
+QString nonNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+QByteArray nonNull(const QByteArray& bytes) { return bytes.isNull() ? QByteArray("") : bytes; }
+
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     QSqlQuery q = prepare(db, sql);
     for (const QVariant& v : values)

@@ -60,6 +60,10 @@ QSqlQuery prepare(const QSqlDatabase& db, const QString& sql);
 void exec(QSqlQuery& query);
 // Prepares, binds the values in order and executes.
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+// The value to bind for a text or bytes that must not be NULL: a null one becomes empty (a null
+// binds as NULL, which equals nothing).
+QString nonNull(const QString& text);
+QByteArray nonNull(const QByteArray& bytes);
 
 // BEGIN IMMEDIATE (takes the write lock up front, so a read-then-write never fails with a stale
 // snapshot); rolls back unless commit() was called. Inside an open transaction it is a savepoint:
