@@ -43,4 +43,8 @@ bool HasSearchText(const QSqlDatabase& db) {
            HasTable(db, QStringLiteral("MailTextSlice")) && HasTable(db, QStringLiteral("ContactSearchAddress"));
 }
 
+bool HasTextWords(const QSqlDatabase& db) {
+    return HasTable(db, QStringLiteral("MailTextWords")) && HasTable(db, QStringLiteral("MailTextWordIds"));
+}
+
 }  // namespace MailSchema

@@ -7,7 +7,7 @@
 
 namespace MailSchema {
 
-inline constexpr int Version = 5;
+inline constexpr int Version = 6;
 
 // The scripts in version order (resource paths): the one at index n makes version n + 1.
 QStringList Scripts();
@@ -20,5 +20,7 @@ bool HasTextSignatures(const QSqlDatabase& db);
 // slices (tables MailSearchHeader, MailSearchBody and MailTextSlice, version 4, and
 // ContactSearchAddress, version 5).
 bool HasSearchText(const QSqlDatabase& db);
+// Whether the store keeps the words of the full blocks' texts (MailTextWords, version 6).
+bool HasTextWords(const QSqlDatabase& db);
 
 }  // namespace MailSchema

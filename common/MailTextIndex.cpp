@@ -1,12 +1,15 @@
 #include "MailTextIndex.h"
 
 #include "MailSchema.h"
+#include "MailTextWords.h"
 #include "store/MailStore.h"
 #include "store/TextSignature.h"
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <set>
 
 namespace MailTextIndex {
 
@@ -54,10 +57,14 @@ void SealBlock(const QSqlDatabase& db, qint64 block) {
         MailStore::exec(upsert);
     }
     MailStore::run(db, QStringLiteral("delete from MailTextSig where ID >= ? and ID < ?"), {first, first + BlockMessages});
+    if (MailSchema::HasTextWords(db))
+        MailTextWords::Build(db, block);
 }
 
-// The messages of the sealed blocks that have every bit of the pattern's signature.
-void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, std::vector<qint64>& ids) {
+// The messages of the sealed blocks (but those in `skip`) that have every bit of the pattern's
+// signature.
+void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, const std::set<qint64>& skip,
+                      std::vector<qint64>& ids) {
     std::map<qint64, QByteArray> blocks;  // block -> the bits of its messages that passed so far
     QSqlQuery slices = MailStore::prepare(db, QStringLiteral("select Block, Ids from MailTextSlice where Bit = ?"));
     for (size_t i = 0; i < bits.size(); ++i) {
@@ -66,6 +73,8 @@ void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, std:
         std::map<qint64, QByteArray> passed;
         while (slices.next()) {
             const qint64 block = slices.value(0).toLongLong();
+            if (skip.count(block))
+                continue;
             QByteArray slice = slices.value(1).toByteArray();
             if (i > 0) {
                 const auto before = blocks.find(block);
@@ -101,34 +110,92 @@ void SealFullBlocks(const QSqlDatabase& db) {
     for (;;) {
         QSqlQuery first = MailStore::run(db, QStringLiteral("select min(ID) from MailTextSig where ID < ?"), {open});
         if (!first.next() || first.value(0).isNull())
-            return;
+            break;
         const qint64 block = first.value(0).toLongLong() / BlockMessages;
         first.finish();
         SealBlock(db, block);
     }
+    if (MailSchema::HasTextWords(db))
+        MailTextWords::BuildMissing(db, open / BlockMessages);
 }
 
-std::optional<std::vector<qint64>> Candidates(const QSqlDatabase& db, const QStringList& patterns) {
-    std::vector<QByteArray> signatures;
-    for (const QString& pattern : patterns) {
-        std::optional<QByteArray> signature = TextSignature::ofLikePattern(pattern);
-        if (!signature)
-            return std::nullopt;
-        signatures.push_back(std::move(*signature));
-    }
-    if (signatures.empty())
+std::optional<QString> PlainPiece(const QString& pattern) {
+    QString piece = pattern;
+    piece.remove(QChar(u'\0'));
+    if (piece.size() <= 2 || !piece.startsWith(u'%') || !piece.endsWith(u'%'))
         return std::nullopt;
-    std::vector<qint64> ids;
-    for (const QByteArray& signature : signatures) {
-        SealedCandidates(db, SetBits(signature), ids);
-        QSqlQuery open = MailStore::run(
-            db, QStringLiteral("select ID from MailTextSig where text_signature_covers(Sig, ?)"), {signature});
-        while (open.next())
-            ids.push_back(open.value(0).toLongLong());
+    piece = piece.mid(1, piece.size() - 2);
+    if (piece.contains(u'%') || piece.contains(u'_') || !piece.isValidUtf16())
+        return std::nullopt;
+    return piece;
+}
+
+TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {
+    TextCandidates found;
+    if (patterns.isEmpty()) {
+        found.all = true;
+        return found;
     }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
+    const bool words = MailSchema::HasTextWords(db);
+    // The messages whose signature is still in a row of its own (the open block, and a message
+    // changed since its block was turned): their words may be older than their text.
+    std::optional<std::set<qint64>> unturned;
+    std::set<qint64> sure, tested;
+    for (const QString& pattern : patterns) {
+        const std::optional<QByteArray> signature = TextSignature::ofLikePattern(pattern);
+        const std::optional<QString> piece = PlainPiece(pattern);
+        const QByteArray bytes = piece ? piece->toUtf8() : QByteArray();
+        if (!words || !piece || !MailTextWords::Answers(bytes)) {
+            if (!signature) {
+                TextCandidates every;
+                every.all = true;
+                return every;
+            }
+            std::vector<qint64> ids;
+            SealedCandidates(db, SetBits(*signature), {}, ids);
+            tested.insert(ids.begin(), ids.end());
+            QSqlQuery open = MailStore::run(
+                db, QStringLiteral("select ID from MailTextSig where text_signature_covers(Sig, ?)"), {*signature});
+            while (open.next())
+                tested.insert(open.value(0).toLongLong());
+            continue;
+        }
+        if (!unturned) {
+            unturned.emplace();
+            QSqlQuery rows = MailStore::run(db, QStringLiteral("select ID from MailTextSig"));
+            while (rows.next())
+                unturned->insert(rows.value(0).toLongLong());
+        }
+        const MailTextWords::Holding holding = MailTextWords::MessagesHolding(db, bytes);
+        for (const qint64 id : holding.ids)
+            if (!unturned->count(id))
+                sure.insert(id);
+        if (signature) {
+            std::vector<qint64> ids;
+            SealedCandidates(db, SetBits(*signature), holding.blocks, ids);
+            tested.insert(ids.begin(), ids.end());
+            QSqlQuery open = MailStore::run(
+                db, QStringLiteral("select ID from MailTextSig where text_signature_covers(Sig, ?)"), {*signature});
+            while (open.next())
+                tested.insert(open.value(0).toLongLong());
+            continue;
+        }
+        // Too short for the signatures: every unturned message is tested, and every message of a
+        // block without words.
+        tested.insert(unturned->begin(), unturned->end());
+        qint64 from = 0;
+        for (const qint64 block : holding.blocks) {
+            if (block * BlockMessages > from)
+                found.testedRanges.emplace_back(from, block * BlockMessages);
+            from = (block + 1) * BlockMessages;
+        }
+        found.testedRanges.emplace_back(from, std::numeric_limits<qint64>::max());
+    }
+    found.sure.assign(sure.begin(), sure.end());
+    found.tested.assign(tested.begin(), tested.end());
+    std::sort(found.testedRanges.begin(), found.testedRanges.end());
+    found.testedRanges.erase(std::unique(found.testedRanges.begin(), found.testedRanges.end()), found.testedRanges.end());
+    return found;
 }
 
 }  // namespace MailTextIndex

@@ -13,16 +13,25 @@ namespace MailTextIndex {
 
 inline constexpr qint64 BlockMessages = 4096;
 
-// Turns the signatures of every block no new message can join any more into slices, inside the
-// caller's transaction; nothing on a store without the slices.
+// Turns the signatures of every block no new message can join any more into slices and writes
+// its words, inside the caller's transaction; nothing on a store without the slices.
 void SealFullBlocks(const QSqlDatabase& db);
 // Whether messages with the IDs from `first` to `last` filled a block: then SealFullBlocks has
 // work (a block filled by other writers is sealed the next time one is).
 inline bool FilledBlock(qint64 first, qint64 last) { return (first - 1) / BlockMessages != last / BlockMessages; }
 
-// The IDs, in order, of the messages whose text may match one of the like patterns (upper-cased
-// already): every message that does is among them. None when a pattern has no run of three
-// characters the signatures can narrow by.
-std::optional<std::vector<qint64>> Candidates(const QSqlDatabase& db, const QStringList& patterns);
+// What a search must read of the message texts for like patterns (upper-cased already), which
+// are joined by "or".
+struct TextCandidates {
+    bool all = false;           // any message may match: the search tests every text
+    std::vector<qint64> sure;   // messages whose text holds a pattern's piece by their block's words
+    std::vector<qint64> tested; // messages that may match, to be tested
+    std::vector<std::pair<qint64, qint64>> testedRanges;  // and every message with an ID in [first, end)
+};
+// Every message that matches is sure or tested; the lists are in order and without repeats.
+TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns);
+// The piece of a "%piece%" pattern as the search's byte test reads it (without NULs), or none for
+// any other pattern.
+std::optional<QString> PlainPiece(const QString& pattern);
 
 }  // namespace MailTextIndex

@@ -8,6 +8,9 @@
 #include "uDataUtilities.h"
 #include "uFilterUser.h"
 
+#include <QSqlQuery>
+#include <algorithm>
+
 
 namespace {
 
@@ -15,12 +18,12 @@ const QString SearchSelect = QStringLiteral(
     "select ma.ID, ma.\"From\", ma.Subject, ma.ReceiveDate, ma.CreateDate, ma.DeleteDate, ma.HasHTML, "
     "ma.Attachements, ma.ReadDate, ma.ReturnReceipt, ma.Priority, ma.ID_Folder, ma.Color, fo.NAME FolderName "
     "from Mail ma, Folder fo where ma.ID_Folder=fo.ID ");
-// The same on a store with the search's copies: the columns that lie behind a message's source in
-// its Mail row come from the header copy.
+// The same on a store with the search's copies: every column from the header copy, so that no Mail
+// row (which holds the message's source) is looked up.
 const QString CopySelect = QStringLiteral(
-    "select ma.ID, ma.\"From\", ma.Subject, ma.ReceiveDate, ma.CreateDate, ma.DeleteDate, h.HasHTML, "
-    "ma.Attachements, ma.ReadDate, h.ReturnReceipt, ma.Priority, h.ID_Folder, h.Color, fo.NAME FolderName "
-    "from Mail ma, MailSearchHeader h, Folder fo where h.ID=ma.ID and h.ID_Folder=fo.ID ");
+    "select ma.ID, ma.ListFrom \"From\", ma.ListSubject Subject, ma.ReceiveDate, ma.CreateDate, ma.DeleteDate, "
+    "ma.HasHTML, ma.Attachements, ma.ReadDate, ma.ReturnReceipt, ma.Priority, ma.ID_Folder, ma.Color, "
+    "fo.NAME FolderName from MailSearchHeader ma, Folder fo where ma.ID_Folder=fo.ID ");
 
 // A list of IDs as the JSON array json_each() reads.
 QString JsonIds(const std::vector<qint64>& ids) {
@@ -39,7 +42,7 @@ QString JsonIds(const std::vector<qint64>& ids) {
 // signatures let through.
 void AddCopyConditions(const QSqlDatabase& db, TMailFilter& filter, TSearchStatement& statement) {
     filter.ColumnsUpperCased = true;
-    filter.ColumnQualifier = QStringLiteral("h.");
+    filter.ColumnQualifier = QStringLiteral("ma.");
     QVariantList headerValues;
     QString header;
     for (const QString& condition : {filter.CCCondition(&headerValues), filter.FromCondition(&headerValues),
@@ -55,21 +58,38 @@ void AddCopyConditions(const QSqlDatabase& db, TMailFilter& filter, TSearchState
     const QString body = filter.BodyCondition(&bodyValues);
     if (body.isEmpty())
         return;
-    statement.sql += QStringLiteral(" and ma.ID in (select ID from MailSearchBody where ");
-    const std::optional<std::vector<qint64>> candidates =
+    const MailTextIndex::TextCandidates candidates =
         MailTextIndex::Candidates(db, TMailFilter::LikePatterns(filter.Body, QStringLiteral("\n"), true));
-    if (candidates) {
-        statement.sql += QStringLiteral("ID in (select value from json_each(?)) and ");
-        statement.values.append(JsonIds(*candidates));
+    if (candidates.all) {
+        statement.sql += QStringLiteral(" and ma.ID in (select ID from MailSearchBody where ") + body + u')';
+        statement.values += bodyValues;
+        return;
     }
-    statement.sql += body + u')';
-    statement.values += bodyValues;
+    // The messages let through are tested now, so that the list's statement names its messages.
+    std::vector<qint64> ids = candidates.sure;
+    if (!candidates.tested.empty() || !candidates.testedRanges.empty()) {
+        QString which = QStringLiteral("ID in (select value from json_each(?))");
+        QVariantList values{JsonIds(candidates.tested)};
+        for (const auto& [first, end] : candidates.testedRanges) {
+            which += QStringLiteral(" or ID >= ? and ID < ?");
+            values << first << end;
+        }
+        QSqlQuery tested = MailStore::run(
+            db, QStringLiteral("select ID from MailSearchBody where (") + which + QStringLiteral(") and ") + body,
+            values + bodyValues);
+        while (tested.next())
+            ids.push_back(tested.value(0).toLongLong());
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    }
+    statement.sql += QStringLiteral(" and ma.ID in (select value from json_each(?))");
+    statement.values.append(JsonIds(ids));
 }
 
 }  // namespace
 
 TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria, const std::optional<QSqlDatabase>& db) {
-    const bool copies = db && MailSchema::HasSearchText(*db);
+    const bool copies = db && MailSchema::HasSearchText(*db) && MailSchema::HasTextWords(*db);
     TSearchStatement statement{copies ? CopySelect : SearchSelect, {}};
     if (criteria.FolderId) {
         statement.sql += QStringLiteral(" and fo.ID=? ");

@@ -23,9 +23,10 @@ struct TSearchStatement {
 
 // Without a connection the conditions are tested on the Mail rows themselves. With the store's
 // connection, on a store that keeps the search's upper-cased copies of the texts, they are tested
-// on those copies, and a body condition whose every line holds three characters in a row without
-// wildcards is first narrowed by the text signatures (read now, on that connection); the
-// condition is still tested on each message let through, so the result is the same.
+// on those copies, and a body condition is answered now, on that connection, from the words of the
+// full blocks (for a line without spaces, signs or wildcards) and the text signatures (for a line
+// with three characters in a row without wildcards), testing the condition on each message they
+// let through; the statement then names the messages found. The result is the same.
 TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria,
                                       const std::optional<QSqlDatabase>& db = std::nullopt);
 

@@ -99,6 +99,7 @@ TEST(TextSignature, OlderStoreGetsThemWhenSetUpAgain) {
                              "drop trigger Mail_Search_List_Update", "drop trigger Mail_Search_Body_Update",
                              "drop trigger Mail_Search_Delete", "drop table MailSearchHeader", "drop table MailSearchBody",
                              "drop table MailTextSlice", "drop trigger Mail_Sig_Delete", "drop table MailTextSig",
+                             "drop table MailTextWords", "drop table MailTextWordIds",
                              "pragma user_version=2"})
         env.exec(drop);
     const int b = Add(env, "second invoice");
@@ -124,6 +125,10 @@ int StaleCopies(const TempRoot& env) {
                       "or h.Recipients is not upper(m.Recipients) or h.CC is not upper(m.CC) "
                       "or h.ID_Folder is not m.ID_Folder or h.HasHTML is not m.HasHTML "
                       "or h.ReturnReceipt is not m.ReturnReceipt or h.Color is not m.Color "
+                      "or h.ListFrom is not m.\"From\" or h.ListSubject is not m.Subject "
+                      "or h.ReceiveDate is not m.ReceiveDate or h.CreateDate is not m.CreateDate "
+                      "or h.DeleteDate is not m.DeleteDate or h.ReadDate is not m.ReadDate "
+                      "or h.Attachements is not m.Attachements or h.Priority is not m.Priority "
                       "or b.FilterMsg is not upper(m.FilterMsg)")
         .toInt();
 }
@@ -141,6 +146,8 @@ TEST(SearchCopies, FollowInsertsUpdatesDeletesAndCopies) {
     env.exec("update Mail set ID_Folder=5, Color=255, ReturnReceipt=1 where ID=?", {a});
     env.exec("update Mail set FilterMsg='now text' where ID=?", {b});
     env.exec("update Mail set ReadDate=45000 where ID=?", {b});
+    env.exec("update Mail set \"From\"='Ann <ann@x.org>', Priority=1, Attachements=2, ReceiveDate=45001, "
+             "CreateDate=45002, DeleteDate=45003 where ID=?", {b});
     EXPECT_EQ(StaleCopies(env), 0);
     const int copy = int(env.exec("insert into Mail (Subject, ID_Folder, FilterMsg) select Subject, 4, FilterMsg "
                                   "from Mail where ID=?", {a}));
@@ -174,12 +181,12 @@ TEST(SearchCopies, AVersionThreeStoreGetsThemWhenSetUpAgain) {
         QSqlDatabase db = MailStore::connection(dir);
         EXPECT_EQ(MailStore::schemaVersion(db), MailSchema::Version);
         EXPECT_TRUE(MailSchema::HasSearchText(db));
-        QSqlQuery copies = MailStore::run(db, "select h.Subject, b.FilterMsg from MailSearchHeader h join MailSearchBody b "
+        QSqlQuery copies = MailStore::run(db, "select h.Subject, h.ListSubject, b.FilterMsg from MailSearchHeader h join MailSearchBody b "
                                               "on b.ID = h.ID order by h.ID");
         QStringList seen;
         while (copies.next())
-            seen << copies.value(0).toString() + "|" + copies.value(1).toString();
-        EXPECT_EQ(seen, QStringList({"FIRST|AN INVOICE FOR YOU", "SPÄTER|SECOND INVOICE"}));
+            seen << copies.value(0).toString() + "|" + copies.value(1).toString() + "|" + copies.value(2).toString();
+        EXPECT_EQ(seen, QStringList({"FIRST|first|AN INVOICE FOR YOU", "SPÄTER|später|SECOND INVOICE"}));
         copies.finish();
         QSqlQuery addresses = MailStore::run(db, "select RecordID, EMail from ContactSearchAddress");
         ASSERT_TRUE(addresses.next());
@@ -192,8 +199,11 @@ TEST(SearchCopies, AVersionThreeStoreGetsThemWhenSetUpAgain) {
         ASSERT_TRUE(left.next());
         EXPECT_EQ(left.value(0).toInt(), 1);
         left.finish();
-        EXPECT_EQ(*MailTextIndex::Candidates(db, {"%INVOICE%"}),
-                  std::vector<qint64>({1, MailTextIndex::BlockMessages + 6}));
+        // ... and its words are written: the first message is found by them, the second tested.
+        const MailTextIndex::TextCandidates found = MailTextIndex::Candidates(db, {"%INVOICE%"});
+        EXPECT_FALSE(found.all);
+        EXPECT_EQ(found.sure, std::vector<qint64>({1}));
+        EXPECT_EQ(found.tested, std::vector<qint64>({MailTextIndex::BlockMessages + 6}));
     }
     MailStore::closeConnection();
 }

@@ -225,6 +225,74 @@ TEST_F(SearchTest, CopiesAndSignaturesFindExactlyWhatTheConditionsFind) {
     }
 }
 
+// The words of a turned block answer a piece without spaces or signs by themselves: they must find
+// exactly what the texts hold, also after a message changed or went away, after its block was
+// turned again, and for a block that lost its words.
+TEST_F(SearchTest, WordsOfTurnedBlocksFindExactlyWhatTheTextsHold) {
+    const QString bodies[] = {
+        "(Invoice), due: 2024-05-01!",
+        "e-mail ann@x.org; Übersicht",
+        "MÜNCHEN\tmünchen\r\nMünchener",
+        QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after"),
+        "ab ABC xab",
+        "last word invoice",
+        "",
+        "ǅemal ĳssel 😀b",
+    };
+    for (const QString& body : bodies)
+        Add({.subject = "first", .body = body});
+    // The same again across the end of the block: two in the block that is turned, the rest open.
+    env.exec("update sqlite_sequence set seq = ? where name = 'Mail'", {MailTextIndex::BlockMessages - 3});
+    for (const QString& body : bodies)
+        Add({.subject = "second", .body = body});
+    const auto turn = [&] {
+        MailStore::Transaction t(env.db());
+        MailTextIndex::SealFullBlocks(env.db());
+        t.commit();
+    };
+    turn();
+    ASSERT_EQ(env.scalar("select count(*) from MailTextWords where Block = 0").toInt(), 1);
+    EXPECT_FALSE(MailTextIndex::Candidates(env.db(), {"%INVOICE%"}).sure.empty());
+
+    const QStringList pieces = {"invoice", "NVOI",      "2024",   "05",     "ann",       "x",       "übersicht",
+                                "münchen", "MÜNCHENER", "after",  "before", "ab",        "b",       "ǆemal",
+                                "ĳ",       "😀b",        "e-mail", "ann@x.org", "due: 2024", "quokka", "nothing"};
+    const auto ids = [](const TSearchStatement& statement) {
+        std::vector<TMailNodeData> rows;
+        ReadMailRows(statement.sql, statement.values, rows);
+        QList<int> list;
+        for (const TMailNodeData& n : rows)
+            list << n.ID;
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const auto check = [&](const char* when) {
+        for (const QString& piece : pieces) {
+            const TSearchCriteria criteria{.Body = piece};
+            EXPECT_EQ(ids(BuildSearchStatement(criteria, env.db())), ids(BuildSearchStatement(criteria)))
+                << when << ": " << piece.toStdString();
+        }
+    };
+    check("turned");
+    EXPECT_EQ(ids(BuildSearchStatement({.Body = "invoice"}, env.db())).size(), 4);
+
+    env.exec("update Mail set FilterMsg = 'quokka invoice' where ID = 2");
+    env.exec("update Mail set FilterMsg = 'nothing left' where ID = 6");
+    env.exec("delete from Mail where ID = 1");
+    check("changed and deleted");
+    turn();
+    ASSERT_EQ(env.scalar("select count(*) from MailTextSig where ID < ?", {MailTextIndex::BlockMessages}).toInt(), 0);
+    check("turned again");
+    EXPECT_EQ(ids(BuildSearchStatement({.Body = "quokka"}, env.db())), QList<int>({2}));
+
+    env.exec("delete from MailTextWords");
+    env.exec("delete from MailTextWordIds");
+    check("without words");
+    turn();
+    ASSERT_EQ(env.scalar("select count(*) from MailTextWords where Block = 0").toInt(), 1);
+    check("words written again");
+}
+
 TEST_F(SearchTest, FolderScope) {
     Add({.subject = "in"});
     Add({.subject = "out", .folder = Outbox});

@@ -297,8 +297,8 @@ TEST(StoreIncoming, AGroupIsStoredTogetherOrNotAtAll) {
     EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=-1").toInt(), 0);
 }
 
-// The group that fills a block of text signatures turns it into slices in its own transaction,
-// and so does the mail import's store step; a failed group leaves the signatures as they were.
+// The group that fills a block of text signatures turns it into slices and writes its words in its
+// own transaction, and so does the mail import's store step.
 TEST(StoreIncoming, TheMessageThatFillsABlockTurnsItsSignaturesIntoSlices) {
     TempRoot env;
     TServerDataModule dm;
@@ -311,17 +311,21 @@ TEST(StoreIncoming, TheMessageThatFillsABlockTurnsItsSignaturesIntoSlices) {
     const TIncomingRecord group[] = {{&r, "u3"}, {&r, "u4"}};  // the last ID of block 0 and the first of block 1
     dm.StoreIncomingRecords({std::begin(group), std::end(group)}, {}, "user");
     EXPECT_GT(env.scalar("select count(*) from MailTextSlice where Block = 0").toInt(), 0);
+    EXPECT_EQ(env.scalar("select count(*) from MailTextWords where Block = 0").toInt(), 1);
     EXPECT_EQ(env.scalar("select count(*) from MailTextSig where ID < ?", {MailTextIndex::BlockMessages}).toInt(), 0);
     EXPECT_EQ(env.scalar("select count(*) from MailTextSig").toInt(), 1);
-    const std::optional<std::vector<qint64>> found = MailTextIndex::Candidates(env.db(), {"%ZEPHYRINE%"});
-    ASSERT_TRUE(found);
-    EXPECT_EQ(*found, std::vector<qint64>({1, MailTextIndex::BlockMessages - 2, MailTextIndex::BlockMessages - 1,
-                                           MailTextIndex::BlockMessages}));
-    EXPECT_EQ(*MailTextIndex::Candidates(env.db(), {"%QUOKKA%"}), std::vector<qint64>());
+    // Block 0 answers by its words, the open block's message is tested.
+    const MailTextIndex::TextCandidates found = MailTextIndex::Candidates(env.db(), {"%ZEPHYRINE%"});
+    EXPECT_EQ(found.sure,
+              std::vector<qint64>({1, MailTextIndex::BlockMessages - 2, MailTextIndex::BlockMessages - 1}));
+    EXPECT_EQ(found.tested, std::vector<qint64>({MailTextIndex::BlockMessages}));
+    const MailTextIndex::TextCandidates none = MailTextIndex::Candidates(env.db(), {"%QUOKKA%"});
+    EXPECT_TRUE(none.sure.empty() && none.tested.empty() && !none.all);
 
     // The import's store step, one message a transaction, does the same for the next block.
     env.exec("update sqlite_sequence set seq = ? where name = 'Mail'", {2 * MailTextIndex::BlockMessages - 1});
     dm.StoreRecordInFolder(inboxId(env), r, {}, {});
     EXPECT_EQ(env.scalar("select count(*) from MailTextSig").toInt(), 1);
     EXPECT_GT(env.scalar("select count(*) from MailTextSlice where Block = 1").toInt(), 0);
+    EXPECT_EQ(env.scalar("select count(*) from MailTextWords where Block = 1").toInt(), 1);
 }

@@ -1,0 +1,341 @@
+#include "MailTextWords.h"
+
+#include "MailTextIndex.h"
+#include "core/NuvixError.h"
+#include "store/MailStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace MailTextWords {
+
+namespace {
+
+constexpr qint64 ChunkWords = 64;
+constexpr qint64 ChunksPerBlock = qint64(1) << 20;
+constexpr int BitmapBytes = int(MailTextIndex::BlockMessages / 8);
+
+constexpr bool SeparatorByte(unsigned char c) {
+    return c < 0x80 && !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+}
+
+constexpr std::array<bool, 256> Separators = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = SeparatorByte(uchar(c));
+    return table;
+}();
+
+inline bool IsSeparator(unsigned char c) { return Separators[c]; }
+
+constexpr quint64 HashStart = 1469598103934665603ULL;
+inline quint64 HashOn(quint64 h, unsigned char c) { return (h ^ c) * 1099511628211ULL; }
+
+// One statement on the store's own handle: the texts are read as the bytes SQLite keeps, never
+// turned into QStrings and back.
+class Statement {
+public:
+    Statement(const QSqlDatabase& db, const char* sql) : m_h(MailStore::nativeHandle(db)) {
+        sqlite3_stmt* st = nullptr;
+        if (!m_h || sqlite3_prepare_v2(m_h, sql, -1, &st, nullptr) != SQLITE_OK)
+            Fail();
+        m_st.reset(st);
+    }
+    Statement& bind(int index, qint64 value) {
+        if (sqlite3_bind_int64(m_st.get(), index, value) != SQLITE_OK)
+            Fail();
+        return *this;
+    }
+    Statement& bind(int index, const std::string& bytes) {
+        if (sqlite3_bind_blob64(m_st.get(), index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK)
+            Fail();
+        return *this;
+    }
+    // Whether a row came; raises on an error.
+    bool step() {
+        const int rc = sqlite3_step(m_st.get());
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            Fail();
+        return false;
+    }
+    void run() {
+        step();
+        reset();
+    }
+    void reset() { sqlite3_reset(m_st.get()); }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_st.get(), column); }
+    std::string_view bytes(int column) const {
+        const void* data = sqlite3_column_blob(m_st.get(), column);
+        return {static_cast<const char*>(data), size_t(sqlite3_column_bytes(m_st.get(), column))};
+    }
+
+private:
+    [[noreturn]] void Fail() const {
+        throw StoreError(QStringLiteral("The words of the message texts: %1")
+                             .arg(QString::fromUtf8(m_h ? sqlite3_errmsg(m_h) : "no SQLite handle")));
+    }
+    sqlite3* m_h;
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> m_st{nullptr, &sqlite3_finalize};
+};
+
+// The distinct words of a block, each ended by a line feed in one buffer, found again through an
+// open-addressing table of their numbers (a block holds millions of words, hundreds of thousands
+// of them distinct: no allocation a word).
+class WordTable {
+public:
+    // The number of the word, given one when it is new; `hash` is HashOf(word).
+    quint32 numberOf(std::string_view word, quint64 hash) {
+        if ((m_starts.size() + 1) * 2 > m_slots.size())
+            Grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = Final(hash) & mask;; slot = (slot + 1) & mask) {
+            const quint32 held = m_slots[slot];
+            if (held == 0) {
+                m_slots[slot] = quint32(m_starts.size()) + 1;
+                m_starts.push_back(quint32(m_words.size()));
+                m_words.append(word);
+                m_words.push_back('\n');
+                return quint32(m_starts.size()) - 1;
+            }
+            if (WordAt(held - 1) == word)
+                return held - 1;
+        }
+    }
+    size_t size() const { return m_starts.size(); }
+    const std::string& words() const { return m_words; }
+
+    static quint64 HashOf(std::string_view word) {
+        quint64 h = HashStart;
+        for (const char c : word)
+            h = HashOn(h, uchar(c));
+        return h;
+    }
+
+private:
+    static size_t Final(quint64 h) { return size_t(h ^ (h >> 29)); }
+    std::string_view WordAt(quint32 number) const {
+        const size_t start = m_starts[number];
+        const size_t end = number + 1 < m_starts.size() ? m_starts[number + 1] - 1 : m_words.size() - 1;
+        return std::string_view(m_words).substr(start, end - start);
+    }
+    void Grow() {
+        std::vector<quint32> grown(std::max<size_t>(1024, m_slots.size() * 2), 0);
+        const size_t mask = grown.size() - 1;
+        for (quint32 number = 0; number < m_starts.size(); ++number) {
+            size_t slot = Final(HashOf(WordAt(number))) & mask;
+            while (grown[slot] != 0)
+                slot = (slot + 1) & mask;
+            grown[slot] = number + 1;
+        }
+        m_slots = std::move(grown);
+    }
+    std::string m_words;
+    std::vector<quint32> m_starts;
+    std::vector<quint32> m_slots;
+};
+
+// The messages of one word: their offsets in the block, two bytes each, or a bitmap of the block
+// once that is smaller (a list is never as long as a bitmap, so the length tells which).
+void Encode(const quint16* offsets, size_t count, std::string& out) {
+    if (count * 2 >= size_t(BitmapBytes)) {
+        const size_t at = out.size();
+        out.append(size_t(BitmapBytes), '\0');
+        for (size_t i = 0; i < count; ++i)
+            out[at + offsets[i] / 8] = char(uchar(out[at + offsets[i] / 8]) | (1 << (offsets[i] % 8)));
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        out.push_back(char(offsets[i] & 0xff));
+        out.push_back(char(offsets[i] >> 8));
+    }
+}
+
+void AddOffsets(std::string_view ids, std::vector<bool>& found) {
+    if (ids.size() == size_t(BitmapBytes)) {
+        for (size_t i = 0; i < ids.size(); ++i)
+            for (uchar byte = uchar(ids[i]); byte; byte &= uchar(byte - 1))
+                found[i * 8 + size_t(__builtin_ctz(byte))] = true;
+        return;
+    }
+    for (size_t i = 0; i + 1 < ids.size(); i += 2)
+        found[uchar(ids[i]) | size_t(uchar(ids[i + 1])) << 8] = true;
+}
+
+void AppendNumber(std::string& out, quint32 value) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(char((value >> (8 * i)) & 0xff));
+}
+
+quint32 NumberAt(std::string_view in, size_t at) {
+    quint32 value = 0;
+    for (int i = 0; i < 4 && at + size_t(i) < in.size(); ++i)
+        value |= quint32(uchar(in[at + size_t(i)])) << (8 * i);
+    return value;
+}
+
+// A chunk row: the number of its words, where each word's messages start and end, then theirs.
+// `starts` holds where each word's messages begin in `offsets`, and one more.
+std::string ChunkOf(const std::vector<quint16>& offsets, const std::vector<quint32>& starts, size_t first, size_t end) {
+    std::string data;
+    std::string chunk;
+    AppendNumber(chunk, quint32(end - first));
+    AppendNumber(chunk, 0);
+    for (size_t w = first; w < end; ++w) {
+        Encode(offsets.data() + starts[w], starts[w + 1] - starts[w], data);
+        AppendNumber(chunk, quint32(data.size()));
+    }
+    return chunk + data;
+}
+
+// The messages of word `index` of a chunk row, added to `found`.
+void AddWordOfChunk(std::string_view chunk, size_t index, std::vector<bool>& found) {
+    const size_t words = NumberAt(chunk, 0);
+    if (index >= words)
+        return;
+    const size_t data = 4 + 4 * (words + 1);
+    const size_t from = NumberAt(chunk, 4 + 4 * index), to = NumberAt(chunk, 8 + 4 * index);
+    if (from > to || data + to > chunk.size())
+        return;
+    AddOffsets(chunk.substr(data + from, to - from), found);
+}
+
+// Where `wanted` stands in `text` from `from` on (glibc's memmem is much quicker than a plain find).
+size_t Find(std::string_view text, std::string_view wanted, size_t from) {
+    if (from >= text.size())
+        return std::string_view::npos;
+    const void* at = memmem(text.data() + from, text.size() - from, wanted.data(), wanted.size());
+    return at ? size_t(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+}
+
+}  // namespace
+
+bool Answers(const QByteArray& piece) {
+    return !piece.isEmpty() && std::none_of(piece.begin(), piece.end(), [](char c) { return IsSeparator(uchar(c)); });
+}
+
+void Build(const QSqlDatabase& db, qint64 block) {
+    const qint64 first = block * MailTextIndex::BlockMessages;
+    WordTable table;
+    std::vector<quint64> pairs;  // word number << 12 | offset in the block, once a message
+    std::vector<qint32> lastOffset;  // the last message each word was counted for
+    Statement texts(db, "select ID, FilterMsg from MailSearchBody where ID >= ? and ID < ? and FilterMsg is not null");
+    texts.bind(1, first).bind(2, first + MailTextIndex::BlockMessages);
+    while (texts.step()) {
+        const qint32 offset = qint32(texts.integer(0) - first);
+        std::string_view text = texts.bytes(1);
+        text = text.substr(0, std::min(text.size(), text.find('\0')));
+        for (size_t at = 0; at < text.size();) {
+            while (at < text.size() && IsSeparator(uchar(text[at])))
+                ++at;
+            size_t end = at;
+            quint64 hash = HashStart;
+            while (end < text.size() && !IsSeparator(uchar(text[end])))
+                hash = HashOn(hash, uchar(text[end++]));
+            if (end == at)
+                break;
+            const quint32 number = table.numberOf(text.substr(at, end - at), hash);
+            at = end;
+            if (number == lastOffset.size())
+                lastOffset.push_back(-1);
+            if (lastOffset[number] != offset) {
+                lastOffset[number] = offset;
+                pairs.push_back(quint64(number) << 12 | quint64(offset));
+            }
+        }
+    }
+    // The messages of each word in a row, in order (a counting sort: pairs of one word are in
+    // message order already).
+    std::vector<quint32> starts(table.size() + 1, 0);
+    for (const quint64 pair : pairs)
+        ++starts[size_t(pair >> 12) + 1];
+    for (size_t w = 1; w < starts.size(); ++w)
+        starts[w] += starts[w - 1];
+    std::vector<quint16> offsets(pairs.size());
+    std::vector<quint32> next(starts.begin(), starts.end() - 1);
+    for (const quint64 pair : pairs)
+        offsets[next[size_t(pair >> 12)]++] = quint16(pair & 0xfff);
+
+    Statement(db, "delete from MailTextWordIds where Chunk >= ? and Chunk < ?")
+        .bind(1, block * ChunksPerBlock)
+        .bind(2, (block + 1) * ChunksPerBlock)
+        .run();
+    if (table.size() == 0) {
+        Statement(db, "delete from MailTextWords where Block = ?").bind(1, block).run();
+        return;
+    }
+    Statement(db, "insert or replace into MailTextWords (Block, Words) values (?, ?)")
+        .bind(1, block)
+        .bind(2, table.words())
+        .run();
+    Statement chunks(db, "insert into MailTextWordIds (Chunk, Ids) values (?, ?)");
+    for (size_t firstWord = 0; firstWord < table.size(); firstWord += ChunkWords) {
+        const size_t end = std::min(table.size(), firstWord + size_t(ChunkWords));
+        chunks.bind(1, block * ChunksPerBlock + qint64(firstWord) / ChunkWords)
+            .bind(2, ChunkOf(offsets, starts, firstWord, end));
+        chunks.run();
+    }
+}
+
+void BuildMissing(const QSqlDatabase& db, qint64 openBlock) {
+    Statement words(db, "select 1 from MailTextWords where Block = ?");
+    Statement texts(db, "select 1 from MailSearchBody where ID >= ? and ID < ? limit 1");
+    for (qint64 block = 0; block < openBlock; ++block) {
+        const bool has = words.bind(1, block).step();
+        words.reset();
+        const qint64 first = block * MailTextIndex::BlockMessages;
+        const bool texted = texts.bind(1, first).bind(2, first + MailTextIndex::BlockMessages).step();
+        texts.reset();
+        if (!has && texted)
+            Build(db, block);
+    }
+}
+
+Holding MessagesHolding(const QSqlDatabase& db, const QByteArray& piece) {
+    Holding holding;
+    const std::string_view wanted(piece.constData(), size_t(piece.size()));
+    Statement blocks(db, "select Block, Words from MailTextWords order by Block");
+    Statement chunks(db, "select Ids from MailTextWordIds where Chunk = ?");
+    while (blocks.step()) {
+        const qint64 block = blocks.integer(0);
+        holding.blocks.insert(block);
+        const std::string_view words = blocks.bytes(1);
+        std::vector<bool> found(size_t(MailTextIndex::BlockMessages), false);
+        qint64 loadedChunk = -1;
+        std::string_view chunk;  // valid until the chunk statement moves on
+        // Each word ends in a line feed, which no wanted piece holds: a match lies in one word.
+        size_t number = 0, counted = 0;
+        for (size_t at = Find(words, wanted, 0); at != std::string_view::npos; at = Find(words, wanted, at)) {
+            number += size_t(std::count(words.begin() + qint64(counted), words.begin() + qint64(at), '\n'));
+            const qint64 chunkNo = qint64(number) / ChunkWords;
+            if (chunkNo != loadedChunk) {
+                chunks.reset();
+                chunks.bind(1, block * ChunksPerBlock + chunkNo);
+                chunk = chunks.step() ? chunks.bytes(0) : std::string_view();
+                loadedChunk = chunkNo;
+            }
+            AddWordOfChunk(chunk, size_t(number % size_t(ChunkWords)), found);
+            // On to the next word.
+            const size_t end = words.find('\n', at);
+            if (end == std::string_view::npos)
+                break;
+            counted = end + 1;
+            at = end + 1;
+            ++number;
+        }
+        chunks.reset();
+        for (size_t offset = 0; offset < found.size(); ++offset)
+            if (found[offset])
+                holding.ids.push_back(block * MailTextIndex::BlockMessages + qint64(offset));
+    }
+    return holding;
+}
+
+}  // namespace MailTextWords

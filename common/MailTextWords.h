@@ -1,0 +1,35 @@
+#pragma once
+// The words of the message texts of full blocks of IDs, so that a body search for a piece without
+// spaces or signs answers from them without reading a text. A word is a run of ASCII letters and
+// digits and characters beyond ASCII in an upper-cased text (up to its first NUL, where the
+// search's own test stops reading); every other ASCII character separates words. Wherever a text
+// holds a piece that has no separator, the piece lies inside one word: the messages of the words
+// that hold the piece are exactly the messages whose text holds it.
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <set>
+#include <vector>
+
+namespace MailTextWords {
+
+// Whether the words answer for a piece (UTF-8, upper-cased already): it is not empty and holds no
+// separator.
+bool Answers(const QByteArray& piece);
+
+// Writes the words of a block from its texts as they are now (replacing any it had), inside the
+// caller's transaction.
+void Build(const QSqlDatabase& db, qint64 block);
+// Writes the words of every block below `openBlock` that has texts but no words (a store set up
+// again from a version without them), inside the caller's transaction.
+void BuildMissing(const QSqlDatabase& db, qint64 openBlock);
+
+struct Holding {
+    std::set<qint64> blocks;  // the blocks that have words
+    std::vector<qint64> ids;  // the messages of those blocks whose words hold the piece, in order
+};
+// The messages whose words hold `piece` (Answers(piece) must be true). A message changed since
+// its block's words were written is among them when its old text held the piece: the caller
+// tests those again.
+Holding MessagesHolding(const QSqlDatabase& db, const QByteArray& piece);
+
+}  // namespace MailTextWords
