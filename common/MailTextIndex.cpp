@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <limits>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -139,8 +140,8 @@ TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {
     const bool words = MailSchema::HasTextWords(db);
     // The messages whose signature is still in a row of its own (the open block, and a message
     // changed since its block was turned): their words may be older than their text.
-    std::optional<std::set<qint64>> unturned;
-    std::set<qint64> sure, tested;
+    std::optional<std::vector<qint64>> unturned;  // in order
+    std::vector<qint64> sure, tested;
     for (const QString& pattern : patterns) {
         const std::optional<QByteArray> signature = TextSignature::ofLikePattern(pattern);
         const std::optional<QString> piece = PlainPiece(pattern);
@@ -151,38 +152,33 @@ TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {
                 every.all = true;
                 return every;
             }
-            std::vector<qint64> ids;
-            SealedCandidates(db, SetBits(*signature), {}, ids);
-            tested.insert(ids.begin(), ids.end());
+            SealedCandidates(db, SetBits(*signature), {}, tested);
             QSqlQuery open = MailStore::run(
                 db, QStringLiteral("select ID from MailTextSig where text_signature_covers(Sig, ?)"), {*signature});
             while (open.next())
-                tested.insert(open.value(0).toLongLong());
+                tested.push_back(open.value(0).toLongLong());
             continue;
         }
         if (!unturned) {
             unturned.emplace();
-            QSqlQuery rows = MailStore::run(db, QStringLiteral("select ID from MailTextSig"));
+            QSqlQuery rows = MailStore::run(db, QStringLiteral("select ID from MailTextSig order by ID"));
             while (rows.next())
-                unturned->insert(rows.value(0).toLongLong());
+                unturned->push_back(rows.value(0).toLongLong());
         }
         const MailTextWords::Holding holding = MailTextWords::MessagesHolding(db, bytes);
-        for (const qint64 id : holding.ids)
-            if (!unturned->count(id))
-                sure.insert(id);
+        std::set_difference(holding.ids.begin(), holding.ids.end(), unturned->begin(), unturned->end(),
+                            std::back_inserter(sure));
         if (signature) {
-            std::vector<qint64> ids;
-            SealedCandidates(db, SetBits(*signature), holding.blocks, ids);
-            tested.insert(ids.begin(), ids.end());
+            SealedCandidates(db, SetBits(*signature), holding.blocks, tested);
             QSqlQuery open = MailStore::run(
                 db, QStringLiteral("select ID from MailTextSig where text_signature_covers(Sig, ?)"), {*signature});
             while (open.next())
-                tested.insert(open.value(0).toLongLong());
+                tested.push_back(open.value(0).toLongLong());
             continue;
         }
         // Too short for the signatures: every unturned message is tested, and every message of a
         // block without words.
-        tested.insert(unturned->begin(), unturned->end());
+        tested.insert(tested.end(), unturned->begin(), unturned->end());
         qint64 from = 0;
         for (const qint64 block : holding.blocks) {
             if (block * BlockMessages > from)
@@ -191,8 +187,12 @@ TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {
         }
         found.testedRanges.emplace_back(from, std::numeric_limits<qint64>::max());
     }
-    found.sure.assign(sure.begin(), sure.end());
-    found.tested.assign(tested.begin(), tested.end());
+    for (std::vector<qint64>* ids : {&sure, &tested}) {
+        std::sort(ids->begin(), ids->end());
+        ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+    }
+    found.sure = std::move(sure);
+    found.tested = std::move(tested);
     std::sort(found.testedRanges.begin(), found.testedRanges.end());
     found.testedRanges.erase(std::unique(found.testedRanges.begin(), found.testedRanges.end()), found.testedRanges.end());
     return found;

@@ -37,6 +37,22 @@ QString JsonIds(const std::vector<qint64>& ids) {
     return json + u']';
 }
 
+// The messages are those of `ids` (in order): a short or sparse list as a list, a long one as bits
+// over the range of IDs it spans, which the engine tests each row of the range against.
+void AddIdCondition(const std::vector<qint64>& ids, TSearchStatement& statement) {
+    const qint64 span = ids.empty() ? 0 : ids.back() - ids.front() + 1;
+    if (ids.size() < 4096 || span / 8 > qint64(ids.size()) * 8) {
+        statement.sql += QStringLiteral(" and ma.ID in (select value from json_each(?))");
+        statement.values.append(JsonIds(ids));
+        return;
+    }
+    QByteArray bits(qsizetype((span + 7) / 8), '\0');
+    for (const qint64 id : ids)
+        bits[qsizetype((id - ids.front()) / 8)] |= char(1 << ((id - ids.front()) % 8));
+    statement.sql += QStringLiteral(" and ma.ID between ? and ? and id_listed(ma.ID, ?, ?)");
+    statement.values << ids.front() << ids.back() << ids.front() << bits;
+}
+
 // The conditions tested on the search's upper-cased copies: the header columns on the header copy
 // joined to each message, the text in a table of its own, read only for the messages the text
 // signatures let through.
@@ -82,8 +98,7 @@ void AddCopyConditions(const QSqlDatabase& db, TMailFilter& filter, TSearchState
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     }
-    statement.sql += QStringLiteral(" and ma.ID in (select value from json_each(?))");
-    statement.values.append(JsonIds(ids));
+    AddIdCondition(ids, statement);
 }
 
 }  // namespace

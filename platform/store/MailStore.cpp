@@ -62,11 +62,28 @@ void sqlTextHolds(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, memmem(text ? text : "", textBytes, piece ? piece : "", pieceBytes) != nullptr ? 1 : 0);
 }
 
-// Our upper(), text_holds() and the text signatures, which the store's triggers call.
+// id_listed(id, first, bits): whether bit id - first of the bits is set (bit 0 is the lowest bit of
+// the first byte): a long list of IDs a statement tests every row against, without the engine
+// building an index of it first.
+void sqlIdListed(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 3 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const sqlite3_int64 at = sqlite3_value_int64(argv[0]) - sqlite3_value_int64(argv[1]);
+    const auto* bits = static_cast<const unsigned char*>(sqlite3_value_blob(argv[2]));
+    const sqlite3_int64 bytes = sqlite3_value_bytes(argv[2]);
+    sqlite3_result_int(ctx, bits && at >= 0 && at / 8 < bytes && (bits[at / 8] >> (at % 8) & 1) ? 1 : 0);
+}
+
+// Our upper(), text_holds(), id_listed() and the text signatures, which the store's triggers and
+// the search call.
 bool registerFunctions(sqlite3* h) {
     return sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr,
                                       nullptr, nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(h, "text_holds", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlTextHolds,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(h, "id_listed", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlIdListed,
                                       nullptr, nullptr, nullptr) == SQLITE_OK &&
            TextSignature::registerFunctions(h);
 }

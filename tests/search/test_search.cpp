@@ -293,6 +293,35 @@ TEST_F(SearchTest, WordsOfTurnedBlocksFindExactlyWhatTheTextsHold) {
     check("words written again");
 }
 
+// A search that finds thousands of messages names them to the list as bits over their IDs: every
+// one is listed, and none between them that was not found.
+TEST_F(SearchTest, ThousandsOfFoundMessagesAreListedEveryOne) {
+    {
+        MailStore::Transaction t(env.db());
+        for (int i = 0; i < 5000; ++i)
+            Add({.subject = QString::number(i), .body = i % 7 == 3 ? QStringLiteral("no such word") : "a meeting " + QString::number(i)});
+        MailTextIndex::SealFullBlocks(env.db());
+        t.commit();
+    }
+    ASSERT_EQ(env.scalar("select count(*) from MailTextWords").toInt(), 1);
+    const TSearchCriteria criteria{.Body = "meeting"};
+    const TSearchStatement onCopies = BuildSearchStatement(criteria, env.db());
+    EXPECT_TRUE(onCopies.sql.contains("id_listed"));
+    std::vector<TMailNodeData> plain, copies;
+    ReadMailRows(onCopies.sql, onCopies.values, copies);
+    const TSearchStatement onRows = BuildSearchStatement(criteria);
+    ReadMailRows(onRows.sql, onRows.values, plain);
+    const auto ids = [](const std::vector<TMailNodeData>& rows) {
+        QList<int> list;
+        for (const TMailNodeData& n : rows)
+            list << n.ID;
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    EXPECT_EQ(copies.size(), 5000u - 714u);
+    EXPECT_EQ(ids(copies), ids(plain));
+}
+
 TEST_F(SearchTest, FolderScope) {
     Add({.subject = "in"});
     Add({.subject = "out", .folder = Outbox});
