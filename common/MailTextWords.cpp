@@ -207,6 +207,22 @@ void AddWordOfChunk(std::string_view chunk, size_t index, std::vector<bool>& fou
     AddOffsets(chunk.substr(data + from, to - from), found);
 }
 
+// The line feeds in `text`, eight bytes at a time (a block's words run to megabytes).
+size_t LineFeeds(std::string_view text) {
+    constexpr quint64 Ones = 0x0101010101010101ULL, Lows = 0x7f7f7f7f7f7f7f7fULL;
+    size_t count = 0, at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        quint64 bytes;
+        std::memcpy(&bytes, text.data() + at, 8);
+        const quint64 x = bytes ^ (Ones * '\n');  // a zero byte where a line feed was
+        const quint64 zeros = ~(((x & Lows) + Lows) | x | Lows);  // the high bit of each zero byte
+        count += size_t(((zeros >> 7) * Ones) >> 56);
+    }
+    for (; at < text.size(); ++at)
+        count += text[at] == '\n';
+    return count;
+}
+
 // Where `wanted` stands in `text` from `from` on (glibc's memmem is much quicker than a plain find).
 size_t Find(std::string_view text, std::string_view wanted, size_t from) {
     if (from >= text.size())
@@ -313,7 +329,7 @@ Holding MessagesHolding(const QSqlDatabase& db, const QByteArray& piece) {
         // Each word ends in a line feed, which no wanted piece holds: a match lies in one word.
         size_t number = 0, counted = 0;
         for (size_t at = Find(words, wanted, 0); at != std::string_view::npos; at = Find(words, wanted, at)) {
-            number += size_t(std::count(words.begin() + qint64(counted), words.begin() + qint64(at), '\n'));
+            number += LineFeeds(words.substr(counted, at - counted));
             const qint64 chunkNo = qint64(number) / ChunkWords;
             if (chunkNo != loadedChunk) {
                 chunks.reset();
