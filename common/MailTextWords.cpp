@@ -165,8 +165,11 @@ void AddOffsets(std::string_view ids, std::vector<bool>& found) {
                 found[i * 8 + size_t(__builtin_ctz(byte))] = true;
         return;
     }
-    for (size_t i = 0; i + 1 < ids.size(); i += 2)
-        found[uchar(ids[i]) | size_t(uchar(ids[i + 1])) << 8] = true;
+    for (size_t i = 0; i + 1 < ids.size(); i += 2) {
+        const size_t offset = uchar(ids[i]) | size_t(uchar(ids[i + 1])) << 8;
+        if (offset < found.size())  // a damaged row names no message outside its block
+            found[offset] = true;
+    }
 }
 
 void AppendNumber(std::string& out, quint32 value) {

@@ -291,6 +291,13 @@ TEST_F(SearchTest, WordsOfTurnedBlocksFindExactlyWhatTheTextsHold) {
     turn();
     ASSERT_EQ(env.scalar("select count(*) from MailTextWords where Block = 0").toInt(), 1);
     check("words written again");
+
+    // A damaged row of messages (its first word names an offset far outside the block) costs the
+    // search no crash and names no message outside the block.
+    env.exec("update MailTextWordIds set Ids = x'010000000000000002000000ffff'");
+    for (const QString& piece : pieces)
+        for (const int id : ids(BuildSearchStatement({.Body = piece}, env.db())))
+            EXPECT_LT(id, MailTextIndex::BlockMessages + 20) << piece.toStdString();
 }
 
 // A search that finds thousands of messages names them to the list as bits over their IDs: every
