@@ -4,6 +4,7 @@
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
 
+#include <QHash>
 #include <QVariant>
 #include <memory>
 #include <sqlite3.h>
@@ -56,9 +57,10 @@ void Bind(sqlite3* h, sqlite3_stmt* st, int index, const QVariant& v) {
 
 bool IsNull(sqlite3_stmt* st, int c) { return sqlite3_column_type(st, c) == SQLITE_NULL; }
 
+// Read as the UTF-8 the store keeps: asking the engine for UTF-16 converts every value twice.
 QString Text(sqlite3_stmt* st, int c) {
-    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st, c));
-    return text ? QString::fromUtf16(text, sqlite3_column_bytes16(st, c) / 2) : QString();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(st, c)) : QString();
 }
 
 double DateOf(sqlite3_stmt* st, int c) { return IsNull(st, c) ? NoDate : sqlite3_column_double(st, c); }
@@ -108,6 +110,8 @@ bool ReadMailRows(const QString& sql, const QVariantList& values, std::vector<TM
         if (c < 0)
             throw StoreError(QStringLiteral("The mail list statement lacks a required column."));
 
+    // The same few folder names stand on every row: one string a folder.
+    QHash<int, QString> folderNames;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         TMailNodeData d;
@@ -116,12 +120,18 @@ bool ReadMailRows(const QString& sql, const QVariantList& values, std::vector<TM
         d.From = Text(s, cFrom);
         d.Subject = Text(s, cSubject);
         d.ReceiveDate = DateOf(s, cReceive);
-        if (cFolderName >= 0)
-            d.FolderName = Text(s, cFolderName);
-        d.CreateDate = DateOf(s, cCreate);
-        d.DeleteDate = DateOf(s, cDelete);
         if (cIdFolder >= 0)
             d.IdFolder = sqlite3_column_int(s, cIdFolder);
+        if (cFolderName >= 0 && cIdFolder >= 0) {
+            auto known = folderNames.constFind(d.IdFolder);
+            if (known == folderNames.constEnd())
+                known = folderNames.insert(d.IdFolder, Text(s, cFolderName));
+            d.FolderName = *known;
+        } else if (cFolderName >= 0) {
+            d.FolderName = Text(s, cFolderName);
+        }
+        d.CreateDate = DateOf(s, cCreate);
+        d.DeleteDate = DateOf(s, cDelete);
         d.HasHtml = sqlite3_column_int64(s, cHtml) != 0;
         d.HasAttachments = sqlite3_column_int64(s, cAttach) > 0;
         if (cPriority >= 0)
