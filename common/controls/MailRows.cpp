@@ -57,10 +57,11 @@ void Bind(sqlite3* h, sqlite3_stmt* st, int index, const QVariant& v) {
 
 bool IsNull(sqlite3_stmt* st, int c) { return sqlite3_column_type(st, c) == SQLITE_NULL; }
 
-// Read as the UTF-8 the store keeps: asking the engine for UTF-16 converts every value twice.
+// As UTF-16, which the engine converts to: measured on lists of 100,000 rows, decoding the
+// stored UTF-8 with QString::fromUtf8 takes fewer instructions but longer.
 QString Text(sqlite3_stmt* st, int c) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(st, c)) : QString();
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st, c));
+    return text ? QString::fromUtf16(text, sqlite3_column_bytes16(st, c) / 2) : QString();
 }
 
 double DateOf(sqlite3_stmt* st, int c) { return IsNull(st, c) ? NoDate : sqlite3_column_double(st, c); }
