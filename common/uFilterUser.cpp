@@ -302,19 +302,36 @@ void TMailFilterList::ApplyAll(const QSqlDatabase& db, int folderId) const {
                          });
     if (!current) {
         p.statements.clear();
+        p.checks.clear();
         const bool copies = MailSchema::HasSearchText(db);
         for (const auto& rule : m_items) {
             TMailFilter onCopies = *rule;
             onCopies.ReadsCopies = copies;
             const QString statement = onCopies.BuildStatement(folderId);
-            p.statements.push_back(statement.isEmpty() ? std::nullopt
-                                                       : std::optional<QSqlQuery>(MailStore::prepare(db, statement)));
+            if (statement.isEmpty()) {
+                p.statements.push_back(std::nullopt);
+                p.checks.push_back(std::nullopt);
+                continue;
+            }
+            p.statements.push_back(MailStore::prepare(db, statement));
+            p.checks.push_back(MailStore::prepare(
+                db, QStringLiteral("select 1 from Mail where ") + onCopies.BuildWhereForFolder(folderId) +
+                        QStringLiteral(" limit 1")));
         }
         p.connection = db.connectionName();
         p.folderId = folderId;
     }
-    for (std::optional<QSqlQuery>& statement : p.statements) {
+    for (size_t i = 0; i < p.statements.size(); ++i) {
+        std::optional<QSqlQuery>& statement = p.statements[i];
         if (!statement)
+            continue;
+        // Asked just before the rule would run, after the rules before it: when no message meets
+        // its conditions now, running it would change nothing.
+        QSqlQuery& check = *p.checks[i];
+        MailStore::exec(check);
+        const bool any = check.next();
+        check.finish();
+        if (!any)
             continue;
         const bool ok = statement->exec();
         const QSqlError error = ok ? QSqlError() : statement->lastError();

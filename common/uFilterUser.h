@@ -111,6 +111,9 @@ private:
         QString connection;
         int folderId = 0;
         std::vector<std::optional<QSqlQuery>> statements;  // none for a rule that builds nothing
+        // For each statement, whether any message of the folder meets its conditions: a read
+        // costs the engine far less than a change that finds nothing to change.
+        std::vector<std::optional<QSqlQuery>> checks;
     };
     mutable Prepared m_prepared;
 };
