@@ -2,13 +2,14 @@
 
 #include "MailSchema.h"
 #include "MailTextWords.h"
+#include "uFilterUser.h"
 #include "store/MailStore.h"
 #include "store/TextSignature.h"
 
 #include <QSqlQuery>
 #include <algorithm>
-#include <limits>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -97,6 +98,17 @@ void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, cons
             ids.push_back(block * BlockMessages + offset);
 }
 
+// The messages of the sealed blocks (but those in `skip`) and of the unturned rows whose
+// signature has every bit of `signature`.
+void AddSignatureCandidates(const QSqlDatabase& db, const QByteArray& signature, const std::set<qint64>& skip,
+                            std::vector<qint64>& ids) {
+    SealedCandidates(db, SetBits(signature), skip, ids);
+    QSqlQuery open = MailStore::run(
+        db, QStringLiteral("select ID from MailTextSig where text_signature_covers(Sig, ?)"), {signature});
+    while (open.next())
+        ids.push_back(open.value(0).toLongLong());
+}
+
 }  // namespace
 
 void SealFullBlocks(const QSqlDatabase& db) {
@@ -120,17 +132,6 @@ void SealFullBlocks(const QSqlDatabase& db) {
         MailTextWords::BuildMissing(db, open / BlockMessages);
 }
 
-std::optional<QString> PlainPiece(const QString& pattern) {
-    QString piece = pattern;
-    piece.remove(QChar(u'\0'));
-    if (piece.size() <= 2 || !piece.startsWith(u'%') || !piece.endsWith(u'%'))
-        return std::nullopt;
-    piece = piece.mid(1, piece.size() - 2);
-    if (piece.contains(u'%') || piece.contains(u'_') || !piece.isValidUtf16())
-        return std::nullopt;
-    return piece;
-}
-
 TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {
     TextCandidates found;
     if (patterns.isEmpty()) {
@@ -144,7 +145,7 @@ TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {
     std::vector<qint64> sure, tested;
     for (const QString& pattern : patterns) {
         const std::optional<QByteArray> signature = TextSignature::ofLikePattern(pattern);
-        const std::optional<QString> piece = PlainPiece(pattern);
+        const std::optional<QString> piece = TMailFilter::PlainPiece(pattern);
         const QByteArray bytes = piece ? piece->toUtf8() : QByteArray();
         if (!words || !piece || !MailTextWords::Answers(bytes)) {
             if (!signature) {
@@ -152,11 +153,7 @@ TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {
                 every.all = true;
                 return every;
             }
-            SealedCandidates(db, SetBits(*signature), {}, tested);
-            QSqlQuery open = MailStore::run(
-                db, QStringLiteral("select ID from MailTextSig where text_signature_covers(Sig, ?)"), {*signature});
-            while (open.next())
-                tested.push_back(open.value(0).toLongLong());
+            AddSignatureCandidates(db, *signature, {}, tested);
             continue;
         }
         if (!unturned) {
@@ -169,11 +166,7 @@ TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {
         std::set_difference(holding.ids.begin(), holding.ids.end(), unturned->begin(), unturned->end(),
                             std::back_inserter(sure));
         if (signature) {
-            SealedCandidates(db, SetBits(*signature), holding.blocks, tested);
-            QSqlQuery open = MailStore::run(
-                db, QStringLiteral("select ID from MailTextSig where text_signature_covers(Sig, ?)"), {*signature});
-            while (open.next())
-                tested.push_back(open.value(0).toLongLong());
+            AddSignatureCandidates(db, *signature, holding.blocks, tested);
             continue;
         }
         // Too short for the signatures: every unturned message is tested, and every message of a

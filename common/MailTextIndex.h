@@ -30,8 +30,5 @@ struct TextCandidates {
 };
 // Every message that matches is sure or tested; the lists are in order and without repeats.
 TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns);
-// The piece of a "%piece%" pattern as the search's byte test reads it (without NULs), or none for
-// any other pattern.
-std::optional<QString> PlainPiece(const QString& pattern);
 
 }  // namespace MailTextIndex

@@ -171,6 +171,17 @@ QStringList TMailFilter::LikePatterns(const QString& value, const QString& delim
     return values;
 }
 
+std::optional<QString> TMailFilter::PlainPiece(const QString& pattern) {
+    QString piece = pattern;
+    piece.remove(QChar(u'\0'));
+    if (piece.size() <= 2 || !piece.startsWith(u'%') || !piece.endsWith(u'%'))
+        return std::nullopt;
+    piece = piece.mid(1, piece.size() - 2);
+    if (piece.contains(u'%') || piece.contains(u'_') || !piece.isValidUtf16())
+        return std::nullopt;
+    return piece;
+}
+
 QString TMailFilter::LikeCondition(const QString& value, const QString& delimiter, const QString& column,
                                    const QString& joiner, bool wildcards, QVariantList* bound, bool columnUpperCased) {
     const QStringList patterns = LikePatterns(value, delimiter, wildcards);
@@ -181,14 +192,13 @@ QString TMailFilter::LikeCondition(const QString& value, const QString& delimite
         QString pattern = patterns[i];
         pattern.remove(QChar(u'\0'));
         // "%piece%" on upper-cased text is a plain search for the piece, much quicker than LIKE.
-        const QStringView piece = QStringView(pattern).mid(1, pattern.size() - 2);
-        if (columnUpperCased && pattern.size() > 2 && pattern.startsWith(u'%') && pattern.endsWith(u'%') &&
-            !piece.contains(u'%') && !piece.contains(u'_') && piece.isValidUtf16()) {
+        const std::optional<QString> piece = columnUpperCased ? PlainPiece(pattern) : std::nullopt;
+        if (piece) {
             if (bound) {
                 result += QStringLiteral("text_holds(%1, ?)").arg(column);
-                bound->append(piece.toString());
+                bound->append(*piece);
             } else {
-                result += QStringLiteral("text_holds(%1, %2)").arg(column, sqlLiteral(piece.toString()));
+                result += QStringLiteral("text_holds(%1, %2)").arg(column, sqlLiteral(*piece));
             }
         } else if (bound) {
             result += (columnUpperCased ? QStringLiteral("%1 like ?") : QStringLiteral("Upper(%1) like ?")).arg(column);
@@ -298,11 +308,10 @@ void TMailFilterList::ApplyAll(const QSqlDatabase& db, int folderId) const {
     const bool current = p.connection == db.connectionName() && p.folderId == folderId &&
                          p.statements.size() == m_items.size() &&
                          std::all_of(p.statements.begin(), p.statements.end(), [&](const auto& s) {
-                             return !s || s->driver() == db.driver();
+                             return !s || s->action.driver() == db.driver();
                          });
     if (!current) {
         p.statements.clear();
-        p.checks.clear();
         const bool copies = MailSchema::HasSearchText(db);
         for (const auto& rule : m_items) {
             TMailFilter onCopies = *rule;
@@ -310,32 +319,30 @@ void TMailFilterList::ApplyAll(const QSqlDatabase& db, int folderId) const {
             const QString statement = onCopies.BuildStatement(folderId);
             if (statement.isEmpty()) {
                 p.statements.push_back(std::nullopt);
-                p.checks.push_back(std::nullopt);
                 continue;
             }
-            p.statements.push_back(MailStore::prepare(db, statement));
-            p.checks.push_back(MailStore::prepare(
-                db, QStringLiteral("select 1 from Mail where ") + onCopies.BuildWhereForFolder(folderId) +
-                        QStringLiteral(" limit 1")));
+            p.statements.push_back(Prepared::Rule{
+                MailStore::prepare(db, QStringLiteral("select 1 from Mail where ") +
+                                           onCopies.BuildWhereForFolder(folderId) + QStringLiteral(" limit 1")),
+                MailStore::prepare(db, statement)});
         }
         p.connection = db.connectionName();
         p.folderId = folderId;
     }
-    for (size_t i = 0; i < p.statements.size(); ++i) {
-        std::optional<QSqlQuery>& statement = p.statements[i];
-        if (!statement)
+    for (std::optional<Prepared::Rule>& rule : p.statements) {
+        if (!rule)
             continue;
         // Asked just before the rule would run, after the rules before it: when no message meets
         // its conditions now, running it would change nothing.
-        QSqlQuery& check = *p.checks[i];
-        MailStore::exec(check);
-        const bool any = check.next();
-        check.finish();
+        MailStore::exec(rule->check);
+        const bool any = rule->check.next();
+        rule->check.finish();
         if (!any)
             continue;
-        const bool ok = statement->exec();
-        const QSqlError error = ok ? QSqlError() : statement->lastError();
-        statement->finish();
+        QSqlQuery& statement = rule->action;
+        const bool ok = statement.exec();
+        const QSqlError error = ok ? QSqlError() : statement.lastError();
+        statement.finish();
         if (!ok)
             MailStore::raise(error);
     }

@@ -68,6 +68,9 @@ public:
                                  bool columnUpperCased = false);
     // The patterns a condition text gives ("%VALUE%" for wildcard conditions), in order.
     static QStringList LikePatterns(const QString& value, const QString& delimiter, bool wildcards);
+    // The piece of a "%piece%" pattern without other wildcards, NULs left out: on upper-cased text
+    // a byte search for it finds exactly what the pattern's LIKE finds. None for any other pattern.
+    static std::optional<QString> PlainPiece(const QString& pattern);
     QString BodyCondition(QVariantList* bound = nullptr) const;
     QString CCCondition(QVariantList* bound = nullptr) const;
     QString FromCondition(QVariantList* bound = nullptr) const;
@@ -110,10 +113,13 @@ private:
     struct Prepared {
         QString connection;
         int folderId = 0;
-        std::vector<std::optional<QSqlQuery>> statements;  // none for a rule that builds nothing
-        // For each statement, whether any message of the folder meets its conditions: a read
-        // costs the engine far less than a change that finds nothing to change.
-        std::vector<std::optional<QSqlQuery>> checks;
+        struct Rule {
+            // Whether any message of the folder meets the rule's conditions: a read costs the
+            // engine far less than a change that finds nothing to change.
+            QSqlQuery check;
+            QSqlQuery action;
+        };
+        std::vector<std::optional<Rule>> statements;  // none for a rule that builds nothing
     };
     mutable Prepared m_prepared;
 };

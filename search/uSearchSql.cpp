@@ -53,9 +53,9 @@ void AddIdCondition(const std::vector<qint64>& ids, TSearchStatement& statement)
     statement.values << ids.front() << ids.back() << ids.front() << bits;
 }
 
-// The conditions tested on the search's upper-cased copies: the header columns on the header copy
-// joined to each message, the text in a table of its own, read only for the messages the text
-// signatures let through.
+// The conditions tested on the search's upper-cased copies: the header columns on the header copy,
+// the text in a table of its own, read only for the messages that the words of full blocks leave
+// in doubt and the text signatures let through.
 void AddCopyConditions(const QSqlDatabase& db, TMailFilter& filter, TSearchStatement& statement) {
     filter.ColumnsUpperCased = true;
     filter.ColumnQualifier = QStringLiteral("ma.");
