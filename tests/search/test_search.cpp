@@ -84,6 +84,16 @@ struct SearchTest : ::testing::Test {
             s->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
+    // The IDs of the messages a statement lists, in order.
+    static QList<int> FoundIds(const TSearchStatement& statement) {
+        std::vector<TMailNodeData> rows;
+        ReadMailRows(statement.sql, statement.values, rows);
+        QList<int> list;
+        for (const TMailNodeData& n : rows)
+            list << n.ID;
+        std::sort(list.begin(), list.end());
+        return list;
+    }
     QString NotifyFile() const { return env.shlBox() + "nuvix.not"; }
     QVariant Column(int id, const char* column) const {
         return env.scalar(QStringLiteral("select %1 from Mail where ID=?").arg(QLatin1String(column)), {id});
@@ -205,22 +215,13 @@ TEST_F(SearchTest, CopiesAndSignaturesFindExactlyWhatTheConditionsFind) {
         {{.Subject = "*ü*", .Body = "ü", .FolderId = Outbox}, 2},   {{.Body = "invoice", .FolderId = Inbox}, 5},
     };
     for (const auto& c : cases) {
-        std::vector<TMailNodeData> plain, copies;
         const TSearchStatement onRows = BuildSearchStatement(c.criteria);
         const TSearchStatement onCopies = BuildSearchStatement(c.criteria, env.db());
         ASSERT_NE(onRows.sql, onCopies.sql);
-        ReadMailRows(onRows.sql, onRows.values, plain);
-        ReadMailRows(onCopies.sql, onCopies.values, copies);
-        auto ids = [](const std::vector<TMailNodeData>& rows) {
-            QList<int> list;
-            for (const TMailNodeData& n : rows)
-                list << n.ID;
-            std::sort(list.begin(), list.end());
-            return list;
-        };
+        const QList<int> plain = FoundIds(onRows);
         const QString what = c.criteria.Subject + "|" + c.criteria.From + "|" + c.criteria.To + "|" + c.criteria.CC + "|" +
                              c.criteria.Body;
-        EXPECT_EQ(ids(copies), ids(plain)) << what.toStdString();
+        EXPECT_EQ(FoundIds(onCopies), plain) << what.toStdString();
         EXPECT_EQ(int(plain.size()), c.found) << what.toStdString();
     }
 }
@@ -257,24 +258,15 @@ TEST_F(SearchTest, WordsOfTurnedBlocksFindExactlyWhatTheTextsHold) {
     const QStringList pieces = {"invoice", "NVOI",      "2024",   "05",     "ann",       "x",       "übersicht",
                                 "münchen", "MÜNCHENER", "after",  "before", "ab",        "b",       "ǆemal",
                                 "ĳ",       "😀b",        "e-mail", "ann@x.org", "due: 2024", "quokka", "nothing"};
-    const auto ids = [](const TSearchStatement& statement) {
-        std::vector<TMailNodeData> rows;
-        ReadMailRows(statement.sql, statement.values, rows);
-        QList<int> list;
-        for (const TMailNodeData& n : rows)
-            list << n.ID;
-        std::sort(list.begin(), list.end());
-        return list;
-    };
     const auto check = [&](const char* when) {
         for (const QString& piece : pieces) {
             const TSearchCriteria criteria{.Body = piece};
-            EXPECT_EQ(ids(BuildSearchStatement(criteria, env.db())), ids(BuildSearchStatement(criteria)))
+            EXPECT_EQ(FoundIds(BuildSearchStatement(criteria, env.db())), FoundIds(BuildSearchStatement(criteria)))
                 << when << ": " << piece.toStdString();
         }
     };
     check("turned");
-    EXPECT_EQ(ids(BuildSearchStatement({.Body = "invoice"}, env.db())).size(), 4);
+    EXPECT_EQ(FoundIds(BuildSearchStatement({.Body = "invoice"}, env.db())).size(), 4);
 
     env.exec("update Mail set FilterMsg = 'quokka invoice' where ID = 2");
     env.exec("update Mail set FilterMsg = 'nothing left' where ID = 6");
@@ -283,7 +275,7 @@ TEST_F(SearchTest, WordsOfTurnedBlocksFindExactlyWhatTheTextsHold) {
     turn();
     ASSERT_EQ(env.scalar("select count(*) from MailTextSig where ID < ?", {MailTextIndex::BlockMessages}).toInt(), 0);
     check("turned again");
-    EXPECT_EQ(ids(BuildSearchStatement({.Body = "quokka"}, env.db())), QList<int>({2}));
+    EXPECT_EQ(FoundIds(BuildSearchStatement({.Body = "quokka"}, env.db())), QList<int>({2}));
 
     env.exec("delete from MailTextWords");
     env.exec("delete from MailTextWordIds");
@@ -296,7 +288,7 @@ TEST_F(SearchTest, WordsOfTurnedBlocksFindExactlyWhatTheTextsHold) {
     // search no crash and names no message outside the block.
     env.exec("update MailTextWordIds set Ids = x'010000000000000002000000ffff'");
     for (const QString& piece : pieces)
-        for (const int id : ids(BuildSearchStatement({.Body = piece}, env.db())))
+        for (const int id : FoundIds(BuildSearchStatement({.Body = piece}, env.db())))
             EXPECT_LT(id, MailTextIndex::BlockMessages + 20) << piece.toStdString();
 }
 
@@ -314,19 +306,9 @@ TEST_F(SearchTest, ThousandsOfFoundMessagesAreListedEveryOne) {
     const TSearchCriteria criteria{.Body = "meeting"};
     const TSearchStatement onCopies = BuildSearchStatement(criteria, env.db());
     EXPECT_TRUE(onCopies.sql.contains("id_listed"));
-    std::vector<TMailNodeData> plain, copies;
-    ReadMailRows(onCopies.sql, onCopies.values, copies);
-    const TSearchStatement onRows = BuildSearchStatement(criteria);
-    ReadMailRows(onRows.sql, onRows.values, plain);
-    const auto ids = [](const std::vector<TMailNodeData>& rows) {
-        QList<int> list;
-        for (const TMailNodeData& n : rows)
-            list << n.ID;
-        std::sort(list.begin(), list.end());
-        return list;
-    };
-    EXPECT_EQ(copies.size(), 5000u - 714u);
-    EXPECT_EQ(ids(copies), ids(plain));
+    const QList<int> copies = FoundIds(onCopies);
+    EXPECT_EQ(copies.size(), 5000 - 714);
+    EXPECT_EQ(copies, FoundIds(BuildSearchStatement(criteria)));
 }
 
 TEST_F(SearchTest, FolderScope) {
