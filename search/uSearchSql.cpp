@@ -105,7 +105,8 @@ void AddCopyConditions(const QSqlDatabase& db, TMailFilter& filter, TSearchState
 
 TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria, const std::optional<QSqlDatabase>& db) {
     const bool copies = db && MailSchema::HasSearchText(*db) && MailSchema::HasTextWords(*db);
-    TSearchStatement statement{copies ? CopySelect : SearchSelect, {}};
+    const QString& select = copies ? CopySelect : SearchSelect;
+    TSearchStatement statement{select, {}, select + QStringLiteral(" and ma.ID in (select value from json_each(?))")};
     if (criteria.FolderId) {
         statement.sql += QStringLiteral(" and fo.ID=? ");
         statement.values.append(*criteria.FolderId);

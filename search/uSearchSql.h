@@ -19,6 +19,9 @@ struct TSearchCriteria {
 struct TSearchStatement {
     QString sql;
     QVariantList values;
+    // The same columns for the messages of a JSON array of IDs (its one parameter): the list reads
+    // the IDs with `sql` and each row's values as it is shown.
+    QString rowsSql;
 };
 
 // Without a connection the conditions are tested on the Mail rows themselves. With the store's

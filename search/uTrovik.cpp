@@ -152,7 +152,7 @@ void TFTrovik::RunSearch() {
     if (!m_mapped)
         m_mapped.emplace(*db);
     const TSearchStatement statement = BuildSearchStatement(criteria, db);
-    ui->MailListView->LoadFromSql(statement.sql, statement.values);
+    ui->MailListView->LoadFromSql(statement.sql, statement.values, statement.rowsSql);
 }
 
 void TFTrovik::MailListViewChange(const QModelIndex& current) {

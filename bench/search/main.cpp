@@ -157,13 +157,31 @@ void Print(const char* who, const Query& q, Timing t) {
     std::fflush(stdout);
 }
 
-size_t NuvixSearch(const Query& q, const QSqlDatabase& db) {
+TSearchStatement NuvixStatement(const Query& q, const QSqlDatabase& db) {
     TSearchCriteria criteria;
     if (q.subject)
         criteria.Subject = "*" + q.text + "*";
     else
         criteria.Body = q.text + "\r\n";
-    const TSearchStatement statement = BuildSearchStatement(criteria, db);
+    return BuildSearchStatement(criteria, db);
+}
+
+// What the search window waits for: the IDs of the found messages, then the values of the first
+// block of rows, which its first screen shows (the rest are read as they are scrolled to).
+size_t NuvixSearch(const Query& q, const QSqlDatabase& db) {
+    const TSearchStatement statement = NuvixStatement(q, db);
+    std::vector<TMailNodeData> rows;
+    ReadMailIds(statement.sql, statement.values, rows);
+    std::vector<TMailNodeData*> shown;
+    for (size_t i = 0; i < std::min<size_t>(rows.size(), 128); ++i)
+        shown.push_back(&rows[i]);
+    FillMailRows(statement.rowsSql, shown);
+    return rows.size();
+}
+
+// Every row's values read at once, as the list does before sorting by a column.
+size_t NuvixSearchAllRows(const Query& q, const QSqlDatabase& db) {
+    const TSearchStatement statement = NuvixStatement(q, db);
     std::vector<TMailNodeData> rows;
     ReadMailRows(statement.sql, statement.values, rows);
     return rows.size();
@@ -208,6 +226,7 @@ int Search(const QString& root, const QString& ftsFile, int rounds, const QStrin
             throw std::runtime_error("a query is subject:TEXT or body:TEXT");
         q.text = spec.mid(spec.indexOf(u':') + 1);
         Print("nuvix", q, Time(rounds, [&] { return NuvixSearch(q, db); }));
+        Print("nuvix-all", q, Time(rounds, [&] { return NuvixSearchAllRows(q, db); }));
         Print("fts5", q, Time(rounds, [&] { return Fts5Search(fts, q); }));
     }
     return 0;

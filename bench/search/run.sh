@@ -2,8 +2,10 @@
 # Times the mail search on a store of 100,000 messages beside its peers, warm against warm, in one
 # run. Each contender answers every query inside one process of its own, once to warm the caches
 # and then --rounds times:
-#   nuvix     the search window's statement (subject "*TEXT*", or the body line TEXT), the rows
-#             read as the result list reads them (bench_search)
+#   nuvix     the search window's statement (subject "*TEXT*", or the body line TEXT): the IDs of
+#             the found messages and the values of the first block of rows, which is what the
+#             result list reads before it shows (bench_search); "all rows" beside it reads every
+#             row's values, as the list does before it sorts by a column
 #   fts5      SQLite FTS5 with the trigram tokenizer over the same subjects and message texts:
 #             the IDs of the matching messages (bench_search)
 #   notmuch   its index of the same mail as a Maildir: the file of every matching message
@@ -125,17 +127,17 @@ for line in open(sys.argv[1], encoding="utf-8"):
     fields = rest.rsplit(" ", 4)
     results[(who, fields[0])] = (float(fields[1]), int(fields[2]))
 print("\nmedian ms (hits); ratio = Nuvix / peer")
-print("%-28s %18s %26s %26s" % ("query", "nuvix", "fts5 trigram", "notmuch"))
+print("%-28s %18s %9s %26s %26s" % ("query", "nuvix", "all rows", "fts5 trigram", "notmuch"))
 mismatch = False
 for q in queries:
     ms, hits = results[("nuvix", q)]
-    cells = ["%10.1f (%d)" % (ms, hits)]
+    cells = ["%10.1f (%d)" % (ms, hits), "%9.1f" % results[("nuvix-all", q)][0]]
     for peer in ("fts5", "notmuch"):
         pms, phits = results[(peer, q)]
         same = "" if phits == hits else " HITS DIFFER"
         mismatch |= phits != hits
         cells.append("%8.1f (%d) %6.1fx%s" % (pms, phits, ms / pms if pms else float("inf"), same))
-    print("%-28s %18s %26s %26s" % (q, *cells))
+    print("%-28s %18s %9s %26s %26s" % (q, *cells))
 if mismatch:
     print("\nrun.sh: a peer's hit count differs from Nuvix's", file=sys.stderr)
     sys.exit(1)

@@ -3,6 +3,7 @@
 #include "uGeneralUtils.h"
 
 #include <algorithm>
+#include <exception>
 #include <numeric>
 
 TMailListModel::TMailListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -82,11 +83,65 @@ void TMailListModel::SetColumnImage(int index, int imageIndex) {
     emit headerDataChanged(Qt::Horizontal, index, index);
 }
 
-void TMailListModel::SetRows(std::vector<TMailNodeData> rows) {
+namespace {
+constexpr size_t kBlockRows = 128;  // a few screens of rows: one statement fills them
+}
+
+void TMailListModel::SetRows(std::vector<TMailNodeData> rows) { SetPendingRows(std::move(rows), {}); }
+
+void TMailListModel::SetPendingRows(std::vector<TMailNodeData> rows, TRowFiller filler) {
     beginResetModel();
     m_rows = std::move(rows);
+    m_filler = std::move(filler);
+    m_blockPending.assign(m_filler ? (m_rows.size() + kBlockRows - 1) / kBlockRows : 0, true);
     m_rowOfIdValid = false;
     endResetModel();
+}
+
+const TMailNodeData& TMailListModel::Node(int row) const {
+    if (m_filler)
+        FillBlockOf(row);
+    return m_rows[size_t(row)];
+}
+
+TMailNodeData& TMailListModel::Node(int row) {
+    if (m_filler)
+        FillBlockOf(row);
+    return m_rows[size_t(row)];
+}
+
+void TMailListModel::FillBlockOf(int row) const {
+    const size_t block = size_t(row) / kBlockRows;
+    if (block >= m_blockPending.size() || !m_blockPending[block])
+        return;
+    m_blockPending[block] = false;
+    std::vector<TMailNodeData*> rows;
+    for (size_t i = block * kBlockRows; i < std::min(m_rows.size(), (block + 1) * kBlockRows); ++i)
+        rows.push_back(&m_rows[i]);
+    Fill(std::move(rows));
+}
+
+void TMailListModel::FillAll() const {
+    if (!m_filler)
+        return;
+    std::vector<TMailNodeData*> rows;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_blockPending[i / kBlockRows])
+            rows.push_back(&m_rows[i]);
+    Fill(std::move(rows));
+    // Every row now holds its values: the rows may move (a sort) without their blocks.
+    m_blockPending.clear();
+    m_filler = {};
+}
+
+// A row the store cannot give (the store has gone, or the message with it) keeps its ID and shows
+// empty cells; the list is read again at the next search or change.
+void TMailListModel::Fill(std::vector<TMailNodeData*> rows) const {
+    try {
+        m_filler(std::move(rows));
+    } catch (const std::exception& e) {
+        qWarning("The mail list could not read its rows: %s", e.what());
+    }
 }
 
 int TMailListModel::RowOf(qint32 mailId) const {
@@ -127,7 +182,7 @@ double TMailListModel::DateOf(const TMailNodeData& node) const {
 }
 
 QString TMailListModel::GetCellText(int row, int column) const {
-    const TMailNodeData& node = m_rows[size_t(row)];
+    const TMailNodeData& node = Node(row);
     switch (m_columns[size_t(column)].Tag) {
     case tagFrom:
         return node.From;
@@ -143,7 +198,7 @@ QString TMailListModel::GetCellText(int row, int column) const {
 }
 
 int TMailListModel::GetImageIndex(int row, int column) const {
-    const TMailNodeData& node = m_rows[size_t(row)];
+    const TMailNodeData& node = Node(row);
     switch (m_columns[size_t(column)].Tag) {
     case tagPriority:
         return node.Priority == 1 ? imgHighPriority : node.Priority == 5 ? imgLowPriority : -1;
@@ -199,6 +254,7 @@ double TMailListModel::NumericSortKey(const TMailNodeData& node, int tag) const 
 void TMailListModel::Sort(int column, bool descending) {
     if (column < 0 || column >= columnCount())
         return;
+    FillAll();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <functional>
 #include <vector>
 
 class TMailListModel : public QAbstractTableModel {
@@ -31,9 +32,14 @@ public:
 
     // Rows.
     void SetRows(std::vector<TMailNodeData> rows);
-    const TMailNodeData& Node(int row) const { return m_rows[size_t(row)]; }
-    TMailNodeData& Node(int row) { return m_rows[size_t(row)]; }
-    const std::vector<TMailNodeData>& Rows() const { return m_rows; }
+    // Fills the rows of the messages listed in `rows` (each with its ID alone).
+    using TRowFiller = std::function<void(std::vector<TMailNodeData*>)>;
+    // Rows that hold only their IDs: each block of them is filled by `filler` when a row of it is
+    // first asked for (as it comes into view), every row before a sort.
+    void SetPendingRows(std::vector<TMailNodeData> rows, TRowFiller filler);
+    const TMailNodeData& Node(int row) const;
+    TMailNodeData& Node(int row);
+    qint32 IdOf(int row) const { return m_rows[size_t(row)].ID; }
     // The row of the message with this ID (the first one, should a select list it twice); -1 when
     // it is not listed. Commands on a selection look up each message: the index is made once after
     // each load or sort, not a scan of every row per message.
@@ -60,8 +66,16 @@ public:
     const QList<QIcon>& HeaderImages() const { return m_headerImages; }
 
 private:
+    void FillBlockOf(int row) const;
+    void FillAll() const;
+    void Fill(std::vector<TMailNodeData*> rows) const;
+
     std::vector<TMailColumn> m_columns;
-    std::vector<TMailNodeData> m_rows;
+    // Filled in place when rows are pending, also by readers (a row shown is a row read).
+    mutable std::vector<TMailNodeData> m_rows;
+    // Pending rows: which blocks of them are still to be filled, and what fills them.
+    mutable std::vector<bool> m_blockPending;
+    mutable TRowFiller m_filler;
     // Row of each ID; made on the first look-up after the rows were loaded or moved, so loads and
     // sorts that nothing looks up after pay nothing for it.
     mutable QHash<qint32, int> m_rowOfId;

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QVariant>
+#include <algorithm>
 #include <memory>
 #include <sqlite3.h>
 
@@ -82,40 +83,41 @@ int ColumnOf(sqlite3_stmt* st, const char* name) {
     return -1;
 }
 
-}  // namespace
-
-bool ReadMailRows(const QString& sql, const QVariantList& values, std::vector<TMailNodeData>& rows) {
-    const std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db)
-        return false;
-    sqlite3* h = MailStore::nativeHandle(*db);
-    if (!h)
-        throw StoreError(QStringLiteral("The store driver gives no SQLite handle"));
+Statement Prepare(sqlite3* h, const QString& sql, const QVariantList& values) {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
         Fail(h);
-    const Statement st(raw, &sqlite3_finalize);
+    Statement st(raw, &sqlite3_finalize);
     if (!st)
         throw StoreError(QStringLiteral("The mail list statement is empty."));
     for (int i = 0; i < values.size(); ++i)
         Bind(h, st.get(), i + 1, values[i]);
+    return st;
+}
 
-    sqlite3_stmt* s = st.get();
-    const int cId = ColumnOf(s, "ID"), cFrom = ColumnOf(s, "From"), cSubject = ColumnOf(s, "Subject"),
-              cReceive = ColumnOf(s, "ReceiveDate"), cFolderName = ColumnOf(s, "FolderName"),
-              cCreate = ColumnOf(s, "CreateDate"), cDelete = ColumnOf(s, "DeleteDate"), cIdFolder = ColumnOf(s, "ID_Folder"),
-              cHtml = ColumnOf(s, "HasHtml"), cAttach = ColumnOf(s, "Attachements"), cPriority = ColumnOf(s, "Priority"),
-              cRead = ColumnOf(s, "ReadDate"), cColor = ColumnOf(s, "Color"), cReceipt = ColumnOf(s, "ReturnReceipt");
-    for (int c : {cId, cFrom, cSubject, cReceive, cCreate, cDelete, cHtml, cAttach, cRead, cReceipt})
-        if (c < 0)
-            throw StoreError(QStringLiteral("The mail list statement lacks a required column."));
+sqlite3* StoreHandle(const QSqlDatabase& db) {
+    sqlite3* h = MailStore::nativeHandle(db);
+    if (!h)
+        throw StoreError(QStringLiteral("The store driver gives no SQLite handle"));
+    return h;
+}
 
-    // The same few folder names stand on every row: one string a folder.
-    QHash<int, QString> folderNames;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        TMailNodeData d;
+// Reads the list's columns of the statement's current row; the columns are looked up once.
+class RowReader {
+public:
+    explicit RowReader(sqlite3_stmt* s)
+        : s(s), cId(ColumnOf(s, "ID")), cFrom(ColumnOf(s, "From")), cSubject(ColumnOf(s, "Subject")),
+          cReceive(ColumnOf(s, "ReceiveDate")), cFolderName(ColumnOf(s, "FolderName")),
+          cCreate(ColumnOf(s, "CreateDate")), cDelete(ColumnOf(s, "DeleteDate")), cIdFolder(ColumnOf(s, "ID_Folder")),
+          cHtml(ColumnOf(s, "HasHtml")), cAttach(ColumnOf(s, "Attachements")), cPriority(ColumnOf(s, "Priority")),
+          cRead(ColumnOf(s, "ReadDate")), cColor(ColumnOf(s, "Color")), cReceipt(ColumnOf(s, "ReturnReceipt")) {
+        for (int c : {cId, cFrom, cSubject, cReceive, cCreate, cDelete, cHtml, cAttach, cRead, cReceipt})
+            if (c < 0)
+                throw StoreError(QStringLiteral("The mail list statement lacks a required column."));
+    }
+
+    void Read(TMailNodeData& d) {
         if (!IsNull(s, cId))
             d.ID = sqlite3_column_int(s, cId);
         d.From = Text(s, cFrom);
@@ -140,9 +142,75 @@ bool ReadMailRows(const QString& sql, const QVariantList& values, std::vector<TM
         d.Read = !IsNull(s, cRead);
         d.Color = ColorOf(s, cColor);
         d.ReturnReceipt = sqlite3_column_int64(s, cReceipt) != 0;
+    }
+
+private:
+    sqlite3_stmt* s;
+    const int cId, cFrom, cSubject, cReceive, cFolderName, cCreate, cDelete, cIdFolder, cHtml, cAttach, cPriority,
+        cRead, cColor, cReceipt;
+    // The same few folder names stand on every row: one string a folder.
+    QHash<int, QString> folderNames;
+};
+
+}  // namespace
+
+bool ReadMailRows(const QString& sql, const QVariantList& values, std::vector<TMailNodeData>& rows) {
+    const std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return false;
+    sqlite3* h = StoreHandle(*db);
+    const Statement st = Prepare(h, sql, values);
+    RowReader reader(st.get());
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        TMailNodeData d;
+        reader.Read(d);
         rows.push_back(std::move(d));
     }
     if (rc != SQLITE_DONE)
         Fail(h);
     return true;
+}
+
+bool ReadMailIds(const QString& sql, const QVariantList& values, std::vector<TMailNodeData>& rows) {
+    const std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return false;
+    sqlite3* h = StoreHandle(*db);
+    // The engine works out only the columns the outer select names.
+    const Statement st = Prepare(h, QStringLiteral("select ID from (%1)").arg(sql), values);
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        TMailNodeData& d = rows.emplace_back();
+        d.ID = sqlite3_column_int(st.get(), 0);
+    }
+    if (rc != SQLITE_DONE)
+        Fail(h);
+    return true;
+}
+
+void FillMailRows(const QString& rowsSql, std::vector<TMailNodeData*> rows) {
+    const std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db || rows.empty())
+        return;
+    std::sort(rows.begin(), rows.end(), [](const TMailNodeData* a, const TMailNodeData* b) { return a->ID < b->ID; });
+    QByteArray ids = "[";
+    for (const TMailNodeData* row : rows)
+        ids += QByteArray::number(row->ID) + ',';
+    ids.back() = ']';
+    sqlite3* h = StoreHandle(*db);
+    const Statement st = Prepare(h, rowsSql, {QString::fromLatin1(ids)});
+    RowReader reader(st.get());
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        TMailNodeData d;
+        reader.Read(d);
+        // A statement that lists one message twice fills every row of it.
+        auto it = std::lower_bound(rows.begin(), rows.end(), d.ID,
+                                   [](const TMailNodeData* row, qint32 id) { return row->ID < id; });
+        for (; it != rows.end() && (*it)->ID == d.ID; ++it)
+            **it = d;
+    }
+    if (rc != SQLITE_DONE)
+        Fail(h);
 }

@@ -13,3 +13,11 @@ QString FolderSql();
 // Runs `sql` with `values` bound, reads every row and finishes the query. Returns false when there
 // is no store (nothing is read); engine errors raise StoreError.
 bool ReadMailRows(const QString& sql, const QVariantList& values, std::vector<TMailNodeData>& rows);
+
+// Reads only the IDs of the rows `sql` lists, in its order; the other fields are left for
+// FillMailRows. A list that shows its rows as they come into view waits for nothing more.
+bool ReadMailIds(const QString& sql, const QVariantList& values, std::vector<TMailNodeData>& rows);
+
+// Fills `rows` from `rowsSql`, a list statement whose one parameter is a JSON array of IDs. A row
+// whose message the statement no longer lists keeps only its ID.
+void FillMailRows(const QString& rowsSql, std::vector<TMailNodeData*> rows);

@@ -157,14 +157,14 @@ void TMailListView::RefreshFolder() {
     verticalScrollBar()->setValue(offset);
 }
 
-void TMailListView::LoadFromSql(const QString& sql, const QVariantList& values) {
+void TMailListView::LoadFromSql(const QString& sql, const QVariantList& values, const QString& rowsSql) {
     m_sql = sql;
-    LoadRows(sql, values);
+    LoadRows(sql, values, rowsSql);
 }
 
 void TMailListView::LoadFolder(int folderId) { LoadRows(FolderSql(), {folderId}); }
 
-void TMailListView::LoadRows(const QString& sql, const QVariantList& values) {
+void TMailListView::LoadRows(const QString& sql, const QVariantList& values, const QString& rowsSql) {
     const LoadingGuard loading(m_loading);
     // The old rows go first, so the new ones reuse their memory; a reload of a big folder
     // then touches no fresh pages.
@@ -172,19 +172,27 @@ void TMailListView::LoadRows(const QString& sql, const QVariantList& values) {
     rows.reserve(size_t(m_model->rowCount()));
     m_model->SetRows({});
     try {
-        ReadMailRows(sql, values, rows);
+        if (rowsSql.isEmpty())
+            ReadMailRows(sql, values, rows);
+        else
+            ReadMailIds(sql, values, rows);
     } catch (...) {
         m_model->SetRows({});
         throw;
     }
-    m_model->SetRows(std::move(rows));
+    if (rowsSql.isEmpty())
+        m_model->SetRows(std::move(rows));
+    else
+        m_model->SetPendingRows(std::move(rows), [rowsSql](std::vector<TMailNodeData*> pending) {
+            FillMailRows(rowsSql, std::move(pending));
+        });
     if (!m_selectedIds || m_selectedIds->isEmpty() || ColumnCount() == 0)
         return;
     const QSet<qint32> keep(m_selectedIds->begin(), m_selectedIds->end());
     QItemSelection selection;
     int first = -1;
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (!keep.contains(m_model->Node(row).ID))
+        if (!keep.contains(m_model->IdOf(row)))
             continue;
         if (first < 0)
             first = row;
@@ -206,7 +214,7 @@ QList<int> TMailListView::SelectedRows() const {
 QList<qint32> TMailListView::SelectedIds() const {
     QList<qint32> ids;
     for (int row : SelectedRows())
-        ids.append(m_model->Node(row).ID);
+        ids.append(m_model->IdOf(row));
     return ids;
 }
 

@@ -30,8 +30,10 @@ public:
     void OpenFolder(int folderId);
     // OpenFolder of the folder shown, keeping the scroll position.
     void RefreshFolder();
-    // Lists the rows of a select that returns the list's columns (see MailRows.h).
-    void LoadFromSql(const QString& sql, const QVariantList& values = {});
+    // Lists the rows of a select that returns the list's columns (see MailRows.h). With `rowsSql`
+    // (the same columns for a JSON array of IDs) only the IDs are read now, and each row's values
+    // as it comes into view: a search that finds most of a big store lists at once.
+    void LoadFromSql(const QString& sql, const QVariantList& values = {}, const QString& rowsSql = {});
 
     void SetFolderType(quint8 folderType);
     // A text without ";" is the caption of that column; a ";"-list gives the date column's caption
@@ -71,7 +73,7 @@ public slots:
 private:
     int IconColumnWidth() const;
     void LoadFolder(int folderId);
-    void LoadRows(const QString& sql, const QVariantList& values);
+    void LoadRows(const QString& sql, const QVariantList& values, const QString& rowsSql = {});
     void SaveSelection();
     void ClearSavedSelection();
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -186,6 +187,76 @@ TEST(MailListView, RowOfFindsEachMessageAfterSortsAndReloads) {
     list.LoadFromSql(QStringLiteral("select %1 from Mail union all select %1 from Mail order by ID").arg(columns));
     ASSERT_EQ(list.Model()->rowCount(), 2 * (ids.size() - 1));
     EXPECT_EQ(list.Model()->RowOf(list.Node(1).ID), 0);
+}
+
+// A list that reads only the IDs at once must show, row for row, what reading every row at once
+// shows, whichever row is shown first and after a sort; a message gone before its row is shown
+// leaves the row with its ID, and a statement that fails loses no row.
+TEST(MailListView, RowsReadAsTheyAreShownEqualRowsReadAtOnce) {
+    TempRoot env;
+    QList<qint64> ids;
+    for (int i = 0; i < 300; ++i)
+        ids << AddMail(env, {.folder = i % 7 ? kInbox : kSent, .from = QStringLiteral("from %1").arg((i * 37) % 101),
+                             .subject = QStringLiteral("subject %1").arg(i), .receiveDate = Day(2024, 1 + i % 12, 1 + i % 28),
+                             .priority = 1 + i % 5, .read = i % 3 == 0, .color = i % 2 ? QVariant(i) : QVariant()});
+    const QString columns = QStringLiteral(
+        "ma.ID, ma.\"From\", ma.Subject, ma.ReceiveDate, ma.CreateDate, ma.DeleteDate, ma.HasHtml, ma.Attachements, "
+        "ma.ReadDate, ma.ReturnReceipt, ma.Priority, ma.ID_Folder, ma.Color, fo.NAME FolderName "
+        "from Mail ma, Folder fo where ma.ID_Folder=fo.ID");
+    const QString sql = QStringLiteral("select %1 and ma.Subject like ? order by ma.ID desc").arg(columns);
+    const QString rowsSql = QStringLiteral("select %1 and ma.ID in (select value from json_each(?))").arg(columns);
+    const QVariantList values{QStringLiteral("subject%")};
+
+    TMailListView all, shown;
+    all.AddFolderColumn();
+    shown.AddFolderColumn();
+    all.LoadFromSql(sql, values);
+    const auto same = [&](int row, const char* step) {
+        const TMailNodeData &a = all.Node(row), &b = shown.Node(row);
+        EXPECT_EQ(std::tie(a.ID, a.From, a.Subject, a.ReceiveDate, a.FolderName, a.IdFolder, a.Priority, a.Read, a.Color),
+                  std::tie(b.ID, b.From, b.Subject, b.ReceiveDate, b.FolderName, b.IdFolder, b.Priority, b.Read, b.Color))
+            << step << " row " << row;
+    };
+    const auto sameEverywhere = [&](const char* step) {
+        ASSERT_EQ(shown.Model()->rowCount(), all.Model()->rowCount()) << step;
+        for (int row = 0; row < all.Model()->rowCount(); ++row) {
+            same(row, step);
+            EXPECT_EQ(shown.GetCellText(row, 2), all.GetCellText(row, 2)) << step << " row " << row;
+        }
+    };
+
+    // The last rows first, then the rest from the top.
+    shown.LoadFromSql(sql, values, rowsSql);
+    ASSERT_EQ(shown.Model()->rowCount(), 300);
+    for (int row = 299; row >= 250; --row)
+        same(row, "last rows first");
+    sameEverywhere("read in order");
+    shown.LoadFromSql(sql, values, rowsSql);
+    all.HeaderClick(2);
+    shown.HeaderClick(2);  // a sort reads every row first
+    sameEverywhere("sorted by sender");
+
+    // A message deleted before its row is shown: its row keeps the ID and shows nothing.
+    shown.LoadFromSql(sql, values, rowsSql);
+    EXPECT_EQ(shown.Node(0).Subject, "subject 299");
+    env.exec("delete from Mail where ID=?", {ids[0]});
+    EXPECT_EQ(shown.Node(299).ID, ids[0]);
+    EXPECT_EQ(shown.Node(299).Subject, QString());
+    EXPECT_EQ(shown.Node(298).Subject, "subject 1");
+    EXPECT_EQ(shown.Node(0).Subject, "subject 299");  // read before the delete
+
+    // A statement that lists a message twice fills both rows.
+    const QString twice = QStringLiteral("select %1 and ma.ID=?1 union all select %1 and ma.ID=?1").arg(columns);
+    shown.LoadFromSql(twice, {ids[5]}, rowsSql);
+    ASSERT_EQ(shown.Model()->rowCount(), 2);
+    EXPECT_EQ(shown.Node(1).Subject, "subject 5");
+    EXPECT_EQ(shown.Node(0).Subject, "subject 5");
+
+    // Rows that cannot be read keep their IDs; nothing is thrown into the painting.
+    shown.LoadFromSql(sql, values, QStringLiteral("select %1 and ma.ID in (select value from no_such_table)").arg(columns));
+    ASSERT_EQ(shown.Model()->rowCount(), 299);
+    EXPECT_EQ(shown.Node(0).ID, ids[299]);
+    EXPECT_EQ(shown.GetCellText(0, 3), QString());
 }
 
 TEST(MailListView, ColumnOrderIsRestoredExactly) {
