@@ -37,11 +37,13 @@ QString JsonIds(const std::vector<qint64>& ids) {
     return json + u']';
 }
 
-// The messages are those of `ids` (in order): a short or sparse list as a list, a long one as bits
-// over the range of IDs it spans, which the engine tests each row of the range against.
+// The messages are those of `ids` (in order): a short list, or one that names fewer than a fifth of
+// the IDs it spans, as a list the engine looks each row up by; a denser one as bits over the
+// range, which the engine tests each row of the range against (measured at 100,000 messages, a
+// look-up costs about as much as testing five rows).
 void AddIdCondition(const std::vector<qint64>& ids, TSearchStatement& statement) {
     const qint64 span = ids.empty() ? 0 : ids.back() - ids.front() + 1;
-    if (ids.size() < 4096 || span / 8 > qint64(ids.size()) * 8) {
+    if (ids.size() < 4096 || span > qint64(ids.size()) * 5) {
         statement.sql += QStringLiteral(" and ma.ID in (select value from json_each(?))");
         statement.values.append(JsonIds(ids));
         return;
