@@ -25,17 +25,8 @@ const QString CopySelect = QStringLiteral(
     "ma.HasHTML, ma.Attachements, ma.ReadDate, ma.ReturnReceipt, ma.Priority, ma.ID_Folder, ma.Color, "
     "fo.NAME FolderName from MailSearchHeader ma, Folder fo where ma.ID_Folder=fo.ID ");
 
-// A list of IDs as the JSON array json_each() reads.
-QString JsonIds(const std::vector<qint64>& ids) {
-    QString json = QStringLiteral("[");
-    json.reserve(qsizetype(ids.size()) * 8 + 2);
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            json += u',';
-        json += QString::number(ids[i]);
-    }
-    return json + u']';
-}
+// The messages of a list of IDs bound as JSON (MailStore::idList).
+const QString InIdList = QStringLiteral(" and ma.ID in (select value from json_each(?))");
 
 // The messages are those of `ids` (in order): a short list, or one that names fewer than a fifth of
 // the IDs it spans, as a list the engine looks each row up by; a denser one as bits over the
@@ -44,8 +35,8 @@ QString JsonIds(const std::vector<qint64>& ids) {
 void AddIdCondition(const std::vector<qint64>& ids, TSearchStatement& statement) {
     const qint64 span = ids.empty() ? 0 : ids.back() - ids.front() + 1;
     if (ids.size() < 4096 || span > qint64(ids.size()) * 5) {
-        statement.sql += QStringLiteral(" and ma.ID in (select value from json_each(?))");
-        statement.values.append(JsonIds(ids));
+        statement.sql += InIdList;
+        statement.values.append(MailStore::idList(ids));
         return;
     }
     QByteArray bits(qsizetype((span + 7) / 8), '\0');
@@ -87,7 +78,7 @@ void AddCopyConditions(const QSqlDatabase& db, TMailFilter& filter, TSearchState
     std::vector<qint64> ids = candidates.sure;
     if (!candidates.tested.empty() || !candidates.testedRanges.empty()) {
         QString which = QStringLiteral("ID in (select value from json_each(?))");
-        QVariantList values{JsonIds(candidates.tested)};
+        QVariantList values{MailStore::idList(candidates.tested)};
         for (const auto& [first, end] : candidates.testedRanges) {
             which += QStringLiteral(" or ID >= ? and ID < ?");
             values << first << end;
@@ -108,7 +99,7 @@ void AddCopyConditions(const QSqlDatabase& db, TMailFilter& filter, TSearchState
 TSearchStatement BuildSearchStatement(const TSearchCriteria& criteria, const std::optional<QSqlDatabase>& db) {
     const bool copies = db && MailSchema::HasSearchText(*db) && MailSchema::HasTextWords(*db);
     const QString& select = copies ? CopySelect : SearchSelect;
-    TSearchStatement statement{select, {}, select + QStringLiteral(" and ma.ID in (select value from json_each(?))")};
+    TSearchStatement statement{select, {}, select + InIdList};
     if (criteria.FolderId) {
         statement.sql += QStringLiteral(" and fo.ID=? ");
         statement.values.append(*criteria.FolderId);

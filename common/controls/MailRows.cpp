@@ -83,24 +83,32 @@ int ColumnOf(sqlite3_stmt* st, const char* name) {
     return -1;
 }
 
-Statement Prepare(sqlite3* h, const QString& sql, const QVariantList& values) {
+// Runs `sql` with `values` bound on this thread's store connection: `makeHandler(statement)` gives
+// what is called for each result row. False when there is no store; engine errors raise.
+template <typename MakeHandler>
+bool ForEachRow(const QString& sql, const QVariantList& values, MakeHandler makeHandler) {
+    const std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return false;
+    sqlite3* h = MailStore::nativeHandle(*db);
+    if (!h)
+        throw StoreError(QStringLiteral("The store driver gives no SQLite handle"));
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
         Fail(h);
-    Statement st(raw, &sqlite3_finalize);
+    const Statement st(raw, &sqlite3_finalize);
     if (!st)
         throw StoreError(QStringLiteral("The mail list statement is empty."));
     for (int i = 0; i < values.size(); ++i)
         Bind(h, st.get(), i + 1, values[i]);
-    return st;
-}
-
-sqlite3* StoreHandle(const QSqlDatabase& db) {
-    sqlite3* h = MailStore::nativeHandle(db);
-    if (!h)
-        throw StoreError(QStringLiteral("The store driver gives no SQLite handle"));
-    return h;
+    auto handle = makeHandler(st.get());
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+        handle();
+    if (rc != SQLITE_DONE)
+        Fail(h);
+    return true;
 }
 
 // Reads the list's columns of the statement's current row; the columns are looked up once.
@@ -117,7 +125,8 @@ public:
                 throw StoreError(QStringLiteral("The mail list statement lacks a required column."));
     }
 
-    void Read(TMailNodeData& d) {
+    TMailNodeData Read() {
+        TMailNodeData d;
         if (!IsNull(s, cId))
             d.ID = sqlite3_column_int(s, cId);
         d.From = Text(s, cFrom);
@@ -142,6 +151,7 @@ public:
         d.Read = !IsNull(s, cRead);
         d.Color = ColorOf(s, cColor);
         d.ReturnReceipt = sqlite3_column_int64(s, cReceipt) != 0;
+        return d;
     }
 
 private:
@@ -155,62 +165,33 @@ private:
 }  // namespace
 
 bool ReadMailRows(const QString& sql, const QVariantList& values, std::vector<TMailNodeData>& rows) {
-    const std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db)
-        return false;
-    sqlite3* h = StoreHandle(*db);
-    const Statement st = Prepare(h, sql, values);
-    RowReader reader(st.get());
-    int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        TMailNodeData d;
-        reader.Read(d);
-        rows.push_back(std::move(d));
-    }
-    if (rc != SQLITE_DONE)
-        Fail(h);
-    return true;
+    return ForEachRow(sql, values, [&](sqlite3_stmt* s) {
+        return [&rows, reader = RowReader(s)]() mutable { rows.push_back(reader.Read()); };
+    });
 }
 
 bool ReadMailIds(const QString& sql, const QVariantList& values, std::vector<TMailNodeData>& rows) {
-    const std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db)
-        return false;
-    sqlite3* h = StoreHandle(*db);
     // The engine works out only the columns the outer select names.
-    const Statement st = Prepare(h, QStringLiteral("select ID from (%1)").arg(sql), values);
-    int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        TMailNodeData& d = rows.emplace_back();
-        d.ID = sqlite3_column_int(st.get(), 0);
-    }
-    if (rc != SQLITE_DONE)
-        Fail(h);
-    return true;
+    return ForEachRow(QStringLiteral("select ID from (%1)").arg(sql), values, [&](sqlite3_stmt* s) {
+        return [&rows, s] { rows.emplace_back().ID = sqlite3_column_int(s, 0); };
+    });
 }
 
 void FillMailRows(const QString& rowsSql, std::vector<TMailNodeData*> rows) {
-    const std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db || rows.empty())
+    if (rows.empty())
         return;
     std::sort(rows.begin(), rows.end(), [](const TMailNodeData* a, const TMailNodeData* b) { return a->ID < b->ID; });
-    QByteArray ids = "[";
+    std::vector<qint64> ids;
     for (const TMailNodeData* row : rows)
-        ids += QByteArray::number(row->ID) + ',';
-    ids.back() = ']';
-    sqlite3* h = StoreHandle(*db);
-    const Statement st = Prepare(h, rowsSql, {QString::fromLatin1(ids)});
-    RowReader reader(st.get());
-    int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        TMailNodeData d;
-        reader.Read(d);
-        // A statement that lists one message twice fills every row of it.
-        auto it = std::lower_bound(rows.begin(), rows.end(), d.ID,
-                                   [](const TMailNodeData* row, qint32 id) { return row->ID < id; });
-        for (; it != rows.end() && (*it)->ID == d.ID; ++it)
-            **it = d;
-    }
-    if (rc != SQLITE_DONE)
-        Fail(h);
+        ids.push_back(row->ID);
+    ForEachRow(rowsSql, {MailStore::idList(ids)}, [&](sqlite3_stmt* s) {
+        return [&rows, reader = RowReader(s)]() mutable {
+            const TMailNodeData d = reader.Read();
+            // A statement that lists one message twice fills every row of it.
+            auto it = std::lower_bound(rows.begin(), rows.end(), d.ID,
+                                       [](const TMailNodeData* row, qint32 id) { return row->ID < id; });
+            for (; it != rows.end() && (*it)->ID == d.ID; ++it)
+                **it = d;
+        };
+    });
 }

@@ -171,21 +171,19 @@ void TMailListView::LoadRows(const QString& sql, const QVariantList& values, con
     std::vector<TMailNodeData> rows;
     rows.reserve(size_t(m_model->rowCount()));
     m_model->SetRows({});
+    TMailListModel::TRowFiller filler;
+    if (!rowsSql.isEmpty())
+        filler = [rowsSql](std::vector<TMailNodeData*> pending) { FillMailRows(rowsSql, std::move(pending)); };
     try {
-        if (rowsSql.isEmpty())
-            ReadMailRows(sql, values, rows);
-        else
+        if (filler)
             ReadMailIds(sql, values, rows);
+        else
+            ReadMailRows(sql, values, rows);
     } catch (...) {
         m_model->SetRows({});
         throw;
     }
-    if (rowsSql.isEmpty())
-        m_model->SetRows(std::move(rows));
-    else
-        m_model->SetPendingRows(std::move(rows), [rowsSql](std::vector<TMailNodeData*> pending) {
-            FillMailRows(rowsSql, std::move(pending));
-        });
+    m_model->SetPendingRows(std::move(rows), std::move(filler));
     if (!m_selectedIds || m_selectedIds->isEmpty() || ColumnCount() == 0)
         return;
     const QSet<qint32> keep(m_selectedIds->begin(), m_selectedIds->end());

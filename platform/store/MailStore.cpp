@@ -226,6 +226,17 @@ QString nonNull(const QString& text) { return text.isNull() ? QStringLiteral("")
 
 QByteArray nonNull(const QByteArray& bytes) { return bytes.isNull() ? QByteArray("") : bytes; }
 
+QString idList(const std::vector<qint64>& ids) {
+    QString json = QStringLiteral("[");
+    json.reserve(qsizetype(ids.size()) * 8 + 2);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            json += u',';
+        json += QString::number(ids[i]);
+    }
+    return json + u']';
+}
+
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     QSqlQuery q = prepare(db, sql);
     for (const QVariant& v : values)

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <vector>
 
 class QSqlError;
 struct sqlite3;
@@ -64,6 +65,8 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 // binds as NULL, which equals nothing).
 QString nonNull(const QString& text);
 QByteArray nonNull(const QByteArray& bytes);
+// The value to bind for a list of IDs: the JSON array `select value from json_each(?)` reads.
+QString idList(const std::vector<qint64>& ids);
 
 // BEGIN IMMEDIATE (takes the write lock up front, so a read-then-write never fails with a stale
 // snapshot); rolls back unless commit() was called. Inside an open transaction it is a savepoint:
