@@ -2,11 +2,17 @@
 
 #include "Pop3Session.h"
 #include "ProtocolError.h"
+#include "ReceiveDeleter.h"
 #include "core/KillPoint.h"
 
 TReceiveFetcher::TReceiveFetcher(Pop3Session& pop, TReceiveQueue& queue, QStringList uidls,
-                                 QHash<QString, qint64> sizes, int quitEvery)
-    : m_pop(pop), m_queue(queue), m_uidls(std::move(uidls)), m_sizes(std::move(sizes)), m_quitEvery(quitEvery) {}
+                                 QHash<QString, qint64> sizes, int quitEvery, TReceiveDeleter* deleter)
+    : m_pop(pop),
+      m_queue(queue),
+      m_uidls(std::move(uidls)),
+      m_sizes(std::move(sizes)),
+      m_quitEvery(quitEvery),
+      m_deleter(deleter) {}
 
 TReceiveFetcher::~TReceiveFetcher() {
     m_queue.Stop();
@@ -39,11 +45,25 @@ void TReceiveFetcher::Run() {
         // The last messages are still being stored; each is deleted once it committed.
         for (QStringList uidls = m_queue.WaitForDeletes(); !uidls.isEmpty(); uidls = m_queue.WaitForDeletes())
             Delete(uidls);
+        FinishDeleter();
     } catch (...) {
         // The session failed as a whole (cancelled, or the server lost for good): what is queued
-        // is still stored; the deletes not issued are done by the next cycle.
+        // is still stored; the deletes not issued are done by the next cycle. What the deleter
+        // was handed goes out still, unless the cycle was cancelled.
         m_queue.Finish(std::current_exception());
+        if (m_deleter) {
+            m_deleter->Finish();
+            m_deleter->Join();
+        }
     }
+}
+
+void TReceiveFetcher::FinishDeleter() {
+    if (!m_deleter)
+        return;
+    m_deleter->Finish();
+    m_deleter->Join();
+    DeleteHere(m_deleter->TakeRefused());
 }
 
 void TReceiveFetcher::Download(int number) {
@@ -76,6 +96,15 @@ void TReceiveFetcher::Download(int number) {
 }
 
 void TReceiveFetcher::Delete(const QStringList& uidls) {
+    // Once the deleter's session failed, its deletes and every later one are given here.
+    if (m_deleter && !m_deleter->Refusing()) {
+        m_deleter->Add(uidls);
+        return;
+    }
+    DeleteHere(m_deleter ? m_deleter->TakeRefused() << uidls : uidls);
+}
+
+void TReceiveFetcher::DeleteHere(const QStringList& uidls) {
     if (!uidls.isEmpty())
         m_pop.remove(uidls);
     for (qsizetype i = 0; i < uidls.size(); ++i)

@@ -9,6 +9,8 @@
 // enough for the storing side to go on meanwhile, the session is ended with QUIT and the next
 // download opens a new one, so that work overlaps the storing instead of all coming after it.
 // When the queue never fills, the session ends every `quitEvery * MaxQuitPeriods` deletes.
+// Given a deleter, the deletes go to its session instead, and this one never ends mid-way (unless
+// the deleter's session is refused: then its deletes come back here).
 #include "ReceiveQueue.h"
 #include "store/MailReaders.h"
 
@@ -16,14 +18,16 @@
 #include <thread>
 
 class Pop3Session;
+class TReceiveDeleter;
 
 class TReceiveFetcher {
 public:
     static constexpr int MaxQuitPeriods = 2;
+    static constexpr int DefaultQuitEvery = 1000;
 
     // `uidls` in the order to download, `sizes` as the server listed them (for the queue's bound).
     TReceiveFetcher(Pop3Session& pop, TReceiveQueue& queue, QStringList uidls, QHash<QString, qint64> sizes,
-                    int quitEvery = 1000);
+                    int quitEvery = DefaultQuitEvery, TReceiveDeleter* deleter = nullptr);
     // Stops the queue and waits for the thread and the readers.
     ~TReceiveFetcher();
     TReceiveFetcher(const TReceiveFetcher&) = delete;
@@ -37,12 +41,16 @@ private:
     void Run();
     void Download(int number);
     void Delete(const QStringList& uidls);
+    void DeleteHere(const QStringList& uidls);
+    // Waits for the deleter's last round; what it could not delete is deleted here.
+    void FinishDeleter();
 
     Pop3Session& m_pop;
     TReceiveQueue& m_queue;
     const QStringList m_uidls;
     const QHash<QString, qint64> m_sizes;
     const int m_quitEvery;
+    TReceiveDeleter* const m_deleter;
     int m_deletesSinceQuit = 0;
     TMailReaders m_readers;
     std::thread m_thread;

@@ -8,6 +8,7 @@
 #include "SmtpSession.h"
 #include "uDataUtilities.h"
 #include "uFilterUser.h"
+#include "ReceiveDeleter.h"
 #include "ReceiveFetcher.h"
 #include "ReceiveLimits.h"
 #include "core/KillPoint.h"
@@ -34,13 +35,16 @@ QString accountText(const QString& name, const QString& error) { return name + Q
 // Makes a session reachable by Cancel for its lifetime (declared after the session, so it goes first).
 class TSendReceiveCycle::SessionGuard {
 public:
-    SessionGuard(TSendReceiveCycle& cycle, Pop3Session* pop, SmtpSession* smtp) : m_cycle(cycle) {
-        m_cycle.Track(pop, smtp);
+    SessionGuard(TSendReceiveCycle& cycle, Pop3Session* pop, SmtpSession* smtp) : m_cycle(cycle), m_pop(pop) {
+        m_cycle.Track(pop, smtp, nullptr);
     }
-    ~SessionGuard() { m_cycle.Track(nullptr, nullptr); }
+    ~SessionGuard() { m_cycle.Track(nullptr, nullptr, nullptr); }
+    // The POP3 session's deleter (declared before the guard, so it goes after).
+    void Deleter(TReceiveDeleter* deleter) { m_cycle.Track(m_pop, nullptr, deleter); }
 
 private:
     TSendReceiveCycle& m_cycle;
+    Pop3Session* const m_pop;
 };
 
 qint64 TSendReceiveCycle::SendReceiveInterval() { return TServerDataModule().GetSendReceiveInterval(); }
@@ -87,10 +91,11 @@ bool TSendReceiveCycle::Prepare(CycleKind kind) {
     return true;
 }
 
-void TSendReceiveCycle::Track(Pop3Session* pop, SmtpSession* smtp) {
+void TSendReceiveCycle::Track(Pop3Session* pop, SmtpSession* smtp, TReceiveDeleter* deleter) {
     std::lock_guard lock(m_sessionLock);
     m_pop = pop;
     m_smtpSession = smtp;
+    m_deleter = deleter;
 }
 
 void TSendReceiveCycle::Cancel() {
@@ -100,6 +105,8 @@ void TSendReceiveCycle::Cancel() {
         m_pop->cancel();
     if (m_smtpSession)
         m_smtpSession->cancel();
+    if (m_deleter)
+        m_deleter->Cancel();
 }
 
 void TSendReceiveCycle::SendOutbox() {
@@ -201,11 +208,21 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
     Pop3Session pop(settings);
     const QString user = a.UserName;
     pop.setProgressHandler([this, user](int percent) { emit ReadProgress(user, percent); });
-    const SessionGuard guard(*this, &pop, nullptr);
+    std::optional<TReceiveDeleter> deleter;
+    SessionGuard guard(*this, &pop, nullptr);
 
     QHash<QString, qint64> sizes;
     const QStringList uidls = ListNewMessages(pop, a, dm, sizes);
-    const int stored = StoreNewMessages(pop, a, dm, uidls, sizes, leftOnServer);
+    // A long download's deletes go out on a second session, so that the server's work on them
+    // overlaps the downloads, unless the server took no second session before.
+    const QString server = QStringLiteral("%1@%2:%3").arg(a.UserName, a.Pop3).arg(a.Pop3Port);
+    if (!a.LeaveCopyOnServer && uidls.size() >= TReceiveDeleter::MinMessages && !m_oneSessionServers.contains(server)) {
+        deleter.emplace(settings);
+        guard.Deleter(&*deleter);
+    }
+    const int stored = StoreNewMessages(pop, deleter ? &*deleter : nullptr, a, dm, uidls, sizes, leftOnServer);
+    if (deleter && deleter->OneSessionServer())
+        m_oneSessionServers.insert(server);
     EndSession(pop, user, stored, anyNewMail);
 }
 
@@ -235,9 +252,9 @@ QStringList TSendReceiveCycle::ListNewMessages(Pop3Session& pop, const TPOP3Acco
     return uidls;
 }
 
-int TSendReceiveCycle::StoreNewMessages(Pop3Session& pop, const TPOP3Account& a, TServerDataModule& dm,
-                                        const QStringList& uidls, const QHash<QString, qint64>& sizes,
-                                        QStringList& leftOnServer) {
+int TSendReceiveCycle::StoreNewMessages(Pop3Session& pop, TReceiveDeleter* deleter, const TPOP3Account& a,
+                                        TServerDataModule& dm, const QStringList& uidls,
+                                        const QHash<QString, qint64>& sizes, QStringList& leftOnServer) {
     const QString& user = a.UserName;
     const int count = int(uidls.size());
     TMailFilterList rules;
@@ -245,7 +262,7 @@ int TSendReceiveCycle::StoreNewMessages(Pop3Session& pop, const TPOP3Account& a,
 
     // The next messages download while one is stored; the session is the fetcher's until Join.
     TReceiveQueue queue(QueuedBytes);
-    TReceiveFetcher fetcher(pop, queue, uidls, sizes);
+    TReceiveFetcher fetcher(pop, queue, uidls, sizes, TReceiveFetcher::DefaultQuitEvery, deleter);
     fetcher.Start();
     std::optional<MailStore::BulkWriting> bulk;
     if (const std::optional<QSqlDatabase> db = MailDatabase())

@@ -12,6 +12,7 @@
 #include "uSvrDM.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <atomic>
 #include <mutex>
@@ -19,6 +20,7 @@
 
 class Pop3Session;
 class SmtpSession;
+class TReceiveDeleter;
 
 class TSendReceiveCycle : public ISendReceiveCycle {
     Q_OBJECT
@@ -61,18 +63,22 @@ private:
     QStringList ListNewMessages(Pop3Session& pop, const TPOP3Account& a, TServerDataModule& dm,
                                 QHash<QString, qint64>& sizes);
     // Downloads and stores those messages, group by group, each deleted on the server only once
-    // stored. The number of messages newly stored.
-    int StoreNewMessages(Pop3Session& pop, const TPOP3Account& a, TServerDataModule& dm, const QStringList& uidls,
-                         const QHash<QString, qint64>& sizes, QStringList& leftOnServer);
+    // stored (given a deleter, on its session). The number of messages newly stored.
+    int StoreNewMessages(Pop3Session& pop, TReceiveDeleter* deleter, const TPOP3Account& a, TServerDataModule& dm,
+                         const QStringList& uidls, const QHash<QString, qint64>& sizes, QStringList& leftOnServer);
     // Tells of the new mail and ends the session, which carries out the deletes.
     void EndSession(Pop3Session& pop, const QString& user, int stored, bool& anyNewMail);
-    void Track(Pop3Session* pop, SmtpSession* smtp);
+    void Track(Pop3Session* pop, SmtpSession* smtp, TReceiveDeleter* deleter);
 
     SmtpPlan m_smtp;
     std::vector<Pop3Plan> m_pop3;
     TReceiveLimits m_limits;
     std::atomic_bool m_cancelled{false};
-    std::mutex m_sessionLock;  // guards the two pointers below for Cancel
+    std::mutex m_sessionLock;  // guards the three pointers below for Cancel
     Pop3Session* m_pop = nullptr;
     SmtpSession* m_smtpSession = nullptr;
+    TReceiveDeleter* m_deleter = nullptr;
+    // Servers (user@host:port) that took no second session while one was open: their deletes
+    // stay on the downloading session for as long as the program runs.
+    QSet<QString> m_oneSessionServers;
 };

@@ -109,14 +109,15 @@ QString uniqueTestName(const QString& prefix) {
            QString::number(QRandomGenerator::global()->bounded(1000000));
 }
 
-Pop3Mailbox::Pop3Mailbox() {
+Pop3Mailbox::Pop3Mailbox(Sessions sessions) {
+    const QByteArray prefix = sessions == Sessions::OneSession ? "lock" : "user";
     const TestServers& s = TestServers::get();
     QFile passwd(s.passwdFile);
     if (!passwd.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + s.passwdFile.toStdString());
     for (const QByteArray& line : passwd.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split(':');
-        if (fields.size() < 2 || !fields[0].startsWith("user"))
+        if (fields.size() < 2 || !fields[0].startsWith(prefix))
             continue;
         // The first user whose claim file this process makes is ours.
         const QByteArray claim = QFile::encodeName(s.claimDir + u'/' + QString::fromUtf8(fields[0]));

@@ -34,7 +34,10 @@ struct TestServers {
 // A POP3 user of its own, with an empty Maildir, for one test (claimed from the fixture's pool).
 class Pop3Mailbox {
 public:
-    Pop3Mailbox();
+    // `OneSession`: the server refuses a second session of this user while one is open (after
+    // waiting some ten seconds for the first to end).
+    enum class Sessions { Many, OneSession };
+    explicit Pop3Mailbox(Sessions sessions = Sessions::Many);
     QString user() const { return m_user; }
     QString password() const { return m_password; }
     // Delivers a message straight into the Maildir (as a local delivery agent would).

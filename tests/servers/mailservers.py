@@ -33,6 +33,8 @@ SMTP_PASSWORD = "Smtp-Secret-42"
 POP3_USER = "alice"
 POP3_PASSWORD = "Pop-Secret-42"
 POOL_USERS = 2000
+# Users whose server takes one session at a time (RFC 1939 lets a server lock the maildrop).
+LOCKING_USERS = 50
 APOP_USER = "oldtimer"
 APOP_PASSWORD = "Apop-Secret-42"
 
@@ -195,6 +197,9 @@ def start_in(tree, env_file):
         f.write(f"{POP3_USER}:{{PLAIN}}{POP3_PASSWORD}::::::nodelay=yes\n")
         for i in range(POOL_USERS):
             f.write(f"user{i:04d}:{{PLAIN}}Pw-{i:04d}-{secrets.token_hex(4)}::::::nodelay=yes\n")
+        for i in range(LOCKING_USERS):
+            f.write(f"lock{i:04d}:{{PLAIN}}Pw-{i:04d}-{secrets.token_hex(4)}::::::nodelay=yes "
+                    "userdb_pop3_lock_session=yes\n")
     os.makedirs(f"{tree}/claims")
     os.chmod(f"{tree}/passwd", 0o644)
 

@@ -1,6 +1,7 @@
 // Killed in the middle of a cycle and started again: every server message ends up stored exactly
 // once (or is still on the server), and every outbox message is in the outbox or the sent folder.
 #include "TempRoot.h"
+#include "ReceiveDeleter.h"
 #include "TestServers.h"
 
 #include <QProcess>
@@ -39,6 +40,14 @@ protected:
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return true;
     }
+    // An active account of the box in `store`, deleting on the server; the cycle's password argument.
+    static QStringList AddAccount(TempRoot& store, const Pop3Mailbox& box) {
+        const QString email = box.user() + QStringLiteral("@example.org");
+        store.exec(QStringLiteral("insert into POP3_Account (email, Active, pop3, UserName, Pop3Port, Pop3SSL) "
+                                  "values (?, 1, ?, ?, ?, 1)"),
+                   {email, TestServers::get().host, box.user(), TestServers::get().pop3});
+        return {QStringLiteral("pop3/%1=%2").arg(email, box.password())};
+    }
     int Folder(int type) {
         return root.scalar(QStringLiteral("select ID from Folder where FOLDER_TYPE=? order by ID"), {type}).toInt();
     }
@@ -63,7 +72,6 @@ TEST_F(CrashSafety, ReceivingKilledAnywhereLosesNothingAndStoresNothingTwice) {
                             "stored:2",     "stored:3",  "deleted:1", "deleted:3",        "before-quit"};
     for (const char* point : points) {
         TempRoot run;  // a fresh store and mailbox for each point
-        const TestServers& s = TestServers::get();
         Pop3Mailbox box;
         QStringList subjects;
         for (int i = 0; i < 3; ++i) {
@@ -71,11 +79,7 @@ TEST_F(CrashSafety, ReceivingKilledAnywhereLosesNothingAndStoresNothingTwice) {
             box.drop("From: b@example.org\r\nTo: me@example.org\r\nSubject: " + subjects.last().toUtf8() +
                      "\r\n\r\nBody.\r\n");
         }
-        const QString email = box.user() + QStringLiteral("@example.org");
-        run.exec(QStringLiteral("insert into POP3_Account (email, Active, pop3, UserName, Pop3Port, Pop3SSL) "
-                                "values (?, 1, ?, ?, ?, 1)"),
-                 {email, s.host, box.user(), s.pop3});
-        const QStringList passwords{QStringLiteral("pop3/%1=%2").arg(email, box.password())};
+        const QStringList passwords = AddAccount(run, box);
 
         EXPECT_FALSE(RunCycle(QString::fromLatin1(point), passwords)) << point << ": not killed";
         int storedOrOnServer = box.count();
@@ -91,6 +95,29 @@ TEST_F(CrashSafety, ReceivingKilledAnywhereLosesNothingAndStoresNothingTwice) {
             EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from Mail where Subject=?"), {subject}).toInt(), 1)
                 << point << " " << subject.toStdString();
         // The account keeps no copies: what the killed cycle stored but never deleted went too.
+        EXPECT_EQ(box.count(), 0) << point;
+    }
+}
+
+// A long download deletes on a second session (on its own thread): killed while that session has
+// given some deletes, or after some of its rounds took effect, nothing is lost or stored twice.
+TEST_F(CrashSafety, ALongDownloadKilledWhileItsSecondSessionDeletesLosesNothing) {
+    const int count = TReceiveDeleter::MinMessages;
+    for (const char* point : {"deleted:1", "deleted:150"}) {
+        TempRoot run;
+        Pop3Mailbox box;
+        for (int i = 0; i < count; ++i)
+            box.drop("From: b@example.org\r\nTo: me@example.org\r\nSubject: long " + QByteArray::number(i) +
+                     "\r\n\r\nBody.\r\n");
+        const QStringList passwords = AddAccount(run, box);
+        EXPECT_FALSE(RunCycle(QString::fromLatin1(point), passwords)) << point << ": not killed";
+        const int stored = run.scalar(QStringLiteral("select count(*) from Mail")).toInt();
+        EXPECT_EQ(run.scalar(QStringLiteral("select count(distinct Subject) from Mail")).toInt(), stored) << point;
+        EXPECT_GE(stored + box.count(), count) << point << ": a message was lost";
+
+        EXPECT_TRUE(RunCycle({}, passwords)) << point;
+        EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from Mail")).toInt(), count) << point;
+        EXPECT_EQ(run.scalar(QStringLiteral("select count(distinct Subject) from Mail")).toInt(), count) << point;
         EXPECT_EQ(box.count(), 0) << point;
     }
 }
