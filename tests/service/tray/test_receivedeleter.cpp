@@ -9,6 +9,14 @@
 
 namespace {
 
+// The server's login lines for the box once there are at least `least` (its log is written apart
+// from its answers), or after five seconds.
+QStringList LoginsOnceThereAre(const Pop3Mailbox& box, int least) {
+    QStringList logins;
+    (void)QTest::qWaitFor([&] { return (logins = box.loginLines()).size() >= least; }, 5000);
+    return logins;
+}
+
 QStringList ListedUidls(Pop3Session& pop, QHash<QString, qint64>& sizes) {
     QStringList uidls;
     for (const Pop3Message& m : pop.messages()) {
@@ -52,7 +60,7 @@ TEST_F(SendReceiveCycle, DeletesGoOutOnASecondSessionWhileDownloadsGoOn) {
     EXPECT_EQ(pop.reconnects(), 0) << "the downloading session was ended mid-way";
     EXPECT_EQ(box.count(), 0) << "every delete carried out before the downloading session ended";
     pop.quit();
-    EXPECT_GE(box.loginLines().size(), 3);  // the downloading session and at least two rounds
+    EXPECT_GE(LoginsOnceThereAre(box, 3).size(), 3);  // the downloading session and at least two rounds
 }
 
 // A long cycle: every message stored once and deleted, through the second session.
@@ -68,7 +76,7 @@ TEST_F(SendReceiveCycle, ALongDownloadIsStoredOnceAndDeletedThroughASecondSessio
     EXPECT_EQ(root.scalar(QStringLiteral("select count(distinct Subject) from Mail")).toInt(), count);
     EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from Mail")).toInt(), count);
     EXPECT_EQ(box.count(), 0);
-    EXPECT_GE(box.loginLines().size(), 2);
+    EXPECT_GE(LoginsOnceThereAre(box, 2).size(), 2);
 }
 
 // The server refuses the second session (after waiting for the first to end): the deletes go out
@@ -94,9 +102,7 @@ TEST_F(SendReceiveCycle, AServerThatTakesOneSessionGetsTheDeletesOnTheDownloadin
     }
     EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from Mail")).toInt(), 2 * count);
     // The first cycle's two logins (the second refused), the second cycle's one.
-    QStringList logins;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (logins = box.loginLines()).size() >= 3; }, 5000));
-    EXPECT_EQ(logins.size(), 3);
+    EXPECT_EQ(LoginsOnceThereAre(box, 3).size(), 3);
 }
 
 }  // namespace
