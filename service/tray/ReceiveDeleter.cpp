@@ -82,10 +82,16 @@ void TReceiveDeleter::Run() {
         }
         m_pop.quit();  // a session opened for a round that never came
     } catch (const ProtocolError& e) {
-        // Refused, lost or cancelled: what this session was given goes back to the caller.
-        const std::lock_guard lock(m_lock);
-        m_failed = true;
-        m_cancelled = e.kind() == ProtocolError::Cancelled;
-        m_refused << round << std::exchange(m_pending, {});
+        Fail(round, e.kind() == ProtocolError::Cancelled);
+    } catch (...) {
+        Fail(round, false);
     }
+}
+
+void TReceiveDeleter::Fail(const QStringList& round, bool cancelled) {
+    // Refused, lost or cancelled: what this session was given goes back to the caller.
+    const std::lock_guard lock(m_lock);
+    m_failed = true;
+    m_cancelled = cancelled;
+    m_refused << round << std::exchange(m_pending, {});
 }

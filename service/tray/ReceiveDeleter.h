@@ -55,6 +55,8 @@ private:
     // Waits for the next round's deletes: none once finished and all went out.
     QStringList NextRound();
     bool Finished() const;
+    // The session is given up: the round's deletes and those pending go back to the caller.
+    void Fail(const QStringList& round, bool cancelled);
 
     Pop3Session m_pop;
     const int m_minRound;
