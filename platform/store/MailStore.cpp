@@ -3,6 +3,7 @@
 #include "core/CaseMap.h"
 #include "core/NuvixError.h"
 #include "TextSignature.h"
+#include "store/GatheredLogWrites.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+#include <QUrl>
 
 #include <chrono>
 #include <memory>
@@ -140,9 +142,12 @@ QString connectionName() {
 QSqlDatabase connection(const QString& storeDir) {
     const QString name = connectionName();
     const QString file = databaseFile(storeDir);
+    // The file opened through the store's own layer, which gathers the log's writes.
+    const QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(file, "/")) +
+                        QStringLiteral("?vfs=") + QString::fromLatin1(GatheredLogWrites());
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.databaseName() == file && db.isOpen())
+        if (db.databaseName() == uri && db.isOpen())
             return db;
         db.close();
         db = QSqlDatabase();
@@ -151,8 +156,8 @@ QSqlDatabase connection(const QString& storeDir) {
     if (!QFile::exists(file))
         throw StoreError(QStringLiteral("The mail store \"%1\" does not exist").arg(file));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    db.setDatabaseName(uri);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(BusyTimeoutMs));
     if (!db.open()) {
         const QString why = db.lastError().text();
         db = QSqlDatabase();
