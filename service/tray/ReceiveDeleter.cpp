@@ -6,10 +6,7 @@
 TReceiveDeleter::TReceiveDeleter(const MailServerSettings& settings, int minRound)
     : m_pop(settings), m_minRound(minRound) {}
 
-TReceiveDeleter::~TReceiveDeleter() {
-    Finish();
-    Join();
-}
+TReceiveDeleter::~TReceiveDeleter() { Finish(); }
 
 void TReceiveDeleter::Add(const QStringList& uidls) {
     if (uidls.isEmpty())
@@ -29,9 +26,6 @@ void TReceiveDeleter::Finish() {
         m_finished = true;
     }
     m_changed.notify_all();
-}
-
-void TReceiveDeleter::Join() {
     if (m_thread.joinable())
         m_thread.join();
 }

@@ -29,17 +29,16 @@ public:
 
     // A round waits for at least `minRound` deletes, except the last one.
     explicit TReceiveDeleter(const MailServerSettings& settings, int minRound = MinRound);
-    // Finish and Join.
+    // Finish.
     ~TReceiveDeleter();
     TReceiveDeleter(const TReceiveDeleter&) = delete;
     TReceiveDeleter& operator=(const TReceiveDeleter&) = delete;
 
     // Messages stored with their UIDL, to be deleted. The thread starts with the first ones.
     void Add(const QStringList& uidls);
-    // No more deletes: the last round goes out now.
+    // No more deletes: the last round goes out now; waits until every delete handed in was
+    // carried out or refused.
     void Finish();
-    // Waits until every delete handed in was carried out or refused.
-    void Join();
     // Whether this session failed: the caller's session gives the deletes from now on.
     bool Refusing() const;
     // The deletes this session could not carry out, each handed out once.

@@ -51,10 +51,8 @@ void TReceiveFetcher::Run() {
         // is still stored; the deletes not issued are done by the next cycle. What the deleter
         // was handed goes out still, unless the cycle was cancelled.
         m_queue.Finish(std::current_exception());
-        if (m_deleter) {
+        if (m_deleter)
             m_deleter->Finish();
-            m_deleter->Join();
-        }
     }
 }
 
@@ -62,7 +60,6 @@ void TReceiveFetcher::FinishDeleter() {
     if (!m_deleter)
         return;
     m_deleter->Finish();
-    m_deleter->Join();
     DeleteHere(m_deleter->TakeRefused());
 }
 
