@@ -49,6 +49,15 @@ protected:
         settings.ssl = true;
         return settings;
     }
+    // The UIDLs the session lists, in order; their sizes go to `sizes`.
+    static QStringList ListedUidls(Pop3Session& pop, QHash<QString, qint64>& sizes) {
+        QStringList uidls;
+        for (const Pop3Message& m : pop.messages()) {
+            uidls << m.uidl;
+            sizes.insert(m.uidl, m.size);
+        }
+        return uidls;
+    }
     // The default SMTP account, logging in over STARTTLS, its password still in the column.
     void AddSmtp() {
         const TestServers& s = TestServers::get();

@@ -17,15 +17,6 @@ QStringList LoginsOnceThereAre(const Pop3Mailbox& box, int least) {
     return logins;
 }
 
-QStringList ListedUidls(Pop3Session& pop, QHash<QString, qint64>& sizes) {
-    QStringList uidls;
-    for (const Pop3Message& m : pop.messages()) {
-        uidls << m.uidl;
-        sizes.insert(m.uidl, m.size);
-    }
-    return uidls;
-}
-
 // The deletes of committed messages take effect while later messages still download, and the
 // downloading session is never ended for them.
 TEST_F(SendReceiveCycle, DeletesGoOutOnASecondSessionWhileDownloadsGoOn) {

@@ -175,12 +175,8 @@ TEST_F(SendReceiveCycle, DeletesAreCarriedOutInStepsWhileStoringGoesOn) {
     for (int i = 0; i < count; ++i)
         box.drop(Message(QStringLiteral("step %1").arg(i)));
     Pop3Session pop(SessionSettings(box));
-    QStringList uidls;
     QHash<QString, qint64> sizes;
-    for (const Pop3Message& m : pop.messages()) {
-        uidls << m.uidl;
-        sizes.insert(m.uidl, m.size);
-    }
+    const QStringList uidls = ListedUidls(pop, sizes);
     ASSERT_EQ(uidls.size(), count);
     TReceiveQueue queue(1);  // a message queued fills it: the storing side always has one to go
     {
