@@ -2,6 +2,7 @@
 // their own: everything committed is there for other connections, the log stays within its
 // bound, a reader that holds an old snapshot neither blocks the writer nor sees a torn state,
 // and the connection gets its own settings back.
+#include "PlainStoreConnection.h"
 #include "TempRoot.h"
 #include "store/BulkWriting.h"
 #include "store/MailStore.h"
@@ -27,25 +28,6 @@ void writeBlobs(const QSqlDatabase& db, int count, int perTransaction) {
     }
 }
 
-// A connection of its own, as another program has.
-struct OtherConnection {
-    sqlite3* h = nullptr;
-    explicit OtherConnection(const QString& storeDir) {
-        sqlite3_open_v2(QFile::encodeName(MailStore::databaseFile(storeDir)).constData(), &h, SQLITE_OPEN_READWRITE,
-                        nullptr);
-        sqlite3_busy_timeout(h, 10000);
-    }
-    ~OtherConnection() { sqlite3_close(h); }
-    qint64 value(const char* sql) const {
-        sqlite3_stmt* st = nullptr;
-        qint64 v = -1;
-        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            v = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        return v;
-    }
-};
-
 qint64 pragma(const QSqlDatabase& db, const QString& name) {
     QSqlQuery q = MailStore::run(db, QStringLiteral("PRAGMA ") + name);
     return q.next() ? q.value(0).toLongLong() : -1;
@@ -65,7 +47,7 @@ TEST(BulkWriting, CommittedWritesAreThereAndTheLogStaysBounded) {
         EXPECT_EQ(pragma(db, "cache_size"), MailStore::BulkWriting::CachePages);
         // 40 MB in transactions of 512 KB: ten times the bound.
         writeBlobs(db, 80, 8);
-        OtherConnection other(root.storeDir());
+        PlainStoreConnection other(root.storeDir());
         EXPECT_EQ(other.value("select count(*) from Attachements"), 640);
         // Beyond the bound a commit waits for a checkpoint that saw it, so the log is started
         // over well before it holds everything written.
@@ -80,7 +62,7 @@ TEST(BulkWriting, CommittedWritesAreThereAndTheLogStaysBounded) {
 TEST(BulkWriting, AReaderOnAnOldSnapshotNeitherBlocksNorSeesHalfAWrite) {
     TempRoot root;
     const QSqlDatabase db = root.db();
-    OtherConnection reader(root.storeDir());
+    PlainStoreConnection reader(root.storeDir());
     MailStore::BulkWriting bulk(db, LogLimit);
     writeBlobs(db, 2, 8);
     // The reader's snapshot keeps the checkpoints from copying past it: the log grows beyond

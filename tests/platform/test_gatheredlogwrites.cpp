@@ -2,6 +2,7 @@
 // commit is exactly what other connections (another program, the engine's own layer) read, a
 // transaction that spills pages to the log and reads them back, rewrites them or rolls back loses
 // or shows nothing it should not, and a log started again from its beginning stays whole.
+#include "PlainStoreConnection.h"
 #include "TempRoot.h"
 #include "store/GatheredLogWrites.h"
 #include "store/MailStore.h"
@@ -11,25 +12,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// A connection through the engine's own layer, as another program without ours would have.
-struct PlainConnection {
-    sqlite3* h = nullptr;
-    explicit PlainConnection(const QString& storeDir) {
-        sqlite3_open_v2(QFile::encodeName(MailStore::databaseFile(storeDir)).constData(), &h, SQLITE_OPEN_READWRITE,
-                        nullptr);
-        sqlite3_busy_timeout(h, 10000);
-    }
-    ~PlainConnection() { sqlite3_close(h); }
-    QString text(const char* sql) const {
-        sqlite3_stmt* st = nullptr;
-        QString v;
-        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        return v;
-    }
-};
 
 // Rows of 64 KB blobs, each filled with one letter: how many, their bytes, their letters, and
 // the bytes that are not their letter.
@@ -62,7 +44,7 @@ TEST(GatheredLogWrites, OtherConnectionsReadExactlyWhatCommitted) {
     sqlite3_file_control(MailStore::nativeHandle(db), "main", SQLITE_FCNTL_VFS_POINTER, &vfs);
     ASSERT_TRUE(vfs);
     EXPECT_STREQ(vfs->zName, MailStore::GatheredLogWrites());
-    PlainConnection other(root.storeDir());
+    PlainStoreConnection other(root.storeDir());
     // A cache of 50 pages: the transaction's pages go to the log long before its commit and are
     // read back from there; rewriting them writes frames again in place.
     MailStore::run(db, QStringLiteral("PRAGMA cache_size=50"));
