@@ -1,9 +1,10 @@
 #include "BenchRules.h"
 
+#include "MailTextIndex.h"
 #include "store/MailStore.h"
+#include "uDataUtilities.h"
 
 #include <algorithm>
-#include "uDataUtilities.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ void GrowStore(int rows) {
                                           "select g.new, FileName, Size, x'00' from grow g join Mail m on m.ID = g.oldId "
                                           "join Attachements a on a.UID = m.UID"));
     }
+    // The full blocks turned, as storing them one by one would have left them: else the first
+    // timed message to fill a block would turn every block of the copies at once.
+    MailTextIndex::SealFullBlocks(db);
     t.commit();
     // Fold the grown rows into the database file now, so the timed run pays no checkpoint of them.
     MailStore::run(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
