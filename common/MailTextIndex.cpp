@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <set>
 
 namespace MailTextIndex {
@@ -48,13 +47,13 @@ void SealBlock(const QSqlDatabase& db, qint64 block) {
     // A block sealed before (a message of it changed since) keeps its old bits too: they only let
     // through a message more, which the search's own test then drops.
     QSqlQuery upsert = MailStore::prepare(
-        db, QStringLiteral("insert into MailTextSlice (Bit, Block, Ids) values (?, ?, ?) on conflict (Bit, Block) "
+        db, QStringLiteral("insert into MailTextSlice (Block, Bit, Ids) values (?, ?, ?) on conflict (Block, Bit) "
                            "do update set Ids = text_slice_or(Ids, excluded.Ids)"));
     for (int bit = 0; bit < SignatureBits; ++bit) {
         if (slices[size_t(bit)].isEmpty())
             continue;
-        upsert.bindValue(0, bit);
-        upsert.bindValue(1, block);
+        upsert.bindValue(0, block);
+        upsert.bindValue(1, bit);
         upsert.bindValue(2, slices[size_t(bit)]);
         MailStore::exec(upsert);
     }
@@ -64,38 +63,44 @@ void SealBlock(const QSqlDatabase& db, qint64 block) {
 }
 
 // The messages of the sealed blocks (but those in `skip`) that have every bit of the pattern's
-// signature.
+// signature. The slices are kept by block, so each block's few slices are read where they lie,
+// and a block is left as soon as none of its messages passes.
 void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, const std::set<qint64>& skip,
                       std::vector<qint64>& ids) {
-    std::map<qint64, QByteArray> blocks;  // block -> the bits of its messages that passed so far
-    QSqlQuery slices = MailStore::prepare(db, QStringLiteral("select Block, Ids from MailTextSlice where Bit = ?"));
-    for (size_t i = 0; i < bits.size(); ++i) {
-        slices.bindValue(0, bits[i]);
-        MailStore::exec(slices);
-        std::map<qint64, QByteArray> passed;
-        while (slices.next()) {
-            const qint64 block = slices.value(0).toLongLong();
-            if (skip.count(block))
-                continue;
-            QByteArray slice = slices.value(1).toByteArray();
-            if (i > 0) {
-                const auto before = blocks.find(block);
-                if (before == blocks.end())
-                    continue;
-                const QByteArray& had = before->second;
-                for (qsizetype k = 0; k < slice.size(); ++k)
-                    slice[k] = char(uchar(slice[k]) & (k < had.size() ? uchar(had[k]) : 0));
-            }
-            passed.emplace(block, std::move(slice));
-        }
-        slices.finish();
-        blocks = std::move(passed);
-        if (blocks.empty())
+    if (bits.empty())
+        return;
+    QSqlQuery next = MailStore::prepare(
+        db, QStringLiteral("select Block from MailTextSlice where Block > ? order by Block limit 1"));
+    QSqlQuery slice = MailStore::prepare(db, QStringLiteral("select Ids from MailTextSlice where Block = ? and Bit = ?"));
+    for (qint64 block = -1;;) {
+        next.bindValue(0, block);
+        MailStore::exec(next);
+        if (!next.next())
             return;
-    }
-    for (const auto& [block, slice] : blocks)
-        for (const int offset : SetBits(slice))
+        block = next.value(0).toLongLong();
+        next.finish();
+        if (skip.count(block))
+            continue;
+        QByteArray passed;  // the messages of the block that had every bit so far
+        for (size_t i = 0; i < bits.size(); ++i) {
+            slice.bindValue(0, block);
+            slice.bindValue(1, bits[i]);
+            MailStore::exec(slice);
+            const QByteArray have = slice.next() ? slice.value(0).toByteArray() : QByteArray();
+            slice.finish();
+            if (i == 0) {
+                passed = have;
+            } else {
+                passed.truncate(std::min(passed.size(), have.size()));
+                for (qsizetype k = 0; k < passed.size(); ++k)
+                    passed[k] = char(uchar(passed[k]) & uchar(have[k]));
+            }
+            if (std::all_of(passed.cbegin(), passed.cend(), [](char c) { return c == 0; }))
+                break;
+        }
+        for (const int offset : SetBits(passed))
             ids.push_back(block * BlockMessages + offset);
+    }
 }
 
 // The messages of the sealed blocks (but those in `skip`) and of the unturned rows whose

@@ -8,6 +8,7 @@
 #include "store/TextSignature.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -204,6 +205,90 @@ TEST(SearchCopies, AVersionThreeStoreGetsThemWhenSetUpAgain) {
         EXPECT_FALSE(found.all);
         EXPECT_EQ(found.sure, std::vector<qint64>({1}));
         EXPECT_EQ(found.tested, std::vector<qint64>({MailTextIndex::BlockMessages + 6}));
+    }
+    MailStore::closeConnection();
+}
+
+namespace {
+
+// The IDs a search is sure of, then -1, then those it tests, for a pattern.
+std::vector<qint64> IdsOfTexts(const QSqlDatabase& db, const QString& pattern) {
+    const MailTextIndex::TextCandidates found = MailTextIndex::Candidates(db, {pattern});
+    std::vector<qint64> ids = found.sure;
+    ids.push_back(-1);
+    ids.insert(ids.end(), found.tested.begin(), found.tested.end());
+    return ids;
+}
+
+bool Includes(const std::vector<qint64>& ids, qint64 id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+void AddAt(const QSqlDatabase& db, qint64 id, const QString& text) {
+    MailStore::run(db, "update sqlite_sequence set seq = ? where name = 'Mail'", {id - 1});
+    MailStore::run(db, "insert into Mail (ID_Folder, FilterMsg) values (2, ?)", {text});
+}
+
+int Count(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q = MailStore::run(db, sql);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+}  // namespace
+
+// A store of version 6 keeps its slices by bit first; set up again, it keeps them by block first,
+// every slice and every answer as it was, and the blocks turned after go into the new layout.
+TEST(TextSignature, AVersionSixStoreGetsItsSlicesKeptByBlock) {
+    TempRoot env(false);
+    const QString dir = env.dir() + QStringLiteral("/old");
+    ASSERT_TRUE(MailStore::createOrUpgrade(dir, MailSchema::Scripts().mid(0, 6)));
+    const qint64 block = MailTextIndex::BlockMessages;
+    const QStringList patterns = {"%FOX%", "%N FOX%", "%BROWN COW%", "%X AND H%", "%ZEBRA%"};
+    std::vector<std::vector<qint64>> before;
+    int slices = 0;
+    {
+        QSqlDatabase db = MailStore::connection(dir);
+        ASSERT_EQ(MailStore::schemaVersion(db), 6);
+        AddAt(db, 1, "a brown cow");
+        AddAt(db, 2, "sun fox");
+        AddAt(db, block + 11, "no such animal");
+        AddAt(db, 2 * block + 11, "fox and hen");
+        AddAt(db, 3 * block + 4, "open block fox");
+        MailTextIndex::SealFullBlocks(db);
+        EXPECT_EQ(Count(db, "select count(distinct Block) from MailTextSlice"), 3);
+        slices = Count(db, "select count(*) from MailTextSlice");
+        for (const QString& pattern : patterns)
+            before.push_back(IdsOfTexts(db, pattern));
+    }
+    MailStore::closeConnection();
+
+    EXPECT_FALSE(MailSchema::CreateOrUpgrade(dir));
+    {
+        QSqlDatabase db = MailStore::connection(dir);
+        EXPECT_EQ(MailStore::schemaVersion(db), MailSchema::Version);
+        QSqlQuery key = MailStore::run(db, "select group_concat(name, ',') from pragma_index_info("
+                                           "(select name from pragma_index_list('MailTextSlice') where origin = 'pk'))");
+        ASSERT_TRUE(key.next());
+        EXPECT_EQ(key.value(0).toString(), "Block,Bit");
+        key.finish();
+        EXPECT_EQ(Count(db, "select count(*) from MailTextSlice"), slices);
+        for (int i = 0; i < patterns.size(); ++i)
+            EXPECT_EQ(IdsOfTexts(db, patterns[i]), before[size_t(i)]) << patterns[i].toStdString();
+        // A turned block lets through only its messages that have every bit of the pattern.
+        const std::vector<qint64> fox = MailTextIndex::Candidates(db, {"%N FOX%"}).tested;
+        EXPECT_TRUE(Includes(fox, 2));
+        for (const qint64 other : {qint64(1), block + 11, 2 * block + 11})
+            EXPECT_FALSE(Includes(fox, other)) << other;
+        // Each of the two first messages has some of these trigrams, neither has all.
+        const std::vector<qint64> mixed = MailTextIndex::Candidates(db, {"%BROWN FOX%"}).tested;
+        EXPECT_FALSE(Includes(mixed, 1));
+        EXPECT_FALSE(Includes(mixed, 2));
+
+        // The open block fills and is turned on the new layout.
+        AddAt(db, 4 * block + 1, "late");
+        MailTextIndex::SealFullBlocks(db);
+        EXPECT_GT(Count(db, "select count(*) from MailTextSlice where Block = 3"), 0);
+        const std::vector<qint64> open = MailTextIndex::Candidates(db, {"%OPEN BLOCK FOX%"}).tested;
+        EXPECT_TRUE(Includes(open, 3 * block + 4));
+        EXPECT_FALSE(Includes(open, 2));
     }
     MailStore::closeConnection();
 }
