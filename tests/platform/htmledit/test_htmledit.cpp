@@ -251,7 +251,8 @@ TEST(HtmlEditor, TheDocumentAsTextAndTheDirtyFlag) {
     EXPECT_TRUE(e.editor.isDirty());
     ASSERT_TRUE(EditorProbe::caretIn(e.editor, QStringLiteral("x"), 1));
     EditorProbe::type(e.editor, QStringLiteral("\ny"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eval(e.editor, QStringLiteral("document.querySelectorAll('li').length")).toInt() == 2; },
+    // Every key typed has landed before the caret moves, or a late one would follow it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eval(e.editor, QStringLiteral("[...document.querySelectorAll('li')].map(li => li.textContent).join()")).toString() == "x,y"; },
                                 20000))
         << e.editor.bodyHtml().toStdString();
 
@@ -259,6 +260,8 @@ TEST(HtmlEditor, TheDocumentAsTextAndTheDirtyFlag) {
     e.editor.caretToStart();
     EditorProbe::eval(e.editor, QStringLiteral("true"));
     EditorProbe::type(e.editor, QStringLiteral("S"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return e.editor.bodyText().trimmed().startsWith('S'); }, 20000))
+        << e.editor.bodyHtml().toStdString();
     e.editor.caretToEnd();
     EditorProbe::eval(e.editor, QStringLiteral("true"));
     EditorProbe::type(e.editor, QStringLiteral("E"));
