@@ -71,7 +71,13 @@ void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, cons
         return;
     QSqlQuery next = MailStore::prepare(
         db, QStringLiteral("select Block from MailTextSlice where Block > ? order by Block limit 1"));
-    QSqlQuery slice = MailStore::prepare(db, QStringLiteral("select Ids from MailTextSlice where Block = ? and Bit = ?"));
+    // A block's slices of these bits in one statement: the engine seeks each bit in the block.
+    QSqlQuery slices = MailStore::prepare(
+        db, QStringLiteral("select Bit, Ids from MailTextSlice where Block = ? and Bit in (select value from json_each(?))"));
+    QString list;
+    for (const int bit : bits)
+        list += (list.isEmpty() ? QStringLiteral("[") : QStringLiteral(",")) + QString::number(bit);
+    list += QLatin1Char(']');
     for (qint64 block = -1;;) {
         next.bindValue(0, block);
         MailStore::exec(next);
@@ -81,23 +87,24 @@ void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, cons
         next.finish();
         if (skip.count(block))
             continue;
+        slices.bindValue(0, block);
+        slices.bindValue(1, list);
+        MailStore::exec(slices);
         QByteArray passed;  // the messages of the block that had every bit so far
-        for (size_t i = 0; i < bits.size(); ++i) {
-            slice.bindValue(0, block);
-            slice.bindValue(1, bits[i]);
-            MailStore::exec(slice);
-            const QByteArray have = slice.next() ? slice.value(0).toByteArray() : QByteArray();
-            slice.finish();
-            if (i == 0) {
+        size_t found = 0;
+        while (slices.next()) {
+            const QByteArray have = slices.value(1).toByteArray();
+            if (found++ == 0) {
                 passed = have;
             } else {
                 passed.truncate(std::min(passed.size(), have.size()));
                 for (qsizetype k = 0; k < passed.size(); ++k)
                     passed[k] = char(uchar(passed[k]) & uchar(have[k]));
             }
-            if (std::all_of(passed.cbegin(), passed.cend(), [](char c) { return c == 0; }))
-                break;
         }
+        slices.finish();
+        if (found < bits.size())  // a bit no message of the block has
+            continue;
         for (const int offset : SetBits(passed))
             ids.push_back(block * BlockMessages + offset);
     }
