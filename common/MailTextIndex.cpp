@@ -63,8 +63,8 @@ void SealBlock(const QSqlDatabase& db, qint64 block) {
 }
 
 // The messages of the sealed blocks (but those in `skip`) that have every bit of the pattern's
-// signature. The slices are kept by block, so each block's few slices are read where they lie,
-// and a block is left as soon as none of its messages passes.
+// signature. The slices are kept by block, so each block's slices of these bits are read where
+// they lie, and a block that lacks one of them is passed over.
 void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, const std::set<qint64>& skip,
                       std::vector<qint64>& ids) {
     if (bits.empty())
@@ -74,10 +74,10 @@ void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, cons
     // A block's slices of these bits in one statement: the engine seeks each bit in the block.
     QSqlQuery slices = MailStore::prepare(
         db, QStringLiteral("select Bit, Ids from MailTextSlice where Block = ? and Bit in (select value from json_each(?))"));
-    QString list;
+    QStringList numbers;
     for (const int bit : bits)
-        list += (list.isEmpty() ? QStringLiteral("[") : QStringLiteral(",")) + QString::number(bit);
-    list += QLatin1Char(']');
+        numbers << QString::number(bit);
+    const QString list = QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']');
     for (qint64 block = -1;;) {
         next.bindValue(0, block);
         MailStore::exec(next);
