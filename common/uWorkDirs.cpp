@@ -1,12 +1,17 @@
 #include "uWorkDirs.h"
 
+#include "core/Clock.h"
 #include "settings/Registry.h"
 #include "uRegUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUuid>
+
+#include <algorithm>
+#include <mutex>
 
 #include <cerrno>
 #include <cstring>
@@ -61,7 +66,34 @@ void deleteEntries(int dirFd) {
 
 }  // namespace
 
-QString NewGuidString() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+// Time-ordered (a version 7 UUID: milliseconds, then a counter, then 62 random bits), so that the
+// GUIDs a program makes one after another sort in that order: the rows keyed by them are added at
+// the end of their index instead of on a random page of it, which a large store has to read first.
+QString NewGuidString() {
+    static std::mutex mutex;
+    static quint64 lastMs = 0;
+    static quint32 counter = 0;
+    quint64 ms = quint64(std::max<qint64>(0, Clock::now().toMSecsSinceEpoch()));
+    quint32 count = 0;
+    {
+        const std::lock_guard lock(mutex);
+        if (ms > lastMs) {
+            lastMs = ms;
+            counter = 0;
+        } else if (++counter > 0xfff) {  // the same millisecond (or a clock set back): still later
+            ++lastMs;
+            counter = 0;
+        }
+        ms = lastMs;
+        count = counter;
+    }
+    QRandomGenerator* random = QRandomGenerator::system();
+    const quint64 low = (random->generate64() & 0x3fffffffffffffffULL) | 0x8000000000000000ULL;  // variant 10
+    const QUuid uuid(quint32(ms >> 16), quint16(ms & 0xffff), quint16(0x7000 | count), uchar(low >> 56),
+                     uchar(low >> 48), uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16),
+                     uchar(low >> 8), uchar(low));
+    return uuid.toString(QUuid::WithBraces).toUpper();
+}
 
 QString CreateWorkSubdirectory() {
     const QString base = workDirSetting();

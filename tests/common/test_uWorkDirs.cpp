@@ -1,11 +1,13 @@
 #include "TempRoot.h"
 #include "settings/Registry.h"
+#include "core/Clock.h"
 #include "uWorkDirs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -28,6 +30,33 @@ TEST(WorkDirs, GuidNamesArePrivateDirectories) {
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(dir).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Rows keyed by GUIDs are added where the last one went: the GUIDs sort in the order they were
+// made, also many within one millisecond and when the clock stands still or goes back.
+TEST(WorkDirs, GuidsSortInTheOrderTheyWereMade) {
+    struct FixedClock : IClock {
+        QDateTime at;
+        QDateTime now() const override { return at; }
+    };
+    const auto clock = std::make_shared<FixedClock>();
+    clock->at = QDateTime::currentDateTimeUtc().addDays(1);
+    Clock::install(clock);
+    const QRegularExpression form("^\\{[0-9A-F]{8}-[0-9A-F]{4}-7[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}$");
+    QString previous;
+    QSet<QString> tails;
+    for (int i = 0; i < 10000; ++i) {  // more than fit one millisecond's counter
+        if (i == 6000)
+            clock->at = clock->at.addSecs(-3600);
+        const QString guid = NewGuidString();
+        ASSERT_TRUE(form.match(guid).hasMatch()) << guid.toStdString();
+        ASSERT_LT(previous, guid) << i;
+        previous = guid;
+        tails.insert(guid.right(13));
+    }
+    Clock::install(nullptr);
+    EXPECT_EQ(tails.size(), 10000);  // the random part differs every time
+    EXPECT_LT(previous, NewGuidString());  // the real clock, a day earlier: still later
 }
 
 TEST(WorkDirs, MissingWorkDirDiffersBetweenTheTwoVariants) {
