@@ -28,38 +28,61 @@ std::vector<int> SetBits(const QByteArray& bits) {
     return set;
 }
 
-void SealBlock(const QSqlDatabase& db, qint64 block) {
-    const qint64 first = block * BlockMessages;
-    std::vector<QByteArray> slices(SignatureBits);
-    QSqlQuery rows = MailStore::run(db, QStringLiteral("select ID, Sig from MailTextSig where ID >= ? and ID < ?"),
+// The slices and signature hashes of a block as its signature rows hold them now; only the
+// hashes when `slices` is false.
+void ReadSignatures(const QSqlDatabase& db, PreparedTurn& turn, bool slices) {
+    const qint64 first = turn.block * BlockMessages;
+    turn.signatures.clear();
+    turn.slices.assign(slices ? SignatureBits : 0, QByteArray());
+    QSqlQuery rows = MailStore::run(db, QStringLiteral("select ID, Sig from MailTextSig where ID >= ? and ID < ? order by ID"),
                                     {first, first + BlockMessages});
     while (rows.next()) {
-        const int offset = int(rows.value(0).toLongLong() - first);
+        const qint64 id = rows.value(0).toLongLong();
+        const int offset = int(id - first);
         const QByteArray sig = rows.value(1).toByteArray();
+        turn.signatures.emplace_back(id, qHash(sig));
+        if (!slices)
+            continue;
         for (const int bit : SetBits(sig.left(TextSignature::Bytes))) {
-            QByteArray& slice = slices[size_t(bit)];
+            QByteArray& slice = turn.slices[size_t(bit)];
             if (slice.isEmpty())
                 slice = QByteArray(SliceBytes, '\0');
             slice[offset / 8] = char(uchar(slice[offset / 8]) | (1 << (offset % 8)));
         }
     }
-    rows.finish();
+}
+
+void WriteTurn(const QSqlDatabase& db, const PreparedTurn& turn) {
+    const qint64 first = turn.block * BlockMessages;
     // A block sealed before (a message of it changed since) keeps its old bits too: they only let
     // through a message more, which the search's own test then drops.
     QSqlQuery upsert = MailStore::prepare(
         db, QStringLiteral("insert into MailTextSlice (Block, Bit, Ids) values (?, ?, ?) on conflict (Block, Bit) "
                            "do update set Ids = text_slice_or(Ids, excluded.Ids)"));
     for (int bit = 0; bit < SignatureBits; ++bit) {
-        if (slices[size_t(bit)].isEmpty())
+        if (turn.slices[size_t(bit)].isEmpty())
             continue;
-        upsert.bindValue(0, block);
+        upsert.bindValue(0, turn.block);
         upsert.bindValue(1, bit);
-        upsert.bindValue(2, slices[size_t(bit)]);
+        upsert.bindValue(2, turn.slices[size_t(bit)]);
         MailStore::exec(upsert);
     }
     MailStore::run(db, QStringLiteral("delete from MailTextSig where ID >= ? and ID < ?"), {first, first + BlockMessages});
-    if (MailSchema::HasTextWords(db))
-        MailTextWords::Build(db, block);
+    if (turn.words)
+        MailTextWords::Write(db, turn.block, *turn.words);
+}
+
+void SealBlock(const QSqlDatabase& db, qint64 block) { WriteTurn(db, PrepareTurn(db, block)); }
+
+// The block the next message goes into (every block below it is full); none on a store without
+// the slices or before its first message.
+std::optional<qint64> OpenBlock(const QSqlDatabase& db) {
+    if (!MailSchema::HasSearchText(db))
+        return std::nullopt;
+    QSqlQuery last = MailStore::run(db, QStringLiteral("select seq from sqlite_sequence where name = 'Mail'"));
+    if (!last.next())
+        return std::nullopt;
+    return (last.value(0).toLongLong() + 1) / BlockMessages;
 }
 
 // The messages of the sealed blocks (but those in `skip`) that have every bit of the pattern's
@@ -124,24 +147,52 @@ void AddSignatureCandidates(const QSqlDatabase& db, const QByteArray& signature,
 }  // namespace
 
 void SealFullBlocks(const QSqlDatabase& db) {
-    if (!MailSchema::HasSearchText(db))
+    const std::optional<qint64> open = OpenBlock(db);
+    if (!open)
         return;
-    QSqlQuery last = MailStore::run(db, QStringLiteral("select seq from sqlite_sequence where name = 'Mail'"));
-    if (!last.next())
-        return;
-    // The first ID of the block the next message goes into: every block below it is full.
-    const qint64 open = (last.value(0).toLongLong() + 1) / BlockMessages * BlockMessages;
-    last.finish();
-    for (;;) {
-        QSqlQuery first = MailStore::run(db, QStringLiteral("select min(ID) from MailTextSig where ID < ?"), {open});
-        if (!first.next() || first.value(0).isNull())
-            break;
-        const qint64 block = first.value(0).toLongLong() / BlockMessages;
-        first.finish();
+    for (const qint64 block : BlocksToTurn(db))
         SealBlock(db, block);
-    }
     if (MailSchema::HasTextWords(db))
-        MailTextWords::BuildMissing(db, open / BlockMessages);
+        MailTextWords::BuildMissing(db, *open);
+}
+
+std::vector<qint64> BlocksToTurn(const QSqlDatabase& db) {
+    std::vector<qint64> blocks;
+    const std::optional<qint64> open = OpenBlock(db);
+    if (!open)
+        return blocks;
+    for (qint64 from = 0;;) {
+        QSqlQuery first = MailStore::run(db, QStringLiteral("select min(ID) from MailTextSig where ID >= ? and ID < ?"),
+                                         {from, *open * BlockMessages});
+        if (!first.next() || first.value(0).isNull())
+            return blocks;
+        blocks.push_back(first.value(0).toLongLong() / BlockMessages);
+        from = (blocks.back() + 1) * BlockMessages;
+    }
+}
+
+PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block) {
+    PreparedTurn turn;
+    turn.block = block;
+    ReadSignatures(db, turn, true);
+    if (MailSchema::HasTextWords(db))
+        turn.words = MailTextWords::Collect(db, block);
+    return turn;
+}
+
+bool ApplyTurn(const QSqlDatabase& db, const PreparedTurn& turn) {
+    PreparedTurn now;
+    now.block = turn.block;
+    ReadSignatures(db, now, false);
+    if (now.signatures.empty())  // turned meanwhile
+        return false;
+    if (now.signatures == turn.signatures && turn.words.has_value() == MailSchema::HasTextWords(db) &&
+        (!turn.words || MailTextWords::TextHashes(db, turn.block) == turn.words->texts)) {
+        WriteTurn(db, turn);
+        return true;
+    }
+    SealBlock(db, turn.block);
+    return false;
 }
 
 TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {

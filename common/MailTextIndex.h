@@ -4,9 +4,13 @@
 // BlockMessages IDs (IDs are never reused), the block's signatures are turned around into slices
 // (MailTextSlice): for each signature bit, one bit per message of the block. A search then reads,
 // per block, only the slices of its own trigrams' bits, and the rows of the blocks still open.
+#include "MailTextWords.h"
+
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace MailTextIndex {
@@ -16,6 +20,24 @@ inline constexpr qint64 BlockMessages = 4096;
 // Turns the signatures of every block no new message can join any more into slices and writes
 // its words, inside the caller's transaction; nothing on a store without the slices.
 void SealFullBlocks(const QSqlDatabase& db);
+// The full blocks whose signatures are not all turned yet, in order.
+std::vector<qint64> BlocksToTurn(const QSqlDatabase& db);
+
+// A block's turn worked out from the store as it was read (no write lock needed: the reads of one
+// snapshot), for ApplyTurn to write later.
+struct PreparedTurn {
+    qint64 block = -1;
+    std::vector<QByteArray> slices;                   // by bit; empty where no message has the bit
+    std::vector<std::pair<qint64, size_t>> signatures;  // each signature row's ID and hash, in order
+    std::optional<MailTextWords::BlockWords> words;   // on a store with words
+};
+PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block);
+// Inside the caller's write transaction: writes the prepared turn when the block's signatures and
+// texts are still those it was worked out from; otherwise (a message changed, went or was turned
+// by another program meanwhile) turns the block from what it holds now. Whether the prepared turn
+// was written.
+bool ApplyTurn(const QSqlDatabase& db, const PreparedTurn& turn);
+
 // Whether messages with the IDs from `first` to `last` filled a block: then SealFullBlocks has
 // work (a block filled by other writers is sealed the next time one is).
 inline bool FilledBlock(qint64 first, qint64 last) { return (first - 1) / BlockMessages != last / BlockMessages; }

@@ -4,6 +4,7 @@
 #include "core/NuvixError.h"
 #include "store/MailStore.h"
 
+#include <QHash>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -210,6 +211,11 @@ void AddWordOfChunk(std::string_view chunk, size_t index, std::vector<bool>& fou
     AddOffsets(chunk.substr(data + from, to - from), found);
 }
 
+constexpr const char* TextsOfBlock =
+    "select ID, FilterMsg from MailSearchBody where ID >= ? and ID < ? and FilterMsg is not null";
+
+size_t HashOfText(std::string_view text) { return qHash(QByteArrayView(text.data(), qsizetype(text.size()))); }
+
 // The line feeds in `text`, eight bytes at a time (a block's words run to megabytes).
 size_t LineFeeds(std::string_view text) {
     constexpr quint64 Ones = 0x0101010101010101ULL, Lows = 0x7f7f7f7f7f7f7f7fULL;
@@ -240,16 +246,18 @@ bool Answers(const QByteArray& piece) {
     return !piece.isEmpty() && std::none_of(piece.begin(), piece.end(), [](char c) { return IsSeparator(uchar(c)); });
 }
 
-void Build(const QSqlDatabase& db, qint64 block) {
+BlockWords Collect(const QSqlDatabase& db, qint64 block) {
     const qint64 first = block * MailTextIndex::BlockMessages;
+    BlockWords built;
     WordTable table;
     std::vector<quint64> pairs;  // word number << 12 | offset in the block, once a message
     std::vector<qint32> lastOffset;  // the last message each word was counted for
-    Statement texts(db, "select ID, FilterMsg from MailSearchBody where ID >= ? and ID < ? and FilterMsg is not null");
+    Statement texts(db, TextsOfBlock);
     texts.bind(1, first).bind(2, first + MailTextIndex::BlockMessages);
     while (texts.step()) {
         const qint32 offset = qint32(texts.integer(0) - first);
         std::string_view text = texts.bytes(1);
+        built.texts.emplace_back(texts.integer(0), HashOfText(text));
         text = text.substr(0, std::min(text.size(), text.find('\0')));
         for (size_t at = 0; at < text.size();) {
             while (at < text.size() && IsSeparator(uchar(text[at])))
@@ -281,27 +289,43 @@ void Build(const QSqlDatabase& db, qint64 block) {
     std::vector<quint32> next(starts.begin(), starts.end() - 1);
     for (const quint64 pair : pairs)
         offsets[next[size_t(pair >> 12)]++] = quint16(pair & 0xfff);
+    for (size_t firstWord = 0; firstWord < table.size(); firstWord += ChunkWords)
+        built.chunks.push_back(ChunkOf(offsets, starts, firstWord, std::min(table.size(), firstWord + size_t(ChunkWords))));
+    built.words = table.words();
+    return built;
+}
 
+std::vector<std::pair<qint64, size_t>> TextHashes(const QSqlDatabase& db, qint64 block) {
+    const qint64 first = block * MailTextIndex::BlockMessages;
+    std::vector<std::pair<qint64, size_t>> hashes;
+    Statement texts(db, TextsOfBlock);
+    texts.bind(1, first).bind(2, first + MailTextIndex::BlockMessages);
+    while (texts.step())
+        hashes.emplace_back(texts.integer(0), HashOfText(texts.bytes(1)));
+    return hashes;
+}
+
+void Write(const QSqlDatabase& db, qint64 block, const BlockWords& built) {
     Statement(db, "delete from MailTextWordIds where Chunk >= ? and Chunk < ?")
         .bind(1, block * ChunksPerBlock)
         .bind(2, (block + 1) * ChunksPerBlock)
         .run();
-    if (table.size() == 0) {
+    if (built.words.empty()) {
         Statement(db, "delete from MailTextWords where Block = ?").bind(1, block).run();
         return;
     }
     Statement(db, "insert or replace into MailTextWords (Block, Words) values (?, ?)")
         .bind(1, block)
-        .bind(2, table.words())
+        .bind(2, built.words)
         .run();
     Statement chunks(db, "insert into MailTextWordIds (Chunk, Ids) values (?, ?)");
-    for (size_t firstWord = 0; firstWord < table.size(); firstWord += ChunkWords) {
-        const size_t end = std::min(table.size(), firstWord + size_t(ChunkWords));
-        chunks.bind(1, block * ChunksPerBlock + qint64(firstWord) / ChunkWords)
-            .bind(2, ChunkOf(offsets, starts, firstWord, end));
+    for (size_t chunk = 0; chunk < built.chunks.size(); ++chunk) {
+        chunks.bind(1, block * ChunksPerBlock + qint64(chunk)).bind(2, built.chunks[chunk]);
         chunks.run();
     }
 }
+
+void Build(const QSqlDatabase& db, qint64 block) { Write(db, block, Collect(db, block)); }
 
 void BuildMissing(const QSqlDatabase& db, qint64 openBlock) {
     Statement words(db, "select 1 from MailTextWords where Block = ?");

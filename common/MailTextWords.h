@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace MailTextWords {
@@ -16,8 +18,19 @@ namespace MailTextWords {
 // separator.
 bool Answers(const QByteArray& piece);
 
-// Writes the words of a block from its texts as they are now (replacing any it had), inside the
-// caller's transaction.
+// A block's words worked out from its texts, to be written by Write; `texts` holds each text's
+// message ID and a hash of the text, so that a change made since can be seen.
+struct BlockWords {
+    std::string words;                              // the distinct words, each ended by a line feed
+    std::vector<std::string> chunks;                // the rows of MailTextWordIds, in order
+    std::vector<std::pair<qint64, size_t>> texts;   // in ID order
+};
+BlockWords Collect(const QSqlDatabase& db, qint64 block);
+// The ID and hash of each text of a block as it is now, as Collect gives them.
+std::vector<std::pair<qint64, size_t>> TextHashes(const QSqlDatabase& db, qint64 block);
+// Writes a block's words (replacing any it had), inside the caller's transaction.
+void Write(const QSqlDatabase& db, qint64 block, const BlockWords& words);
+// Writes the words of a block from its texts as they are now.
 void Build(const QSqlDatabase& db, qint64 block);
 // Writes the words of every block below `openBlock` that has texts but no words (a store set up
 // again from a version without them), inside the caller's transaction.

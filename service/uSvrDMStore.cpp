@@ -34,6 +34,7 @@ std::vector<TStoreResult> TServerDataModule::StoreIncomingRecords(const std::vec
         return results;
     const int inbox = inboxValue.toInt();
     QStringList uids;  // of the messages written now
+    bool filled = false;
     for (size_t i = 0; i < mails.size(); ++i) {
         const QString& uidl = mails[i].uidl;
         // Another cycle (a second session of this user, another machine on a shared store) may
@@ -72,9 +73,11 @@ std::vector<TStoreResult> TServerDataModule::StoreIncomingRecords(const std::vec
         AttachmentRows::RemoveOrphans(Statements(), *db, uids);
         Statements().exec(*db, QStringLiteral("update mail set ID_FOLDER=? where ID_FOLDER=?"), {inbox, StagingFolderId});
         const auto written = std::find_if(results.begin(), results.end(), [](const TStoreResult& r) { return r.mailId > 0; });
-        SealFilledBlocks(*db, written == results.end() ? 0 : written->mailId);
+        filled = FilledABlock(*db, written == results.end() ? 0 : written->mailId);
     }
     transaction.commit();
+    if (filled)
+        TurnFilledBlocks();
     for (TStoreResult& result : results)
         result.stored = true;
     return results;

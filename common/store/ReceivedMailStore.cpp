@@ -53,10 +53,15 @@ void TReceivedMailStore::WriteUidl(const QSqlDatabase& db, const QString& userNa
                       {uidl, MailStore::nonNull(userName)});
 }
 
-void TReceivedMailStore::SealFilledBlocks(const QSqlDatabase& db, qint64 first) const {
+bool TReceivedMailStore::FilledABlock(const QSqlDatabase& db, qint64 first) const {
     const QVariant last = m_statements.firstValue(db, QStringLiteral("select seq from sqlite_sequence where name = 'Mail'"));
-    if (first > 0 && last.isValid() && MailTextIndex::FilledBlock(first, last.toLongLong()))
-        MailTextIndex::SealFullBlocks(db);
+    return first > 0 && last.isValid() && MailTextIndex::FilledBlock(first, last.toLongLong());
+}
+
+void TReceivedMailStore::TurnFilledBlocks() const {
+    const QString storeDir = MailStore::connectionDir();
+    if (!storeDir.isEmpty())
+        m_turner.Request(storeDir);
 }
 
 qint64 TReceivedMailStore::StoreMail(int folderId, EmailObject& email, const QString& userName,
@@ -83,8 +88,10 @@ qint64 TReceivedMailStore::StoreRecordInFolder(int folderId, const TMailRecord& 
     const qint64 id = WriteRecord(*db, folderId, record, NewGuidString());
     if (!uidl.isNull())
         WriteUidl(*db, userName, uidl);
-    SealFilledBlocks(*db, id);
+    const bool filled = FilledABlock(*db, id);
     KillPoint("in-transaction");
     transaction.commit();
+    if (filled)
+        TurnFilledBlocks();
     return id;
 }

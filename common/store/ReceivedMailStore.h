@@ -3,6 +3,7 @@
 // a new store-unique UID, and the record of its UIDL. The mail import stores straight into a
 // folder through it; the tray program's data module builds on it to store through the rules.
 // The statements are prepared once on this thread's store connection and kept.
+#include "TextBlockTurner.h"
 #include "store/MailRecord.h"
 #include "store/StatementCache.h"
 
@@ -23,17 +24,23 @@ public:
     qint64 StoreMail(int folderId, const TMailRecord& record, const QString& uid) const;
     // Records the UIDL as downloaded for the user name.
     void AddUidl(const QString& userName, const QString& uidl) const;
+    // Returns once the blocks of text signatures filled by the messages stored are turned.
+    void WaitForTurns() const { m_turner.Wait(); }
 
 protected:
     // The steps of storing, within the caller's transaction on `db`.
     // The record's attachment rows and its Mail row in the folder under `uid`; the row's ID.
     qint64 WriteRecord(const QSqlDatabase& db, int folderId, const TMailRecord& record, const QString& uid) const;
     void WriteUidl(const QSqlDatabase& db, const QString& userName, const QString& uidl) const;
-    // Once the messages written from ID `first` on (rules' copies included) filled a block of
-    // text signatures, the block is turned into slices.
-    void SealFilledBlocks(const QSqlDatabase& db, qint64 first) const;
+    // Whether the messages written from ID `first` on (rules' copies included) filled a block of
+    // text signatures.
+    bool FilledABlock(const QSqlDatabase& db, qint64 first) const;
+    // After the commit of messages that filled a block: the block is turned into slices on a
+    // thread of its own.
+    void TurnFilledBlocks() const;
     StatementCache& Statements() const { return m_statements; }
 
 private:
     mutable StatementCache m_statements;
+    mutable TextBlockTurner m_turner;
 };

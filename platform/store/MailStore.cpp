@@ -139,6 +139,8 @@ QString connectionName() {
     return QStringLiteral("MailDB@%1").arg(quintptr(QThread::currentThreadId()), 0, 16);
 }
 
+QString connectionDir() { return t_connection.name.isEmpty() ? QString() : t_connection.dir; }
+
 QSqlDatabase connection(const QString& storeDir) {
     const QString name = connectionName();
     const QString file = databaseFile(storeDir);

@@ -22,6 +22,7 @@ QString databaseFile(const QString& storeDir);  // <dir>/mailstore.db
 // (and reopened when the directory changed). Raises StoreError when it cannot be opened.
 QSqlDatabase connection(const QString& storeDir);
 QString connectionName();  // the calling thread's connection name
+QString connectionDir();   // the store directory of the calling thread's connection; empty when none
 void closeConnection();    // closes the calling thread's connection
 
 // The engine's own handle of an open connection, for what QtSql does not offer; nullptr when the

@@ -292,3 +292,55 @@ TEST(TextSignature, AVersionSixStoreGetsItsSlicesKeptByBlock) {
     }
     MailStore::closeConnection();
 }
+
+// A block's turn is worked out without the write lock and written later: as it was worked out
+// when nothing of the block changed meanwhile, and from the block as it is now when a text
+// changed (also to one of the same signature, which only the words tell apart) or another
+// program turned the block first.
+TEST(TextSignature, APreparedTurnIsWrittenOnlyOverTheBlockItWasWorkedOutFrom) {
+    ASSERT_EQ(TextSignature::ofText("AAA"), TextSignature::ofText("AAAA"));
+    struct Case {
+        const char* meanwhile;
+        bool written;
+        QString pattern;
+        qint64 found;
+    };
+    const Case cases[] = {
+        {"", true, "%BROWN%", 1},
+        {"update Mail set FilterMsg = 'AAAA' where ID = 2", false, "%AAAA%", 2},
+        {"update Mail set FilterMsg = 'moon owl' where ID = 3", false, "%OWL%", 3},
+        {"delete from Mail where ID = 1", false, "%SUN%", 3},
+        {"turn", false, "%FOX%", 3},
+    };
+    for (const Case& c : cases) {
+        TempRoot env;
+        const QSqlDatabase db = env.db();
+        AddAt(db, 1, "a brown cow");
+        AddAt(db, 2, "AAA");
+        AddAt(db, 3, "sun fox");
+        AddAt(db, MailTextIndex::BlockMessages + 1, "open block");
+        ASSERT_EQ(MailTextIndex::BlocksToTurn(db), std::vector<qint64>({0}));
+        const MailTextIndex::PreparedTurn turn = MailTextIndex::PrepareTurn(db, 0);
+        int slices = 0;
+        if (QLatin1String(c.meanwhile) == QLatin1String("turn")) {
+            MailStore::Transaction t(db);
+            MailTextIndex::SealFullBlocks(db);
+            t.commit();
+            slices = Count(db, "select count(*) from MailTextSlice");
+        } else if (*c.meanwhile) {
+            MailStore::run(db, c.meanwhile);
+        }
+        MailStore::Transaction t(db);
+        EXPECT_EQ(MailTextIndex::ApplyTurn(db, turn), c.written) << c.meanwhile;
+        t.commit();
+        EXPECT_TRUE(MailTextIndex::BlocksToTurn(db).empty()) << c.meanwhile;
+        EXPECT_EQ(Count(db, "select count(*) from MailTextSig"), 1) << c.meanwhile;
+        EXPECT_EQ(Count(db, "select count(*) from MailTextWords where Block = 0"), 1) << c.meanwhile;
+        const std::vector<qint64> ids = IdsOfTexts(db, c.pattern);
+        EXPECT_TRUE(Includes(ids, c.found)) << c.meanwhile;
+        EXPECT_FALSE(Includes(ids, MailTextIndex::BlockMessages + 1)) << c.meanwhile;
+        if (slices) {
+            EXPECT_EQ(Count(db, "select count(*) from MailTextSlice"), slices);
+        }
+    }
+}

@@ -297,8 +297,8 @@ TEST(StoreIncoming, AGroupIsStoredTogetherOrNotAtAll) {
     EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=-1").toInt(), 0);
 }
 
-// The group that fills a block of text signatures turns it into slices and writes its words in its
-// own transaction, and so does the mail import's store step.
+// The group that fills a block of text signatures has it turned into slices and its words
+// written once it is committed (on the turner's thread), and so does the mail import's store step.
 TEST(StoreIncoming, TheMessageThatFillsABlockTurnsItsSignaturesIntoSlices) {
     TempRoot env;
     TServerDataModule dm;
@@ -310,6 +310,7 @@ TEST(StoreIncoming, TheMessageThatFillsABlockTurnsItsSignaturesIntoSlices) {
     EXPECT_EQ(env.scalar("select count(*) from MailTextSlice").toInt(), 0);
     const TIncomingRecord group[] = {{&r, "u3"}, {&r, "u4"}};  // the last ID of block 0 and the first of block 1
     dm.StoreIncomingRecords({std::begin(group), std::end(group)}, {}, "user");
+    dm.WaitForTurns();
     EXPECT_GT(env.scalar("select count(*) from MailTextSlice where Block = 0").toInt(), 0);
     EXPECT_EQ(env.scalar("select count(*) from MailTextWords where Block = 0").toInt(), 1);
     EXPECT_EQ(env.scalar("select count(*) from MailTextSig where ID < ?", {MailTextIndex::BlockMessages}).toInt(), 0);
@@ -325,6 +326,7 @@ TEST(StoreIncoming, TheMessageThatFillsABlockTurnsItsSignaturesIntoSlices) {
     // The import's store step, one message a transaction, does the same for the next block.
     env.exec("update sqlite_sequence set seq = ? where name = 'Mail'", {2 * MailTextIndex::BlockMessages - 1});
     dm.StoreRecordInFolder(inboxId(env), r, {}, {});
+    dm.WaitForTurns();
     EXPECT_EQ(env.scalar("select count(*) from MailTextSig").toInt(), 1);
     EXPECT_GT(env.scalar("select count(*) from MailTextSlice where Block = 1").toInt(), 0);
     EXPECT_EQ(env.scalar("select count(*) from MailTextWords where Block = 1").toInt(), 1);
