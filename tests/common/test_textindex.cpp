@@ -3,6 +3,7 @@
 #include "MailSchema.h"
 #include "MailTextIndex.h"
 #include "TempRoot.h"
+#include "TextBlockTurner.h"
 #include "core/CaseMap.h"
 #include "store/MailStore.h"
 #include "store/TextSignature.h"
@@ -343,4 +344,41 @@ TEST(TextSignature, APreparedTurnIsWrittenOnlyOverTheBlockItWasWorkedOutFrom) {
             EXPECT_EQ(Count(db, "select count(*) from MailTextSlice"), slices);
         }
     }
+}
+
+// The turner works on a connection of its own: it turns what is full, asked again it finds
+// nothing left to do, a store it cannot open costs a warning and nothing else, and a turner
+// that goes away while asked leaves the store turned or not, never half-way.
+TEST(TextSignature, TheTurnerTurnsFullBlocksOnItsOwnThread) {
+    TempRoot env;
+    const QSqlDatabase db = env.db();
+    AddAt(db, 1, "sun fox");
+    AddAt(db, MailTextIndex::BlockMessages + 1, "open fox");
+    {
+        TextBlockTurner turner;
+        turner.Request(env.dir() + "/no store here");
+        turner.Wait();
+        turner.Request(env.storeDir());
+        turner.Wait();
+        EXPECT_TRUE(MailTextIndex::BlocksToTurn(db).empty());
+        EXPECT_EQ(Count(db, "select count(*) from MailTextWords where Block = 0"), 1);
+        turner.Request(env.storeDir());
+        turner.Wait();
+    }
+    EXPECT_EQ(IdsOfTexts(db, "%FOX%"), std::vector<qint64>({1, -1, MailTextIndex::BlockMessages + 1}));
+
+    AddAt(db, 2 * MailTextIndex::BlockMessages + 1, "later fox");
+    {
+        TextBlockTurner turner;
+        turner.Request(env.storeDir());
+    }
+    const std::vector<qint64> ids = IdsOfTexts(db, "%FOX%");
+    for (const qint64 id : {qint64(1), MailTextIndex::BlockMessages + 1, 2 * MailTextIndex::BlockMessages + 1})
+        EXPECT_TRUE(Includes(ids, id)) << id;
+    // Turned (its words written, its signature rows gone) or left as it was.
+    const int words = Count(db, "select count(*) from MailTextWords where Block = 1");
+    const int rows = Count(db, QString("select count(*) from MailTextSig where ID >= %1 and ID < %2")
+                                   .arg(MailTextIndex::BlockMessages)
+                                   .arg(2 * MailTextIndex::BlockMessages));
+    EXPECT_EQ(words + rows, 1);
 }
