@@ -154,6 +154,9 @@ TEST(TypedWords, AreReportedAsTheyEndWithTheirLine) {
     // Ended by a blank, by punctuation, by Enter; the line runs back across formatting, so a word
     // whose text node holds only its end ("ee") shows whole in it.
     EditorProbe::type(e.editor, QStringLiteral("> Re: one, two\n"));
+    // Every key typed has landed (the Enter ends "two") before the caret moves, or a late one
+    // would follow it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed.count() >= 3; }, 20000)) << e.editor.bodyHtml().toStdString();
     ASSERT_TRUE(EditorProbe::caretIn(e.editor, QStringLiteral("ee"), 2));
     EditorProbe::type(e.editor, QStringLiteral("."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return typed.count() >= 4; }, 10000));
