@@ -3,41 +3,28 @@
 #include "MailTextIndex.h"
 #include "store/MailStore.h"
 
-#include <QSqlQuery>
 #include <exception>
 #include <utility>
 
-namespace {
-
-// The reads of one snapshot, without the write lock.
-MailTextIndex::PreparedTurn Prepare(const QSqlDatabase& db, qint64 block) {
-    MailStore::run(db, QStringLiteral("BEGIN"));
-    try {
-        MailTextIndex::PreparedTurn turn = MailTextIndex::PrepareTurn(db, block);
-        MailStore::run(db, QStringLiteral("COMMIT"));
-        return turn;
-    } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+bool TextBlockTurner::Stopping() {
+    const std::lock_guard lock(m_mutex);
+    return m_stop;
 }
 
-void TurnFullBlocks(const QString& storeDir, const bool& stop, std::mutex& mutex) {
+void TextBlockTurner::TurnFullBlocks(const QString& storeDir) {
     const QSqlDatabase db = MailStore::connection(storeDir);
     for (const qint64 block : MailTextIndex::BlocksToTurn(db)) {
-        {
-            const std::lock_guard lock(mutex);
-            if (stop)
-                return;
-        }
-        const MailTextIndex::PreparedTurn turn = Prepare(db, block);
+        if (Stopping())
+            return;
+        const MailTextIndex::PreparedTurn turn = [&] {  // read and worked out without the write lock
+            const MailStore::ReadSnapshot snapshot(db);
+            return MailTextIndex::PrepareTurn(db, block);
+        }();
         MailStore::Transaction transaction(db);
         MailTextIndex::ApplyTurn(db, turn);
         transaction.commit();
     }
 }
-
-}  // namespace
 
 TextBlockTurner::~TextBlockTurner() {
     {
@@ -76,7 +63,7 @@ void TextBlockTurner::Run() {
             m_busy = true;
         }
         try {
-            TurnFullBlocks(storeDir, m_stop, m_mutex);
+            TurnFullBlocks(storeDir);
         } catch (const std::exception& e) {
             qWarning("The search's index of the texts was not brought up to date: %s", e.what());
         }
@@ -88,7 +75,6 @@ void TextBlockTurner::Run() {
     }
     MailStore::closeConnection();
     const std::lock_guard lock(m_mutex);
-    m_busy = false;
-    m_asked.clear();
+    m_asked.clear();  // left to the next turn: Wait() returns
     m_changed.notify_all();
 }

@@ -26,6 +26,8 @@ public:
 
 private:
     void Run();
+    bool Stopping();
+    void TurnFullBlocks(const QString& storeDir);
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::thread m_thread;

@@ -92,32 +92,26 @@ std::vector<TOutboxRow> TServerDataModule::LoadOutboxRows() const {
     if (!db)
         return rows;
     // One read snapshot for the messages and their attachment rows.
-    MailStore::run(*db, QStringLiteral("BEGIN"));
-    try {
-        std::optional<QSqlQuery> q =
-            OpenSql(QStringLiteral("select ID, Mail, UID from mail where ID_FOLDER=? order by ID"), {outbox});
-        QStringList uids;
-        while (q && q->next()) {
-            TOutboxRow row;
-            row.mailId = q->value(0).toInt();
-            row.source = q->value(1).toByteArray();
-            uids << q->value(2).toString();
-            rows.push_back(std::move(row));
-        }
-        q.reset();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (uids.at(qsizetype(i)).isEmpty())
-                continue;
-            std::optional<QSqlQuery> a =
-                OpenSql(QStringLiteral("select FileName, Data from Attachements where UID=? order by ID"),
-                        {uids.at(qsizetype(i))});
-            while (a && a->next())
-                rows[i].attachments.append({a->value(0).toString(), a->value(1).toByteArray()});
-        }
-        MailStore::run(*db, QStringLiteral("COMMIT"));
-    } catch (...) {
-        QSqlQuery(*db).exec(QStringLiteral("ROLLBACK"));
-        throw;
+    const MailStore::ReadSnapshot snapshot(*db);
+    std::optional<QSqlQuery> q =
+        OpenSql(QStringLiteral("select ID, Mail, UID from mail where ID_FOLDER=? order by ID"), {outbox});
+    QStringList uids;
+    while (q && q->next()) {
+        TOutboxRow row;
+        row.mailId = q->value(0).toInt();
+        row.source = q->value(1).toByteArray();
+        uids << q->value(2).toString();
+        rows.push_back(std::move(row));
+    }
+    q.reset();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (uids.at(qsizetype(i)).isEmpty())
+            continue;
+        std::optional<QSqlQuery> a =
+            OpenSql(QStringLiteral("select FileName, Data from Attachements where UID=? order by ID"),
+                    {uids.at(qsizetype(i))});
+        while (a && a->next())
+            rows[i].attachments.append({a->value(0).toString(), a->value(1).toByteArray()});
     }
     return rows;
 }

@@ -279,6 +279,14 @@ void Transaction::commit() {
     m_open = false;
 }
 
+ReadSnapshot::ReadSnapshot(const QSqlDatabase& db) : m_db(db) {
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("BEGIN")))
+        raise(q.lastError());
+}
+
+ReadSnapshot::~ReadSnapshot() { QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK")); }
+
 namespace {
 thread_local int t_mappedReaders = 0;
 }

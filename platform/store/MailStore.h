@@ -86,6 +86,19 @@ private:
     bool m_nested = false;
 };
 
+// BEGIN (deferred) for its lifetime: the reads made meanwhile see one snapshot of the store and
+// take no write lock. Ended (rolled back: it is for reading) when it goes.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(const QSqlDatabase& db);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    QSqlDatabase m_db;
+};
+
 // While one lives, this thread's connection reads the database file through a memory map: a search
 // that reads many rows spread over the file then copies no page and makes no call per page. Kept
 // for as long as a window searches (making the map again for each search costs a fault for every
