@@ -16,7 +16,9 @@ std::future<TMailRecord> TMailReaders::Read(QByteArray bytes) {
     std::future<TMailRecord> result = record->get_future();
     m_pool.start([record, bytes = std::move(bytes)] {
         try {
-            record->set_value(ReadReceivedMail(bytes));
+            TMailRecord read = ReadReceivedMail(bytes);
+            read.searchText = PrepareSearchText(read.filterMsg);
+            record->set_value(std::move(read));
         } catch (...) {
             record->set_exception(std::current_exception());
         }

@@ -1,6 +1,8 @@
 #pragma once
 // What the store keeps of one received message, taken from the e-mail object before any store
 // work starts: the columns of its Mail row, the attachments that leave it, and its source.
+#include "store/PreparedSearchText.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -31,6 +33,9 @@ struct TMailRecord {
     // one built here as written (RFC 822, CRLF).
     QByteArray source;
     QString filterMsg;                      // plain text of the HTML body, then the plain body
+    // The signature of filterMsg's search copy, worked out by the reader that made the record;
+    // the storing code then need not work it out again while it holds the store's write lock.
+    std::optional<PreparedSearchText> searchText;
 };
 
 class EmailObject;

@@ -45,6 +45,9 @@ qint64 TReceivedMailStore::WriteRecord(const QSqlDatabase& db, int folderId, con
     for (const TStoredAttachment& a : record.attachments)
         m_statements.exec(db, QStringLiteral("insert into Attachements (FileName, Size, UID, Data) values (?,?,?,?)"),
                           {MailStore::nonNull(a.fileName), qint64(a.data.size()), uid, MailStore::nonNull(a.data)});
+    std::optional<PreparedSearchTextInUse> prepared;
+    if (record.searchText)
+        prepared.emplace(*record.searchText);
     return WriteMailRow(m_statements, db, receivedRow(folderId, record, uid));
 }
 

@@ -1,5 +1,6 @@
 #include "TextSignature.h"
 
+#include "PreparedSearchText.h"
 #include "core/CaseMap.h"
 
 #include <QList>
@@ -84,6 +85,10 @@ void sqlSignature(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
         const int bytes = sqlite3_value_bytes(argv[0]);
         if (sqlite3_user_data(ctx)) {
+            if (const QByteArray* made = PreparedSignatureOf(text, bytes)) {
+                sqlite3_result_blob(ctx, made->constData(), int(made->size()), SQLITE_TRANSIENT);
+                return;
+            }
             addUpperUtf8(signature, text, text ? bytes : 0);
         } else {
             QByteArray upper;
@@ -125,11 +130,17 @@ void sqlCovers(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 }  // namespace
 
-QByteArray ofText(const QString& text) {
+
+
+QByteArray ofUpperUtf8(const char* text, qsizetype bytes) {
     QByteArray signature(Bytes, '\0');
-    const QByteArray upper = CaseMap::upper(text).toUtf8();
-    addUpperUtf8(signature, upper.constData(), upper.size());
+    addUpperUtf8(signature, text, bytes);
     return signature;
+}
+
+QByteArray ofText(const QString& text) {
+    const QByteArray upper = CaseMap::upper(text).toUtf8();
+    return ofUpperUtf8(upper.constData(), upper.size());
 }
 
 std::optional<QByteArray> ofLikePattern(const QString& pattern) {

@@ -16,6 +16,8 @@ inline constexpr int Bytes = 1024;
 
 // The signature of upper(text), with the store's own one-code-point upper().
 QByteArray ofText(const QString& text);
+// The signature of UTF-8 text that the store's upper() made already.
+QByteArray ofUpperUtf8(const char* text, qsizetype bytes);
 // The bits every text matching a like pattern (upper-cased already; "%" and "_" are wildcards)
 // must have: those of each run of three or more other characters. None when the pattern has no
 // such run (the signatures cannot narrow it).

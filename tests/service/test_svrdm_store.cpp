@@ -7,6 +7,8 @@
 #include "store/DayNumbers.h"
 #include "store/MailPriority.h"
 #include "store/MailStore.h"
+#include "store/PreparedSearchText.h"
+#include "store/TextSignature.h"
 #include "uFilterUser.h"
 #include "uSvrDM.h"
 
@@ -115,6 +117,38 @@ TEST(StoreIncoming, TheMessageTextIsStoredAsTextWhateverItsCharacters) {
         EXPECT_EQ(env.scalar("select FilterMsg from MailSearchBody where ID=?", {result.mailId}).toString(),
                   env.scalar("select upper(FilterMsg) from Mail where ID=?", {result.mailId}).toString());
     }
+}
+
+// A reader works the signature of the text's search copy out ahead: storing the record then
+// keeps exactly what the store's own upper() and signature make, and one worked out from another
+// text changes nothing.
+TEST(StoreIncoming, ASignatureWorkedOutAheadIsTheOneTheStoreMakes) {
+    TempRoot env;
+    TServerDataModule dm;
+    auto copies = [&](qint64 id) {
+        return std::pair(
+            env.scalar("select cast(FilterMsg as blob) from MailSearchBody where ID=?", {id}).toByteArray(),
+            env.scalar("select Sig from MailTextSig where ID=?", {id}).toByteArray());
+    };
+    const QString texts[] = {"", "Grüße aus München\r\n", "テスト 😀 ǅ ǆ ß", QString("a") + QChar(0) + "bc",
+                             QString(5000, u'x') + "ÿ invoice"};
+    for (const QString& text : texts) {
+        TMailRecord r = record("text");
+        r.filterMsg = text;
+        const auto made = copies(dm.StoreIncomingRecord(r, {}, "user", QString()).mailId);
+        EXPECT_EQ(made.second, TextSignature::ofText(text)) << text.toStdString();
+        r.searchText = PrepareSearchText(text);
+        EXPECT_EQ(copies(dm.StoreIncomingRecord(r, {}, "user", QString()).mailId), made) << text.toStdString();
+        r.searchText = PrepareSearchText(text + "z");
+        EXPECT_EQ(copies(dm.StoreIncomingRecord(r, {}, "user", QString()).mailId), made) << text.toStdString();
+    }
+    // What fits the copy is taken as it is, not worked out again under the lock.
+    TMailRecord r = record("taken");
+    r.filterMsg = "plain";
+    r.searchText = PrepareSearchText("plain");
+    r.searchText->signature = QByteArray(TextSignature::Bytes, '\x01');
+    const qint64 id = dm.StoreIncomingRecord(r, {}, "user", QString()).mailId;
+    EXPECT_EQ(copies(id), std::pair(QByteArray("PLAIN"), QByteArray(TextSignature::Bytes, '\x01')));
 }
 
 // Two cycles on one store (two sessions of one user, two machines on a shared store) both read
