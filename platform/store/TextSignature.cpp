@@ -130,8 +130,6 @@ void sqlCovers(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 }  // namespace
 
-
-
 QByteArray ofUpperUtf8(const char* text, qsizetype bytes) {
     QByteArray signature(Bytes, '\0');
     addUpperUtf8(signature, text, bytes);
