@@ -73,7 +73,7 @@ QString NewGuidString() {
     static std::mutex mutex;
     static quint64 lastMs = 0;
     static quint32 counter = 0;
-    quint64 ms = quint64(std::max<qint64>(0, Clock::now().toMSecsSinceEpoch()));
+    quint64 ms = quint64(std::max<qint64>(0, Clock::msecsSinceEpoch()));
     quint32 count = 0;
     {
         const std::lock_guard lock(mutex);

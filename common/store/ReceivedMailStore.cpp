@@ -52,7 +52,7 @@ qint64 TReceivedMailStore::WriteRecord(const QSqlDatabase& db, int folderId, con
 }
 
 void TReceivedMailStore::WriteUidl(const QSqlDatabase& db, const QString& userName, const QString& uidl) const {
-    m_statements.exec(db, QStringLiteral("insert into UID (UIDL, UserName) values (?,?)"),
+    m_statements.exec(db, QStringLiteral("insert or ignore into UID (UIDL, UserName) values (?,?)"),
                       {uidl, MailStore::nonNull(userName)});
 }
 

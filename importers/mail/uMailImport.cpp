@@ -10,7 +10,7 @@
 #include "uGeneralUtils.h"
 
 bool TMailImporter::IsUidlNew(const QString& uidl) const {
-    return !SelectFirstValue(QStringLiteral("select ID from UID where UIDL=? limit 1"), {uidl}).has_value();
+    return !SelectFirstValue(QStringLiteral("select 1 from UID where UIDL=? limit 1"), {uidl}).has_value();
 }
 
 int TMailImporter::GetFolderIdByName(const QString& name) const {

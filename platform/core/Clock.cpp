@@ -6,6 +6,8 @@ namespace {
 class SystemClock : public IClock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    // Local time looks the zone file up again on every call; a count needs none.
+    qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
 };
 std::mutex g_lock;
 std::shared_ptr<IClock> g_clock;

@@ -167,16 +167,35 @@ TRegIniFile::TRegIniFile(const QString& key, RegRoot root) : m_root(root), m_key
 
 QStringList TRegIniFile::sectionPath(const QString& section) const { return m_key + splitKeyPath(section); }
 
-QString TRegIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const {
+// One look at the settings file when the section is there (a read is asked for often, each time
+// the file's state is checked); a missing section is made, as opening it for writing does.
+std::optional<RegValue> TRegIniFile::readValue(const QString& section, const QString& ident) const {
+    const QStringList path = sectionPath(section);
+    if (const auto tree = RegistryFile::snapshot(); const RegKey* key = tree->find(m_root, path)) {
+        const RegValue* v = key->findValue(ident);
+        return v ? std::optional<RegValue>(*v) : std::nullopt;
+    }
     TRegistry reg(m_root);
-    reg.OpenKey(QStringLiteral("\\") + sectionPath(section).join(QLatin1Char('\\')), true);
-    return reg.ValueExists(ident) ? reg.ReadString(ident) : def;
+    reg.OpenKey(QStringLiteral("\\") + path.join(QLatin1Char('\\')), true);
+    return std::nullopt;
+}
+
+QString TRegIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const {
+    const std::optional<RegValue> v = readValue(section, ident);
+    if (!v)
+        return def;
+    if (v->type != RegValue::Type::String)
+        wrongType(ident);
+    return v->text;
 }
 
 qint32 TRegIniFile::ReadInteger(const QString& section, const QString& ident, qint32 def) const {
-    TRegistry reg(m_root);
-    reg.OpenKey(QStringLiteral("\\") + sectionPath(section).join(QLatin1Char('\\')), true);
-    return reg.ValueExists(ident) ? reg.ReadInteger(ident) : def;
+    const std::optional<RegValue> v = readValue(section, ident);
+    if (!v)
+        return def;
+    if (v->type != RegValue::Type::Integer)
+        wrongType(ident);
+    return v->number;
 }
 
 void TRegIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {

@@ -57,6 +57,7 @@ public:
 
 private:
     QStringList sectionPath(const QString& section) const;
+    std::optional<RegValue> readValue(const QString& section, const QString& ident) const;
     RegRoot m_root;
     QStringList m_key;
 };

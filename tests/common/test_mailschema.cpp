@@ -3,6 +3,7 @@
 #include "SetupRoot.h"
 #include "TempRoot.h"
 #include "store/MailStore.h"
+#include "store/ReceivedMailStore.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -47,4 +48,40 @@ TEST(MailSchema, AVersionOneStoreIsUpgradedInPlaceKeepingItsContacts) {
     EXPECT_TRUE(q.value(3).isNull());
     q.finish();
     MailStore::closeConnection();
+}
+
+// The UIDLs a version 7 store knew are still known after the upgrade, each once, whoever stored
+// them; storing one that is known already changes nothing and is no error.
+TEST(MailSchema, KnownUidlsStayKnownOnceEachAfterTheUpgrade) {
+    TempRoot env(false);
+    const QString dir = env.dir() + QStringLiteral("/seven");
+    ASSERT_TRUE(MailStore::createOrUpgrade(dir, MailSchema::Scripts().mid(0, 7)));
+    {
+        QSqlDatabase db = MailStore::connection(dir);
+        ASSERT_EQ(MailStore::schemaVersion(db), 7);
+        for (const auto& [uidl, user] : std::vector<std::pair<QVariant, QVariant>>{
+                 {"u1", "ann"}, {"u1", "ann"}, {"u1", "bob"}, {"u2", QVariant()}, {QVariant(), "bob"}})
+            MailStore::run(db, "insert into UID (UIDL, UserName) values (?, ?)", {uidl, user});
+    }
+    MailStore::closeConnection();
+
+    EXPECT_FALSE(MailSchema::CreateOrUpgrade(dir));
+    auto known = [&] {
+        QSqlQuery q = MailStore::run(MailStore::connection(dir),
+                                     "select UserName || '|' || UIDL from UID order by UserName, UIDL");
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString();
+        return rows;
+    };
+    EXPECT_EQ(MailStore::schemaVersion(MailStore::connection(dir)), MailSchema::Version);
+    EXPECT_EQ(known(), QStringList({"|u2", "ann|u1", "bob|u1"}));
+    MailStore::closeConnection();
+
+    TempRoot installed;
+    TReceivedMailStore store;
+    store.AddUidl("ann", "u1");
+    EXPECT_NO_THROW(store.AddUidl("ann", "u1"));
+    store.AddUidl("", "u1");
+    EXPECT_EQ(installed.scalar("select count(*) from UID where UIDL='u1'").toInt(), 2);
 }

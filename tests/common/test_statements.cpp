@@ -211,7 +211,7 @@ TEST(Statements, TablesAndColumnsAnswerToTheirNamesInAnyLetterCase) {
         "removefromserverindays, inboxid, accountname from pop3_account",
         "select id, accountname, SMTP, username, password, email, smtpport, securepassword, smtpssl, footer, \"DEFAULT\" "
         "from smtp_account",
-        "select id, uidl, username from uid",
+        "select uidl, username from uid",
         "select id, sendandreceive, sendandreceivetime, startonwinstart from global",
         "select id, rulename, active, description, executeorder, subject, \"TO\", \"from\", cc, body, action, folder, "
         "senderknown, senderunknown, color from messagerule",

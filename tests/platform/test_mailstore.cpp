@@ -74,7 +74,7 @@ TEST(MailStore, ATransactionInsideAnotherIsASavepoint) {
         }
         outer.commit();
     }
-    EXPECT_EQ(env.scalar("select group_concat(UIDL) from (select UIDL from UID order by ID)").toString(), "kept,joined");
+    EXPECT_EQ(env.scalar("select group_concat(UIDL) from (select UIDL from UID order by UIDL)").toString(), "joined,kept");
     {
         MailStore::Transaction outer(env.db());
         MailStore::Transaction inner(env.db());

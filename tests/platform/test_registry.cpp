@@ -51,6 +51,13 @@ TEST(Registry, OpenWithoutCreateFailsAndIniAccessCreates) {
     TRegIniFile ini("\\Software\\Morvane\\Nuvix");
     EXPECT_EQ(ini.ReadString("DB", "path", "dflt"), "dflt");
     EXPECT_TRUE(reg.KeyExists("\\Software\\Morvane\\Nuvix\\DB"));
+    ini.WriteString("DB", "path", "/data");
+    ini.WriteInteger("DB", "Pages", 7);
+    EXPECT_EQ(ini.ReadString("db", "PATH", "dflt"), "/data");
+    EXPECT_EQ(ini.ReadInteger("DB", "Pages", 1), 7);
+    EXPECT_EQ(ini.ReadInteger("DB", "Missing", 3), 3);
+    EXPECT_THROW(ini.ReadInteger("DB", "path", 3), RegistryError);
+    EXPECT_THROW(ini.ReadString("DB", "Pages", "x"), RegistryError);
 }
 
 TEST(Registry, RelativeOpenAndDelete) {
