@@ -5,6 +5,7 @@
 #include "core/CaseMap.h"
 #include "core/NuvixError.h"
 #include "store/MailStore.h"
+#include "store/StatementCache.h"
 #include "uDataUtilities.h"
 
 #include <QRegularExpression>
@@ -334,10 +335,7 @@ void TMailFilterList::ApplyAll(const QSqlDatabase& db, int folderId) const {
             continue;
         // Asked just before the rule would run, after the rules before it: when no message meets
         // its conditions now, running it would change nothing.
-        MailStore::exec(rule->check);
-        const bool any = rule->check.next();
-        rule->check.finish();
-        if (!any)
+        if (!PreparedYieldsRow(rule->check))
             continue;
         QSqlQuery& statement = rule->action;
         const bool ok = statement.exec();

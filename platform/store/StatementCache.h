@@ -1,11 +1,16 @@
 #pragma once
 // Statements run again and again on one connection (storing each received message), prepared
-// once and reset after every use, so between uses they hold no lock and no read snapshot.
+// once and reset after every use, so between uses they hold no lock and no read snapshot. They
+// are bound and stepped on the engine's own statement: a message is stored with a dozen of them,
+// and Qt's result set, error objects and copies of every bound value cost more than the engine's
+// work for the small ones.
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+
+struct sqlite3_stmt;
 
 class StatementCache {
 public:
@@ -15,6 +20,10 @@ public:
     QVariant firstValue(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 private:
-    QSqlQuery& run(const QSqlDatabase& db, const QString& sql, const QVariantList& values);
+    sqlite3_stmt* statement(const QSqlDatabase& db, const QString& sql);
     QHash<QString, QSqlQuery> m_queries;
 };
+
+// Whether a prepared query without values gives a row (run the same way; it is reset after).
+// Raises StoreError.
+bool PreparedYieldsRow(QSqlQuery& prepared);
