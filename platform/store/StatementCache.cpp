@@ -93,8 +93,8 @@ QVariant columnValue(sqlite3_stmt* st, int column) {
 }
 
 // Steps the statement once, gives `first` the first column of the row it came to (when asked
-// for), and resets it:
-// between uses a statement holds no lock, no read snapshot and no pointer into the values.
+// for) and resets it: between uses a statement holds no lock, no read snapshot and no pointer
+// into the values.
 void runOnce(sqlite3_stmt* st, const QVariantList& values, QVariant* first) {
     std::vector<QByteArray> keep;
     keep.reserve(size_t(values.size()));
