@@ -9,6 +9,19 @@ namespace {
     throw RegistryError(QStringLiteral("Invalid data type for '%1'").arg(name));
 }
 
+// A value read as a string or an integer; raises when it holds the other type.
+QString textOf(const RegValue& v, const QString& name) {
+    if (v.type != RegValue::Type::String)
+        wrongType(name);
+    return v.text;
+}
+
+qint32 numberOf(const RegValue& v, const QString& name) {
+    if (v.type != RegValue::Type::Integer)
+        wrongType(name);
+    return v.number;
+}
+
 }  // namespace
 
 TRegistry::TRegistry(RegRoot root) : m_root(root) {}
@@ -69,20 +82,14 @@ bool TRegistry::ValueExists(const QString& name) const { return readValue(name).
 
 QString TRegistry::ReadString(const QString& name) const {
     const std::optional<RegValue> v = readValue(name);
-    if (!v)
-        return QString();
-    if (v->type != RegValue::Type::String)
-        wrongType(name);
-    return v->text;
+    return v ? textOf(*v, name) : QString();
 }
 
 qint32 TRegistry::ReadInteger(const QString& name) const {
     const std::optional<RegValue> v = readValue(name);
     if (!v)
         throw RegistryError(QStringLiteral("Failed to get data for '%1'").arg(name));
-    if (v->type != RegValue::Type::Integer)
-        wrongType(name);
-    return v->number;
+    return numberOf(*v, name);
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value) {
@@ -182,20 +189,12 @@ std::optional<RegValue> TRegIniFile::readValue(const QString& section, const QSt
 
 QString TRegIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const {
     const std::optional<RegValue> v = readValue(section, ident);
-    if (!v)
-        return def;
-    if (v->type != RegValue::Type::String)
-        wrongType(ident);
-    return v->text;
+    return v ? textOf(*v, ident) : def;
 }
 
 qint32 TRegIniFile::ReadInteger(const QString& section, const QString& ident, qint32 def) const {
     const std::optional<RegValue> v = readValue(section, ident);
-    if (!v)
-        return def;
-    if (v->type != RegValue::Type::Integer)
-        wrongType(ident);
-    return v->number;
+    return v ? numberOf(*v, ident) : def;
 }
 
 void TRegIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {

@@ -94,8 +94,8 @@ QVariant columnValue(sqlite3_stmt* st, int column) {
 
 // Steps the statement once, gives `first` the first column of the row it came to (when asked
 // for) and resets it: between uses a statement holds no lock, no read snapshot and no pointer
-// into the values.
-void runOnce(sqlite3_stmt* st, const QVariantList& values, QVariant* first) {
+// into the values. Whether a row came.
+bool runOnce(sqlite3_stmt* st, const QVariantList& values, QVariant* first) {
     std::vector<QByteArray> keep;
     keep.reserve(size_t(values.size()));
     for (int i = 0; i < values.size(); ++i)
@@ -108,6 +108,7 @@ void runOnce(sqlite3_stmt* st, const QVariantList& values, QVariant* first) {
         *first = rc == SQLITE_ROW ? columnValue(st, 0) : QVariant();
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
+    return rc == SQLITE_ROW;
 }
 
 }  // namespace
@@ -120,19 +121,17 @@ bool PreparedYieldsRow(QSqlQuery& prepared) {
         prepared.finish();
         return row;
     }
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        raiseEngineError(st, rc);
-    sqlite3_reset(st);
-    return rc == SQLITE_ROW;
+    return runOnce(st, {}, nullptr);
 }
 
 sqlite3_stmt* StatementCache::statement(const QSqlDatabase& db, const QString& sql) {
     auto it = m_queries.find(sql);
     // A statement of a connection that has since been closed has lost its driver (and the
     // engine's statement went with it).
-    if (it == m_queries.end() || it->driver() != db.driver() || !engineStatement(*it))
-        it = m_queries.insert(sql, MailStore::prepare(db, sql));
+    if (it != m_queries.end() && it->driver() == db.driver())
+        if (sqlite3_stmt* kept = engineStatement(*it))
+            return kept;
+    it = m_queries.insert(sql, MailStore::prepare(db, sql));
     sqlite3_stmt* st = engineStatement(*it);
     if (!st)
         throw StoreError(QStringLiteral("Cannot prepare: %1").arg(sql));
