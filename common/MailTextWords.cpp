@@ -211,7 +211,10 @@ void AddWordOfChunk(std::string_view chunk, size_t index, std::vector<bool>& fou
     AddOffsets(chunk.substr(data + from, to - from), found);
 }
 
-constexpr const char* TextsOfBlock =
+// A block's texts, and each copy as stored (packed or not), whose hash tells a change made since.
+constexpr const char* TextsOfBlock = "select ID, FilterMsg, copy_text(FilterMsg) from MailSearchBody"
+                                     " where ID >= ? and ID < ? and FilterMsg is not null";
+constexpr const char* StoredTextsOfBlock =
     "select ID, FilterMsg from MailSearchBody where ID >= ? and ID < ? and FilterMsg is not null";
 
 size_t HashOfText(std::string_view text) { return qHash(QByteArrayView(text.data(), qsizetype(text.size()))); }
@@ -256,8 +259,8 @@ BlockWords Collect(const QSqlDatabase& db, qint64 block) {
     texts.bind(1, first).bind(2, first + MailTextIndex::BlockMessages);
     while (texts.step()) {
         const qint32 offset = qint32(texts.integer(0) - first);
-        std::string_view text = texts.bytes(1);
-        built.texts.emplace_back(texts.integer(0), HashOfText(text));
+        built.texts.emplace_back(texts.integer(0), HashOfText(texts.bytes(1)));
+        std::string_view text = texts.bytes(2);
         text = text.substr(0, std::min(text.size(), text.find('\0')));
         for (size_t at = 0; at < text.size();) {
             while (at < text.size() && IsSeparator(uchar(text[at])))
@@ -298,7 +301,7 @@ BlockWords Collect(const QSqlDatabase& db, qint64 block) {
 std::vector<std::pair<qint64, size_t>> TextHashes(const QSqlDatabase& db, qint64 block) {
     const qint64 first = block * MailTextIndex::BlockMessages;
     std::vector<std::pair<qint64, size_t>> hashes;
-    Statement texts(db, TextsOfBlock);
+    Statement texts(db, StoredTextsOfBlock);
     texts.bind(1, first).bind(2, first + MailTextIndex::BlockMessages);
     while (texts.step())
         hashes.emplace_back(texts.integer(0), HashOfText(texts.bytes(1)));

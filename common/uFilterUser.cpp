@@ -251,11 +251,14 @@ QString TMailFilter::ToCondition(QVariantList* bound) const {
 }
 
 QString TMailFilter::ConditionColumn(const QString& column) const {
+    // The text's copy is kept packed (copy_text gives its text); the header copies are not.
+    const bool body = column == QLatin1String("FilterMsg");
     if (!ReadsCopies)
-        return ColumnQualifier + column;
-    const QString table = column == QLatin1String("FilterMsg") ? QStringLiteral("MailSearchBody")
-                                                               : QStringLiteral("MailSearchHeader");
-    return QStringLiteral("(select c.%1 from %2 c where c.ID = Mail.ID)").arg(column, table);
+        return ColumnsUpperCased && body ? QStringLiteral("copy_text(%1%2)").arg(ColumnQualifier, column)
+                                         : ColumnQualifier + column;
+    if (body)
+        return QStringLiteral("(select copy_text(c.FilterMsg) from MailSearchBody c where c.ID = Mail.ID)");
+    return QStringLiteral("(select c.%1 from MailSearchHeader c where c.ID = Mail.ID)").arg(column);
 }
 
 void TMailFilter::Apply(int folderId) const {

@@ -31,7 +31,7 @@ public:
     int Color = 0;
     int ID = 0;
     // The conditions test columns that hold upper-cased text already (the search's copies): the
-    // values are compared without upper().
+    // values are compared without upper(), the text's packed copy through copy_text().
     bool ColumnsUpperCased = false;
     // Put before every column name of the conditions (a table alias and its dot); none by default.
     QString ColumnQualifier;

@@ -2,6 +2,7 @@
 
 #include "core/CaseMap.h"
 #include "core/NuvixError.h"
+#include "PackedText.h"
 #include "TextSignature.h"
 #include "store/GatheredLogWrites.h"
 
@@ -78,8 +79,8 @@ void sqlIdListed(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, bits && at >= 0 && at / 8 < bytes && (bits[at / 8] >> (at % 8) & 1) ? 1 : 0);
 }
 
-// Our upper(), text_holds(), id_listed() and the text signatures, which the store's triggers and
-// the search call.
+// Our upper(), text_holds(), id_listed(), the packed copies and the text signatures, which the
+// store's triggers and the search call.
 bool registerFunctions(sqlite3* h) {
     return sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr,
                                       nullptr, nullptr) == SQLITE_OK &&
@@ -87,7 +88,7 @@ bool registerFunctions(sqlite3* h) {
                                       nullptr, nullptr, nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(h, "id_listed", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlIdListed,
                                       nullptr, nullptr, nullptr) == SQLITE_OK &&
-           TextSignature::registerFunctions(h);
+           PackedText::registerFunctions(h) && TextSignature::registerFunctions(h);
 }
 
 void setUp(QSqlDatabase& db) {

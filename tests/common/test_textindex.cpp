@@ -131,7 +131,7 @@ int StaleCopies(const TempRoot& env) {
                       "or h.ReceiveDate is not m.ReceiveDate or h.CreateDate is not m.CreateDate "
                       "or h.DeleteDate is not m.DeleteDate or h.ReadDate is not m.ReadDate "
                       "or h.Attachements is not m.Attachements or h.Priority is not m.Priority "
-                      "or b.FilterMsg is not upper(m.FilterMsg)")
+                      "or copy_text(b.FilterMsg) is not upper(m.FilterMsg)")
         .toInt();
 }
 
@@ -142,7 +142,8 @@ TEST(SearchCopies, FollowInsertsUpdatesDeletesAndCopies) {
     const int a = int(env.exec("insert into Mail (Subject, FromAddress, Recipients, CC, ID_Folder, FilterMsg, HasHTML) "
                                "values ('Grüße', 'ann@x.org', 'me@y.org;', '', 2, 'aus München', 1)"));
     const int b = Add(env, QVariant());
-    EXPECT_EQ(env.scalar("select FilterMsg from MailSearchBody where ID=?", {a}).toString(), "AUS MÜNCHEN");
+    EXPECT_EQ(env.scalar("select copy_text(FilterMsg) from MailSearchBody where ID=?", {a}).toString(), "AUS MÜNCHEN");
+    EXPECT_EQ(env.scalar("select typeof(FilterMsg) from MailSearchBody where ID=?", {a}).toString(), "blob");
     EXPECT_EQ(StaleCopies(env), 0);
     env.exec("update Mail set Subject='ärger', CC='boss@x.org;' where ID=?", {a});
     env.exec("update Mail set ID_Folder=5, Color=255, ReturnReceipt=1 where ID=?", {a});
@@ -190,6 +191,14 @@ TEST(SearchCopies, AVersionThreeStoreGetsThemWhenSetUpAgain) {
             seen << copies.value(0).toString() + "|" + copies.value(1).toString() + "|" + copies.value(2).toString();
         EXPECT_EQ(seen, QStringList({"FIRST|first|AN INVOICE FOR YOU", "SPÄTER|später|SECOND INVOICE"}));
         copies.finish();
+        // The copies made by the upgrade stay text; a message stored now gets a packed one.
+        MailStore::run(db, "insert into Mail (Subject, ID_Folder, FilterMsg) values ('third', 2, 'packed Invoice')");
+        QSqlQuery kinds = MailStore::run(db, "select group_concat(typeof(FilterMsg) || ' ' || copy_text(FilterMsg), '|') "
+                                             "from (select FilterMsg from MailSearchBody order by ID)");
+        ASSERT_TRUE(kinds.next());
+        EXPECT_EQ(kinds.value(0).toString(), "text AN INVOICE FOR YOU|text SECOND INVOICE|blob PACKED INVOICE");
+        kinds.finish();
+        MailStore::run(db, "delete from Mail where Subject = 'third'");
         QSqlQuery addresses = MailStore::run(db, "select RecordID, EMail from ContactSearchAddress");
         ASSERT_TRUE(addresses.next());
         EXPECT_EQ(addresses.value(0).toInt(), 7);

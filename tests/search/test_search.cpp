@@ -196,6 +196,10 @@ TEST_F(SearchTest, CopiesAndSignaturesFindExactlyWhatTheConditionsFind) {
     ASSERT_GT(env.scalar("select count(*) from MailTextSig").toInt(), 0);
     // A message of the sealed block changes its text afterwards.
     env.exec("update Mail set FilterMsg = 'a brand new quokka text' where ID = 1");
+    // Every other copy as a store kept them before it packed them: as text.
+    env.exec("update MailSearchBody set FilterMsg = copy_text(FilterMsg) where ID % 2 = 0");
+    ASSERT_GT(env.scalar("select count(*) from MailSearchBody where typeof(FilterMsg) = 'text'").toInt(), 0);
+    ASSERT_GT(env.scalar("select count(*) from MailSearchBody where typeof(FilterMsg) = 'blob'").toInt(), 0);
 
     const struct {
         TSearchCriteria criteria;

@@ -114,7 +114,7 @@ TEST(StoreIncoming, TheMessageTextIsStoredAsTextWhateverItsCharacters) {
         EXPECT_EQ(env.scalar("select typeof(FilterMsg) from Mail where ID=?", {result.mailId}).toString(), "text");
         EXPECT_EQ(env.scalar("select FilterMsg from Mail where ID=?", {result.mailId}).toString(), text)
             << text.toStdString();
-        EXPECT_EQ(env.scalar("select FilterMsg from MailSearchBody where ID=?", {result.mailId}).toString(),
+        EXPECT_EQ(env.scalar("select copy_text(FilterMsg) from MailSearchBody where ID=?", {result.mailId}).toString(),
                   env.scalar("select upper(FilterMsg) from Mail where ID=?", {result.mailId}).toString());
     }
 }
@@ -127,7 +127,7 @@ TEST(StoreIncoming, ASignatureWorkedOutAheadIsTheOneTheStoreMakes) {
     TServerDataModule dm;
     auto copies = [&](qint64 id) {
         return std::pair(
-            env.scalar("select cast(FilterMsg as blob) from MailSearchBody where ID=?", {id}).toByteArray(),
+            env.scalar("select cast(copy_text(FilterMsg) as blob) from MailSearchBody where ID=?", {id}).toByteArray(),
             env.scalar("select Sig from MailTextSig where ID=?", {id}).toByteArray());
     };
     const QString texts[] = {"", "Grüße aus München\r\n", "テスト 😀 ǅ ǆ ß", QString("a") + QChar(0) + "bc",

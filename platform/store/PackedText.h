@@ -1,0 +1,24 @@
+#pragma once
+// The search's upper-cased copy of a message text is kept packed (LZ4): the text is stored twice,
+// as it is in the Mail row and upper-cased for the rules and the search, and the copy is what
+// makes a message's transaction write more than its source does. LZ4 unpacks at some 2 GB/s, so
+// a search that tests every copy pays little for it.
+//
+// A packed copy is a blob: the text's length in bytes (four bytes, least significant first), then
+// one LZ4 block. Copies written before the store packed them are text and are read as they are.
+#include <QByteArray>
+
+struct sqlite3;
+
+namespace PackedText {
+
+QByteArray Pack(const char* text, qsizetype bytes);
+// The text a stored copy holds; false (and `out` empty) for a blob that is no packed text.
+bool Unpack(const char* data, qsizetype bytes, QByteArray& out);
+
+// pack_text(x): the packed form of text x (NULL stays NULL).
+// copy_text(x): the text of a stored copy: a packed one unpacked, text as it is; NULL for NULL and
+// for a damaged copy, which then matches no condition.
+bool registerFunctions(sqlite3* handle);
+
+}  // namespace PackedText
