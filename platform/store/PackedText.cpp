@@ -1,9 +1,12 @@
 #include "PackedText.h"
 
+#include "PreparedSearchText.h"
+
 #include <lz4.h>
 #include <sqlite3.h>
 
 #include <cstring>
+#include <deque>
 #include <limits>
 
 namespace {
@@ -44,6 +47,41 @@ qsizetype packTo(const char* text, int bytes, char* out) {
     return HeaderBytes + LZ4_compress_default(text ? text : "", out + HeaderBytes, bytes, LZ4_compressBound(bytes));
 }
 
+// The copies this thread packed last, with their texts. Storing packs each message's copy and
+// reads it back at once for the signature; the rules then read the copies of every message of the
+// group stored in the transaction, once for each rule with a body condition. Those reads take the
+// text from here instead of unpacking it. Only what this thread packed is kept (a group's worth at
+// most), so a search, which reads every copy once and packs none, keeps nothing here.
+class RecentlyPacked {
+public:
+    const QByteArray* textOf(const char* data, qsizetype bytes) const {
+        for (const Entry& e : m_entries)
+            if (e.packed.size() == bytes && std::memcmp(e.packed.constData(), data, size_t(bytes)) == 0)
+                return &e.text;
+        return nullptr;
+    }
+    void keep(const char* data, qsizetype bytes, const char* text, qsizetype textBytes) {
+        if (textBytes > KeptBytes / 4)
+            return;
+        while (!m_entries.empty() && (m_entries.size() >= KeptCopies || m_bytes + textBytes > KeptBytes)) {
+            m_bytes -= m_entries.front().text.size();
+            m_entries.pop_front();
+        }
+        m_entries.push_back({QByteArray(data, bytes), QByteArray(text ? text : "", textBytes)});
+        m_bytes += textBytes;
+    }
+
+private:
+    static constexpr size_t KeptCopies = 64;
+    static constexpr qsizetype KeptBytes = 2 << 20;
+    struct Entry {
+        QByteArray packed, text;
+    };
+    std::deque<Entry> m_entries;
+    qsizetype m_bytes = 0;
+};
+thread_local RecentlyPacked t_recentlyPacked;
+
 void sqlPackText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -51,12 +89,19 @@ void sqlPackText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const int bytes = text ? sqlite3_value_bytes(argv[0]) : 0;
+    if (const QByteArray* made = PreparedPackedOf(text ? text : "", bytes)) {
+        t_recentlyPacked.keep(made->constData(), made->size(), text, bytes);
+        sqlite3_result_blob64(ctx, made->constData(), sqlite3_uint64(made->size()), SQLITE_TRANSIENT);
+        return;
+    }
     char* out = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(HeaderBytes + LZ4_compressBound(bytes))));
     if (!out) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    sqlite3_result_blob64(ctx, out, sqlite3_uint64(packTo(text, bytes, out)), sqlite3_free);
+    const qsizetype packed = packTo(text, bytes, out);
+    t_recentlyPacked.keep(out, packed, text, bytes);
+    sqlite3_result_blob64(ctx, out, sqlite3_uint64(packed), sqlite3_free);
 }
 
 void sqlCopyText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -70,6 +115,10 @@ void sqlCopyText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     const char* data = static_cast<const char*>(sqlite3_value_blob(argv[0]));
     const int bytes = sqlite3_value_bytes(argv[0]);
+    if (const QByteArray* text = t_recentlyPacked.textOf(data, bytes)) {
+        sqlite3_result_text64(ctx, text->constData(), sqlite3_uint64(text->size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
     const qint64 length = checkedLength(data, bytes);
     // Unpacked straight into the buffer the engine takes over: a search may unpack every copy.
     char* out = length < 0 ? nullptr : static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(length) + 1));

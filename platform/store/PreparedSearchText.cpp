@@ -1,5 +1,6 @@
 #include "PreparedSearchText.h"
 
+#include "PackedText.h"
 #include "TextSignature.h"
 #include "core/CaseMap.h"
 
@@ -10,6 +11,10 @@ namespace {
 thread_local const PreparedSearchText* t_inUse = nullptr;
 
 size_t hashOf(const char* bytes, qsizetype size) { return qHash(QByteArrayView(bytes, size)); }
+
+bool inUseFits(const char* upper, qsizetype bytes) {
+    return t_inUse && t_inUse->upperBytes == bytes && t_inUse->upperHash == hashOf(upper, bytes);
+}
 
 }  // namespace
 
@@ -22,6 +27,7 @@ PreparedSearchText PrepareSearchText(const QString& text) {
     prepared.upperBytes = upper.size();
     prepared.upperHash = hashOf(upper.constData(), upper.size());
     prepared.signature = TextSignature::ofUpperUtf8(upper.constData(), upper.size());
+    prepared.packed = PackedText::Pack(upper.constData(), upper.size());
     return prepared;
 }
 
@@ -32,7 +38,9 @@ PreparedSearchTextInUse::PreparedSearchTextInUse(const PreparedSearchText& prepa
 PreparedSearchTextInUse::~PreparedSearchTextInUse() { t_inUse = m_previous; }
 
 const QByteArray* PreparedSignatureOf(const char* upper, qsizetype bytes) {
-    return t_inUse && t_inUse->upperBytes == bytes && t_inUse->upperHash == hashOf(upper, bytes)
-               ? &t_inUse->signature
-               : nullptr;
+    return inUseFits(upper, bytes) ? &t_inUse->signature : nullptr;
+}
+
+const QByteArray* PreparedPackedOf(const char* upper, qsizetype bytes) {
+    return inUseFits(upper, bytes) && !t_inUse->packed.isEmpty() ? &t_inUse->packed : nullptr;
 }

@@ -61,6 +61,7 @@ TEST(PackedText, ADamagedCopyIsNoTextAndTheStoreReadsBothForms) {
         {"select copy_text(?)", packed, QString::fromUtf8(text)},
         {"select copy_text(pack_text(?))", QStringLiteral("Grüße"), QStringLiteral("Grüße")},
         {"select copy_text(?)", QStringLiteral("KEPT AS TEXT"), QStringLiteral("KEPT AS TEXT")},
+        {"select copy_text(?) from (select pack_text('SOMETHING ELSE'))", packed, QString::fromUtf8(text)},
         {"select typeof(pack_text(?))", QStringLiteral("x"), QStringLiteral("blob")},
         {"select typeof(pack_text(?))", QVariant(), QStringLiteral("null")},
         {"select typeof(copy_text(?))", QVariant(), QStringLiteral("null")},

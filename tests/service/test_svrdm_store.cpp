@@ -7,6 +7,7 @@
 #include "store/DayNumbers.h"
 #include "store/MailPriority.h"
 #include "store/MailStore.h"
+#include "store/PackedText.h"
 #include "store/PreparedSearchText.h"
 #include "store/TextSignature.h"
 #include "uFilterUser.h"
@@ -119,16 +120,17 @@ TEST(StoreIncoming, TheMessageTextIsStoredAsTextWhateverItsCharacters) {
     }
 }
 
-// A reader works the signature of the text's search copy out ahead: storing the record then
-// keeps exactly what the store's own upper() and signature make, and one worked out from another
-// text changes nothing.
+// A reader works the signature and the packed form of the text's search copy out ahead: storing
+// the record then keeps exactly what the store's own upper(), packing and signature make, and one
+// worked out from another text changes nothing.
 TEST(StoreIncoming, ASignatureWorkedOutAheadIsTheOneTheStoreMakes) {
     TempRoot env;
     TServerDataModule dm;
     auto copies = [&](qint64 id) {
-        return std::pair(
+        return std::tuple(
             env.scalar("select cast(copy_text(FilterMsg) as blob) from MailSearchBody where ID=?", {id}).toByteArray(),
-            env.scalar("select Sig from MailTextSig where ID=?", {id}).toByteArray());
+            env.scalar("select Sig from MailTextSig where ID=?", {id}).toByteArray(),
+            env.scalar("select FilterMsg from MailSearchBody where ID=?", {id}).toByteArray());
     };
     const QString texts[] = {"", "Grüße aus München\r\n", "テスト 😀 ǅ ǆ ß", QString("a") + QChar(0) + "bc",
                              QString(5000, u'x') + "ÿ invoice"};
@@ -136,7 +138,7 @@ TEST(StoreIncoming, ASignatureWorkedOutAheadIsTheOneTheStoreMakes) {
         TMailRecord r = record("text");
         r.filterMsg = text;
         const auto made = copies(dm.StoreIncomingRecord(r, {}, "user", QString()).mailId);
-        EXPECT_EQ(made.second, TextSignature::ofText(text)) << text.toStdString();
+        EXPECT_EQ(std::get<1>(made), TextSignature::ofText(text)) << text.toStdString();
         r.searchText = PrepareSearchText(text);
         EXPECT_EQ(copies(dm.StoreIncomingRecord(r, {}, "user", QString()).mailId), made) << text.toStdString();
         r.searchText = PrepareSearchText(text + "z");
@@ -147,8 +149,10 @@ TEST(StoreIncoming, ASignatureWorkedOutAheadIsTheOneTheStoreMakes) {
     r.filterMsg = "plain";
     r.searchText = PrepareSearchText("plain");
     r.searchText->signature = QByteArray(TextSignature::Bytes, '\x01');
+    r.searchText->packed = PackedText::Pack("TAKEN", 5);
     const qint64 id = dm.StoreIncomingRecord(r, {}, "user", QString()).mailId;
-    EXPECT_EQ(copies(id), std::pair(QByteArray("PLAIN"), QByteArray(TextSignature::Bytes, '\x01')));
+    EXPECT_EQ(std::get<1>(copies(id)), QByteArray(TextSignature::Bytes, '\x01'));
+    EXPECT_EQ(std::get<2>(copies(id)), PackedText::Pack("TAKEN", 5));
 }
 
 // Two cycles on one store (two sessions of one user, two machines on a shared store) both read
