@@ -12,6 +12,8 @@ struct sqlite3;
 
 namespace PackedText {
 
+// The packed form of a text. The store keeps no value of 1 GB or more; LZ4 takes up to 2 GB, and
+// anything longer packs as empty.
 QByteArray Pack(const char* text, qsizetype bytes);
 // The text a stored copy holds; false (and `out` empty) for a blob that is no packed text.
 bool Unpack(const char* data, qsizetype bytes, QByteArray& out);
