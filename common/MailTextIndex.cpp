@@ -171,12 +171,19 @@ std::vector<qint64> BlocksToTurn(const QSqlDatabase& db) {
     }
 }
 
-PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block) {
+PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block, bool shortReads) {
     PreparedTurn turn;
     turn.block = block;
-    ReadSignatures(db, turn, true);
-    if (MailSchema::HasTextWords(db))
-        turn.words = MailTextWords::Collect(db, block);
+    bool words = false;
+    {
+        std::optional<MailStore::ReadSnapshot> snapshot;
+        if (shortReads)
+            snapshot.emplace(db);
+        ReadSignatures(db, turn, true);
+        words = MailSchema::HasTextWords(db);
+    }
+    if (words)
+        turn.words = MailTextWords::Collect(db, block, shortReads);
     return turn;
 }
 

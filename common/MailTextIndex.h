@@ -23,15 +23,17 @@ void SealFullBlocks(const QSqlDatabase& db);
 // The full blocks whose signatures are not all turned yet, in order.
 std::vector<qint64> BlocksToTurn(const QSqlDatabase& db);
 
-// A block's turn worked out from the store as it was read (no write lock needed: the reads of one
-// snapshot), for ApplyTurn to write later.
+// A block's turn worked out from the store as it was read, for ApplyTurn to write later. Outside
+// a transaction (`shortReads`) it reads in short read transactions of their own: one long read
+// would keep a writer's log from starting over for its whole length, so that the log grows and
+// every commit meanwhile extends the file. ApplyTurn finds any change made between the reads.
 struct PreparedTurn {
     qint64 block = -1;
     std::vector<QByteArray> slices;                   // by bit; empty where no message has the bit
     std::vector<std::pair<qint64, size_t>> signatures;  // each signature row's ID and hash, in order
     std::optional<MailTextWords::BlockWords> words;   // on a store with words
 };
-PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block);
+PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block, bool shortReads = false);
 // Inside the caller's write transaction: writes the prepared turn when the block's signatures and
 // texts are still those it was worked out from; otherwise (a message changed, went or was turned
 // by another program meanwhile) turns the block from what it holds now. Whether the prepared turn

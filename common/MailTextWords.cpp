@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -211,6 +212,9 @@ void AddWordOfChunk(std::string_view chunk, size_t index, std::vector<bool>& fou
     AddOffsets(chunk.substr(data + from, to - from), found);
 }
 
+// How many messages' texts a short read takes (some 2.5 MB of text).
+constexpr qint64 ShortReadMessages = 256;
+
 // A block's texts, and each copy as stored (packed or not), whose hash tells a change made since.
 constexpr const char* TextsOfBlock = "select ID, FilterMsg, copy_text(FilterMsg) from MailSearchBody"
                                      " where ID >= ? and ID < ? and FilterMsg is not null";
@@ -249,37 +253,45 @@ bool Answers(const QByteArray& piece) {
     return !piece.isEmpty() && std::none_of(piece.begin(), piece.end(), [](char c) { return IsSeparator(uchar(c)); });
 }
 
-BlockWords Collect(const QSqlDatabase& db, qint64 block) {
+BlockWords Collect(const QSqlDatabase& db, qint64 block, bool shortReads) {
     const qint64 first = block * MailTextIndex::BlockMessages;
+    const qint64 blockEnd = first + MailTextIndex::BlockMessages;
+    const qint64 run = shortReads ? ShortReadMessages : MailTextIndex::BlockMessages;
     BlockWords built;
     WordTable table;
     std::vector<quint64> pairs;  // word number << 12 | offset in the block, once a message
     std::vector<qint32> lastOffset;  // the last message each word was counted for
     Statement texts(db, TextsOfBlock);
-    texts.bind(1, first).bind(2, first + MailTextIndex::BlockMessages);
-    while (texts.step()) {
-        const qint32 offset = qint32(texts.integer(0) - first);
-        built.texts.emplace_back(texts.integer(0), HashOfText(texts.bytes(1)));
-        std::string_view text = texts.bytes(2);
-        text = text.substr(0, std::min(text.size(), text.find('\0')));
-        for (size_t at = 0; at < text.size();) {
-            while (at < text.size() && IsSeparator(uchar(text[at])))
-                ++at;
-            size_t end = at;
-            quint64 hash = HashStart;
-            while (end < text.size() && !IsSeparator(uchar(text[end])))
-                hash = HashOn(hash, uchar(text[end++]));
-            if (end == at)
-                break;
-            const quint32 number = table.numberOf(text.substr(at, end - at), hash);
-            at = end;
-            if (number == lastOffset.size())
-                lastOffset.push_back(-1);
-            if (lastOffset[number] != offset) {
-                lastOffset[number] = offset;
-                pairs.push_back(quint64(number) << 12 | quint64(offset));
+    for (qint64 from = first; from < blockEnd; from += run) {
+        std::optional<MailStore::ReadSnapshot> snapshot;
+        if (shortReads)
+            snapshot.emplace(db);
+        texts.bind(1, from).bind(2, std::min(blockEnd, from + run));
+        while (texts.step()) {
+            const qint32 offset = qint32(texts.integer(0) - first);
+            built.texts.emplace_back(texts.integer(0), HashOfText(texts.bytes(1)));
+            std::string_view text = texts.bytes(2);
+            text = text.substr(0, std::min(text.size(), text.find('\0')));
+            for (size_t at = 0; at < text.size();) {
+                while (at < text.size() && IsSeparator(uchar(text[at])))
+                    ++at;
+                size_t end = at;
+                quint64 hash = HashStart;
+                while (end < text.size() && !IsSeparator(uchar(text[end])))
+                    hash = HashOn(hash, uchar(text[end++]));
+                if (end == at)
+                    break;
+                const quint32 number = table.numberOf(text.substr(at, end - at), hash);
+                at = end;
+                if (number == lastOffset.size())
+                    lastOffset.push_back(-1);
+                if (lastOffset[number] != offset) {
+                    lastOffset[number] = offset;
+                    pairs.push_back(quint64(number) << 12 | quint64(offset));
+                }
             }
         }
+        texts.reset();  // before its read transaction ends
     }
     // The messages of each word in a row, in order (a counting sort: pairs of one word are in
     // message order already).

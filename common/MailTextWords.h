@@ -25,7 +25,9 @@ struct BlockWords {
     std::vector<std::string> chunks;                // the rows of MailTextWordIds, in order
     std::vector<std::pair<qint64, size_t>> texts;   // in ID order
 };
-BlockWords Collect(const QSqlDatabase& db, qint64 block);
+// With `shortReads` (outside a transaction) the texts are read a run of IDs at a time, each run
+// in a read transaction of its own.
+BlockWords Collect(const QSqlDatabase& db, qint64 block, bool shortReads = false);
 // The ID and hash of each text of a block as it is now, as Collect gives them.
 std::vector<std::pair<qint64, size_t>> TextHashes(const QSqlDatabase& db, qint64 block);
 // Writes a block's words (replacing any it had), inside the caller's transaction.

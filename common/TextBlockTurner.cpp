@@ -16,10 +16,8 @@ void TextBlockTurner::TurnFullBlocks(const QString& storeDir) {
     for (const qint64 block : MailTextIndex::BlocksToTurn(db)) {
         if (Stopping())
             return;
-        const MailTextIndex::PreparedTurn turn = [&] {  // read and worked out without the write lock
-            const MailStore::ReadSnapshot snapshot(db);
-            return MailTextIndex::PrepareTurn(db, block);
-        }();
+        // Read and worked out without the write lock, in short reads.
+        const MailTextIndex::PreparedTurn turn = MailTextIndex::PrepareTurn(db, block, true);
         MailStore::Transaction transaction(db);
         MailTextIndex::ApplyTurn(db, turn);
         transaction.commit();

@@ -303,8 +303,8 @@ TEST(TextSignature, AVersionSixStoreGetsItsSlicesKeptByBlock) {
     MailStore::closeConnection();
 }
 
-// A block's turn is worked out without the write lock and written later: as it was worked out
-// when nothing of the block changed meanwhile, and from the block as it is now when a text
+// A block's turn is worked out without the write lock (in short reads) and written later: as it
+// was worked out when nothing of the block changed meanwhile, and from the block as it is now when a text
 // changed (also to one of the same signature, which only the words tell apart) or another
 // program turned the block first.
 TEST(TextSignature, APreparedTurnIsWrittenOnlyOverTheBlockItWasWorkedOutFrom) {
@@ -328,9 +328,21 @@ TEST(TextSignature, APreparedTurnIsWrittenOnlyOverTheBlockItWasWorkedOutFrom) {
         AddAt(db, 1, "a brown cow");
         AddAt(db, 2, "AAA");
         AddAt(db, 3, "sun fox");
+        AddAt(db, MailTextIndex::BlockMessages - 5, "a heron far down the block");
         AddAt(db, MailTextIndex::BlockMessages + 1, "open block");
         ASSERT_EQ(MailTextIndex::BlocksToTurn(db), std::vector<qint64>({0}));
-        const MailTextIndex::PreparedTurn turn = MailTextIndex::PrepareTurn(db, 0);
+        // Read as the turner reads, a run of messages at a time: the same turn as one read makes.
+        const MailTextIndex::PreparedTurn turn = MailTextIndex::PrepareTurn(db, 0, true);
+        const MailTextIndex::PreparedTurn oneRead = [&] {
+            const MailStore::ReadSnapshot snapshot(db);
+            return MailTextIndex::PrepareTurn(db, 0);
+        }();
+        ASSERT_TRUE(turn.words && oneRead.words);
+        EXPECT_EQ(turn.signatures, oneRead.signatures);
+        EXPECT_EQ(turn.slices, oneRead.slices);
+        EXPECT_EQ(turn.words->words, oneRead.words->words);
+        EXPECT_EQ(turn.words->chunks, oneRead.words->chunks);
+        EXPECT_EQ(turn.words->texts, oneRead.words->texts);
         int slices = 0;
         if (QLatin1String(c.meanwhile) == QLatin1String("turn")) {
             MailStore::Transaction t(db);
@@ -349,6 +361,7 @@ TEST(TextSignature, APreparedTurnIsWrittenOnlyOverTheBlockItWasWorkedOutFrom) {
         const std::vector<qint64> ids = IdsOfTexts(db, c.pattern);
         EXPECT_TRUE(Includes(ids, c.found)) << c.meanwhile;
         EXPECT_FALSE(Includes(ids, MailTextIndex::BlockMessages + 1)) << c.meanwhile;
+        EXPECT_TRUE(Includes(IdsOfTexts(db, "%HERON%"), MailTextIndex::BlockMessages - 5)) << c.meanwhile;
         if (slices) {
             EXPECT_EQ(Count(db, "select count(*) from MailTextSlice"), slices);
         }
