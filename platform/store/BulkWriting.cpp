@@ -74,8 +74,8 @@ BulkWriting::~BulkWriting() {
     // A connection closed meanwhile took its settings (and the hook) with it.
     if (nativeHandle(m_db) != m_writer)
         return;
-    if (ownCheckpoints)  // the engine's own checkpoints again, at their usual size
-        sqlite3_wal_autocheckpoint(m_writer, CheckpointPages);
+    if (ownCheckpoints)  // the engine's own checkpoints again, at the store's size
+        sqlite3_wal_autocheckpoint(m_writer, LogCheckpointPages);
     setCachePages(m_writer, m_oldCachePages);
 }
 

@@ -25,7 +25,9 @@ namespace MailStore {
 class BulkWriting {
 public:
     static constexpr int CachePages = 4096;      // 16 MB with the store's 4 KB pages
-    static constexpr int CheckpointPages = 1000;  // as the engine's own checkpoints
+    // Its thread copies the log every 4 MB: it runs beside the writer, and a short copy lets the
+    // log start over before the writer has written much more.
+    static constexpr int CheckpointPages = 1000;
     static constexpr int LogLimitPages = 16384;
 
     explicit BulkWriting(const QSqlDatabase& db, int logLimitPages = LogLimitPages);

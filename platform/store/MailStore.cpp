@@ -103,6 +103,7 @@ void setUp(QSqlDatabase& db) {
     for (const char* pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"})
         if (!q.exec(QLatin1String(pragma)))
             throw StoreError(q.lastError().text());
+    sqlite3_wal_autocheckpoint(h, MailStore::LogCheckpointPages);
 }
 
 // Removes a worker thread's connection when the thread ends.

@@ -18,6 +18,12 @@ namespace MailStore {
 
 QString databaseFile(const QString& storeDir);  // <dir>/mailstore.db
 
+// A connection copies the log into the database file once the log holds this many pages (40 MB
+// with the store's 4 KB pages). At the engine's 1,000, storing one message a transaction paid a
+// checkpoint every 35 messages or so, and each wrote again the pages every message touches (the
+// indexes' last leaves, the file's header); over a longer log each is written once for many.
+constexpr int LogCheckpointPages = 10000;
+
 // The calling thread's connection to the store in `storeDir`, opened and set up on first use
 // (and reopened when the directory changed). Raises StoreError when it cannot be opened.
 QSqlDatabase connection(const QString& storeDir);

@@ -41,6 +41,7 @@ TEST(BulkWriting, CommittedWritesAreThereAndTheLogStaysBounded) {
     TempRoot root;
     const QSqlDatabase db = root.db();
     const qint64 cacheBefore = pragma(db, "cache_size");
+    EXPECT_EQ(pragma(db, "wal_autocheckpoint"), MailStore::LogCheckpointPages);
     {
         MailStore::BulkWriting bulk(db, LogLimit);
         ASSERT_TRUE(bulk.active());
@@ -54,7 +55,7 @@ TEST(BulkWriting, CommittedWritesAreThereAndTheLogStaysBounded) {
         EXPECT_LT(logBytes(root), qint64(LogLimit + 256) * 4096 + (1 << 20));
     }
     EXPECT_EQ(pragma(db, "cache_size"), cacheBefore);
-    EXPECT_EQ(pragma(db, "wal_autocheckpoint"), MailStore::BulkWriting::CheckpointPages);
+    EXPECT_EQ(pragma(db, "wal_autocheckpoint"), MailStore::LogCheckpointPages);
     EXPECT_EQ(root.scalar("select count(*) from Attachements").toInt(), 640);
     EXPECT_EQ(root.scalar("PRAGMA integrity_check").toString(), "ok");
 }
