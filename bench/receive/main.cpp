@@ -2,7 +2,7 @@
 // stored with ten active rules into a fresh store, then deleted on the server, exactly as the
 // tray's worker runs it. Beside it, the store floor: the same messages as one blob row each,
 // committed in the cycle's groups (as many messages as the cycle puts into one transaction), WAL,
-// synchronous=FULL. run.sh serves the mailbox from dovecot and runs the protocol floor
+// synchronous=FULL, the cycle's page cache. run.sh serves the mailbox from dovecot and runs the protocol floor
 // (pop3_floor.c) and the peers in the same run.
 //
 //   bench_receive cycle HOST PORT USER PASSWORD   -> "cycle SECONDS MESSAGES PEAK_KB PEAK_KB_BEFORE_CYCLE"
@@ -15,6 +15,7 @@
 #include "MailNet.h"
 #include "MemoryPasswordStore.h"
 #include "SetupRoot.h"
+#include "store/BulkWriting.h"
 #include "uDataUtilities.h"
 #include "uSendReceiveCycle.h"
 
@@ -103,8 +104,11 @@ int runStoreFloor(const QStringList& args) {
     QTemporaryDir tmp;
     sqlite3* db = nullptr;
     check(sqlite3_open(tmp.filePath(QStringLiteral("floor.db")).toUtf8().constData(), &db), db);
-    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                           "CREATE TABLE m (id INTEGER PRIMARY KEY, data BLOB);", nullptr, nullptr, nullptr), db);
+    // The cycle's page cache too, so that no group spills into the log before its commit.
+    const QByteArray setUp = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=" +
+                             QByteArray::number(MailStore::BulkWriting::CachePages) +
+                             "; CREATE TABLE m (id INTEGER PRIMARY KEY, data BLOB);";
+    check(sqlite3_exec(db, setUp.constData(), nullptr, nullptr, nullptr), db);
     sqlite3_stmt* insert = nullptr;
     check(sqlite3_prepare_v2(db, "insert into m (data) values (?)", -1, &insert, nullptr), db);
     QElapsedTimer timer;

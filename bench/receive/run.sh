@@ -9,11 +9,14 @@
 #   fetchmail       delivering through maildir_deliver.c into a durable Maildir (deleting)
 #   getmail6        into a Maildir (deleting)
 # Each contender gets a fresh copy of the same mailbox. Everything lives in a temporary directory
-# that is removed at the end, with the dovecot it started and the user it added.
+# that is removed at the end, with the dovecot it started and the user it added. The served
+# mailbox lives in memory (/dev/shm) where it can: a mail server is another machine, whose disk
+# the client's flushes do not share.
 #
-# usage: bench/receive/run.sh [--count N] [--rounds R] [--build DIR] [--no-peers]
+# usage: bench/receive/run.sh [--count N] [--rounds R] [--build DIR] [--no-peers] [--served-on-disk]
 #   --count: messages in the mailbox (2000); --rounds: runs of the floors and the cycle (3; the
-#   peers, which take minutes, run once); --no-peers: floors and cycle only.
+#   peers, which take minutes, run once); --no-peers: floors and cycle only; --served-on-disk:
+#   the served mailbox on the disk the client writes to.
 # NUVIX_BENCH_WRAP prefixes the cycle's command (a profiler: "perf record -g -o /tmp/cycle.data").
 # Needs root (a dovecot instance and an unprivileged user for the peers); installs the Debian
 # packages it needs when they are missing.
@@ -25,13 +28,15 @@ BUILD=$ROOT/build-rel
 PEERS=1
 ROUNDS=3
 CYCLE_WRAP=${NUVIX_BENCH_WRAP:-}
+SERVED_IN_MEMORY=1
 while [ $# -gt 0 ]; do
   case $1 in
     --count) COUNT=$2; shift 2 ;;
     --build) BUILD=$2; shift 2 ;;
     --rounds) ROUNDS=$2; shift 2 ;;
     --no-peers) PEERS=0; shift ;;
-    *) echo "usage: $0 [--count N] [--rounds R] [--build DIR] [--no-peers]" >&2; exit 64 ;;
+    --served-on-disk) SERVED_IN_MEMORY=0; shift ;;
+    *) echo "usage: $0 [--count N] [--rounds R] [--build DIR] [--no-peers] [--served-on-disk]" >&2; exit 64 ;;
   esac
 done
 BIN=$BUILD/bin/bench_receive
@@ -51,6 +56,12 @@ fi
 
 # 2. The temporary world, removed on any exit.
 T=$(mktemp -d -t nuvixrecv.XXXXXX); chmod 755 "$T"
+# Where the served mailbox lives. On a disk mounted with `discard` (this machine's) each message the
+# server deletes waits for its blocks to be discarded, behind the client's own flushes.
+SERVED=$T/home
+if [ $SERVED_IN_MEMORY -eq 1 ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then
+  SERVED=$(mktemp -d -p /dev/shm nuvixrecv.XXXXXX); chmod 755 "$SERVED"
+fi
 PEER=nuvixbench
 ADDED_USER=0
 cleanup() {
@@ -59,7 +70,7 @@ cleanup() {
     for _ in $(seq 50); do [ -e "$T/dovecot/run/master.pid" ] || break; sleep 0.1; done
   fi
   [ $ADDED_USER -eq 1 ] && userdel "$PEER" 2>/dev/null || true
-  rm -rf "$T"
+  rm -rf "$T" "$SERVED"
 }
 trap cleanup EXIT
 if ! id "$PEER" >/dev/null 2>&1; then
@@ -67,8 +78,8 @@ if ! id "$PEER" >/dev/null 2>&1; then
 fi
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 DU=$(id -u dovecot); DG=$(id -g dovecot)
-mkdir -p "$T"/dovecot/{run,state,log} "$T"/home/{alice,$PEER} "$T"/{fm,gm,pristine} "$T"/dest/Maildir/{new,cur,tmp}
-chmod 755 "$T/home" "$T"/home/* "$T/dovecot"
+mkdir -p "$T"/dovecot/{run,state,log} "$T/home/$PEER" "$SERVED/alice" "$T"/{fm,gm,pristine} "$T"/dest/Maildir/{new,cur,tmp}
+chmod 755 "$T/home" "$T"/home/* "$SERVED/alice" "$T/dovecot"
 
 echo "run.sh: making $COUNT messages"
 python3 "$ROOT/bench/corpus/gen_corpus.py" --out "$T/pristine/Maildir" --count "$COUNT" >/dev/null
@@ -78,7 +89,7 @@ cc -O2 -o "$T/maildir_deliver" "$HERE/maildir_deliver.c"
 cc -O2 -pthread -o "$T/pop3_floor" "$HERE/pop3_floor.c"
 
 cat > "$T/dovecot/users" <<EOF2
-alice:{PLAIN}secret:$DU:$DG::$T/home/alice
+alice:{PLAIN}secret:$DU:$DG::$SERVED/alice
 EOF2
 cat > "$T/dovecot/dovecot.conf" <<EOF2
 protocols = pop3
@@ -135,13 +146,13 @@ for _ in $(seq 50); do [ -s "$T/dovecot/run/master.pid" ] && break; sleep 0.1; d
 
 # A fresh copy of the mailbox for each contender, and an empty destination Maildir.
 reset() {
-  rm -rf "$T/home/alice/Maildir" "$T"/dest/Maildir/new/* "$T"/dest/Maildir/tmp/*
-  cp -a "$T/pristine/Maildir" "$T/home/alice/Maildir"
-  chown -R dovecot:dovecot "$T/home/alice"
+  rm -rf "$SERVED/alice/Maildir" "$T"/dest/Maildir/new/* "$T"/dest/Maildir/tmp/*
+  cp -a "$T/pristine/Maildir" "$SERVED/alice/Maildir"
+  chown -R dovecot:dovecot "$SERVED/alice"
   sync
 }
 now() { date +%s.%N; }
-left() { find "$T/home/alice/Maildir/new" "$T/home/alice/Maildir/cur" -type f | wc -l; }
+left() { find "$SERVED/alice/Maildir/new" "$SERVED/alice/Maildir/cur" -type f | wc -l; }
 delivered() { find "$T/dest/Maildir/new" -type f | wc -l; }
 expect() {  # name got wanted
   [ "$2" -eq "$3" ] || { echo "run.sh: $1 handled $2 of $3 messages" >&2; tail -5 "$T/dovecot/log/dovecot.log" >&2; exit 1; }
@@ -171,8 +182,9 @@ done
 # 4. The report of the floors and the cycle, before the peers: a peer that fails or hangs takes
 # nothing of it away.
 report() {
+SERVED_FROM=$([ "$SERVED" = "$T/home" ] && echo disk || echo memory) \
 python3 - "$COUNT" "$BYTES" "$PROTO" "$STOREF" "$CYCLE" "$PEAK" "$PEAK0" "$@" <<'EOF2'
-import statistics, sys
+import os, statistics, sys
 count, size = int(sys.argv[1]), int(sys.argv[2])
 def runs(arg): return [float(x) for x in arg.split(",") if x]
 proto, store, cycle, peak, peak0 = (runs(a) for a in sys.argv[3:8])
@@ -182,13 +194,17 @@ def line(label, values, extra=""):
     spread = f"({min(values):.2f}-{max(values):.2f})" if len(values) > 1 else ""
     print(f"  {label:<38}  {med:8.2f} s  {spread:<13}  {extra}")
     return med
-print(f"\n{count} messages, {size / 1e6:.1f} MB, POP3 over loopback (dovecot); medians of {len(cycle)} rounds")
+print(f"\n{count} messages, {size / 1e6:.1f} MB, POP3 over loopback (dovecot, the mailbox served from "
+      f"{os.environ['SERVED_FROM']}); medians of {len(cycle)} rounds")
 p = line("protocol floor (pipelined, DELE, QUIT)", proto)
 s = line("store floor (blob rows in groups, FULL)", store)
 c = statistics.median(cycle)
-line("cycle (10 active rules, deleting)", cycle,
-     f"{c / max(p, s):.2f}x the larger floor (goal: 1.3x or less), {c / (p + s):.2f}x the floors added")
+# Each round's cycle against the floors of the same round: the machine's load moves them together.
 larger = [cy / max(pr, st) for pr, st, cy in zip(proto, store, cycle)]
+added = [cy / (pr + st) for pr, st, cy in zip(proto, store, cycle)]
+line("cycle (10 active rules, deleting)", cycle,
+     f"{statistics.median(larger):.2f}x the larger floor (goal: 1.3x or less), "
+     f"{statistics.median(added):.2f}x the floors added (medians of the rounds)")
 print(f"  {'cycle / larger floor, each round':<38}  " + "  ".join(f"{r:.2f}x" for r in larger))
 print(f"  {'cycle peak memory (ru_maxrss)':<38}  {max(peak) / 1024:8.1f} MB  "
       f"({max(peak0) / 1024:.1f} MB before the cycle began)")
