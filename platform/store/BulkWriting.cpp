@@ -83,13 +83,15 @@ int BulkWriting::committed(void* self, sqlite3*, const char*, int pages) {
     auto* bulk = static_cast<BulkWriting*>(self);
     std::unique_lock lock(bulk->m_lock);
     const long long commit = ++bulk->m_commits;
-    if (pages >= CheckpointPages) {
+    // A bound below the checkpoints' size asks for one too, or the commit would wait for nothing.
+    const bool overBound = pages >= bulk->m_logLimitPages;
+    if (pages >= CheckpointPages || overBound) {
         bulk->m_uncovered = commit;
         bulk->m_changed.notify_all();
     }
     // The log grew beyond its bound (the checkpoints fall behind, or a reader keeps them from
     // finishing): this commit waits for one that sees it, as the engine's own would.
-    if (pages >= bulk->m_logLimitPages)
+    if (overBound)
         bulk->m_changed.wait(lock, [&] { return bulk->m_covered >= commit || bulk->m_stopping; });
     return SQLITE_OK;
 }
