@@ -2,8 +2,8 @@
 // stored with ten active rules into a fresh store, then deleted on the server, exactly as the
 // tray's worker runs it. Beside it, the store floor: the same messages as one blob row each,
 // committed in the cycle's groups (as many messages as the cycle puts into one transaction), WAL,
-// synchronous=FULL, the cycle's page cache. run.sh serves the mailbox from dovecot and runs the protocol floor
-// (pop3_floor.c) and the peers in the same run.
+// synchronous=FULL, the cycle's page cache. run.sh serves the mailbox from dovecot and runs the
+// protocol floor (pop3_floor.c) and the peers in the same run.
 //
 //   bench_receive cycle HOST PORT USER PASSWORD   -> "cycle SECONDS MESSAGES PEAK_KB PEAK_KB_BEFORE_CYCLE"
 //   bench_receive store-floor MAILDIR             -> "store-floor SECONDS MESSAGES"

@@ -83,9 +83,13 @@ int BulkWriting::committed(void* self, sqlite3*, const char*, int pages) {
     auto* bulk = static_cast<BulkWriting*>(self);
     std::unique_lock lock(bulk->m_lock);
     const long long commit = ++bulk->m_commits;
-    // A bound below the checkpoints' size asks for one too, or the commit would wait for nothing.
+    // Its thread copies the log at the store's size, as the store's connections do: a copy every
+    // 4 MB wrote again the pages every transaction touches (the indexes' last leaves, the file's
+    // header) and flushed the database file beside nearly every commit of a writer storing one
+    // message a transaction. A bound below that size asks for a copy too, or the commit would
+    // wait for nothing.
     const bool overBound = pages >= bulk->m_logLimitPages;
-    if (pages >= CheckpointPages || overBound) {
+    if (pages >= LogCheckpointPages || overBound) {
         bulk->m_uncovered = commit;
         bulk->m_changed.notify_all();
     }

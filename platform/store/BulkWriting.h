@@ -11,8 +11,6 @@
 // it, as the engine's own checkpoint would have made it wait.
 // Without an engine handle (or when the second connection cannot be opened) the connection is
 // left as it was.
-#include "MailStore.h"
-
 #include <QSqlDatabase>
 
 #include <condition_variable>
@@ -27,11 +25,6 @@ namespace MailStore {
 class BulkWriting {
 public:
     static constexpr int CachePages = 4096;      // 16 MB with the store's 4 KB pages
-    // Its thread copies the log every 40 MB, as the store's connections do. A copy every 4 MB
-    // wrote again the pages every transaction touches (the indexes' last leaves, the file's
-    // header) and flushed the database file beside nearly every commit of a writer storing one
-    // message a transaction.
-    static constexpr int CheckpointPages = LogCheckpointPages;
     static constexpr int LogLimitPages = 16384;
 
     explicit BulkWriting(const QSqlDatabase& db, int logLimitPages = LogLimitPages);
