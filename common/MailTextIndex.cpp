@@ -28,18 +28,25 @@ std::vector<int> SetBits(const QByteArray& bits) {
     return set;
 }
 
-// The slices and signature hashes of a block as its signature rows hold them now; only the
-// hashes when `slices` is false.
-void ReadSignatures(const QSqlDatabase& db, PreparedTurn& turn, bool slices) {
+// A block's signature rows as they are now.
+std::vector<std::pair<qint64, QByteArray>> SignatureRows(const QSqlDatabase& db, qint64 block) {
+    const qint64 first = block * BlockMessages;
+    std::vector<std::pair<qint64, QByteArray>> rows;
+    QSqlQuery q = MailStore::run(db, QStringLiteral("select ID, Sig from MailTextSig where ID >= ? and ID < ? order by ID"),
+                                 {first, first + BlockMessages});
+    while (q.next())
+        rows.emplace_back(q.value(0).toLongLong(), q.value(1).toByteArray());
+    return rows;
+}
+
+// The slices and signature hashes of a block whose signature rows are `rows`; only the hashes
+// when `slices` is false.
+void TakeSignatures(const std::vector<std::pair<qint64, QByteArray>>& rows, PreparedTurn& turn, bool slices) {
     const qint64 first = turn.block * BlockMessages;
     turn.signatures.clear();
     turn.slices.assign(slices ? SignatureBits : 0, QByteArray());
-    QSqlQuery rows = MailStore::run(db, QStringLiteral("select ID, Sig from MailTextSig where ID >= ? and ID < ? order by ID"),
-                                    {first, first + BlockMessages});
-    while (rows.next()) {
-        const qint64 id = rows.value(0).toLongLong();
+    for (const auto& [id, sig] : rows) {
         const int offset = int(id - first);
-        const QByteArray sig = rows.value(1).toByteArray();
         turn.signatures.emplace_back(id, qHash(sig));
         if (!slices)
             continue;
@@ -175,13 +182,16 @@ PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block, bool shortReads) 
     PreparedTurn turn;
     turn.block = block;
     bool words = false;
+    std::vector<std::pair<qint64, QByteArray>> rows;
     {
+        // Read in a short read; the slices are worked out after it.
         std::optional<MailStore::ReadSnapshot> snapshot;
         if (shortReads)
             snapshot.emplace(db);
-        ReadSignatures(db, turn, true);
+        rows = SignatureRows(db, block);
         words = MailSchema::HasTextWords(db);
     }
+    TakeSignatures(rows, turn, true);
     if (words)
         turn.words = MailTextWords::Collect(db, block, shortReads);
     return turn;
@@ -190,7 +200,7 @@ PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block, bool shortReads) 
 bool ApplyTurn(const QSqlDatabase& db, const PreparedTurn& turn) {
     PreparedTurn now;
     now.block = turn.block;
-    ReadSignatures(db, now, false);
+    TakeSignatures(SignatureRows(db, turn.block), now, false);
     if (now.signatures.empty())  // turned meanwhile
         return false;
     if (now.signatures == turn.signatures && turn.words.has_value() == MailSchema::HasTextWords(db) &&

@@ -24,9 +24,10 @@ void SealFullBlocks(const QSqlDatabase& db);
 std::vector<qint64> BlocksToTurn(const QSqlDatabase& db);
 
 // A block's turn worked out from the store as it was read, for ApplyTurn to write later. Outside
-// a transaction (`shortReads`) it reads in short read transactions of their own: one long read
-// would keep a writer's log from starting over for its whole length, so that the log grows and
-// every commit meanwhile extends the file. ApplyTurn finds any change made between the reads.
+// a transaction (`shortReads`) it reads in short read transactions of their own, which only copy
+// out what they read, and works the turn out between them: a read keeps a writer's log from
+// starting over for its whole length, so that the log grows, every commit meanwhile extends the
+// file and each tries a checkpoint again. ApplyTurn finds any change made between the reads.
 struct PreparedTurn {
     qint64 block = -1;
     std::vector<QByteArray> slices;                   // by bit; empty where no message has the bit

@@ -256,22 +256,30 @@ bool Answers(const QByteArray& piece) {
 BlockWords Collect(const QSqlDatabase& db, qint64 block, bool shortReads) {
     const qint64 first = block * MailTextIndex::BlockMessages;
     const qint64 blockEnd = first + MailTextIndex::BlockMessages;
-    const qint64 run = shortReads ? ShortReadMessages : MailTextIndex::BlockMessages;
     BlockWords built;
     WordTable table;
     std::vector<quint64> pairs;  // word number << 12 | offset in the block, once a message
     std::vector<qint32> lastOffset;  // the last message each word was counted for
     Statement texts(db, TextsOfBlock);
-    for (qint64 from = first; from < blockEnd; from += run) {
-        std::optional<MailStore::ReadSnapshot> snapshot;
-        if (shortReads)
-            snapshot.emplace(db);
-        texts.bind(1, from).bind(2, std::min(blockEnd, from + run));
-        while (texts.step()) {
-            const qint32 offset = qint32(texts.integer(0) - first);
-            built.texts.emplace_back(texts.integer(0), HashOfText(texts.bytes(1)));
-            std::string_view text = texts.bytes(2);
-            text = text.substr(0, std::min(text.size(), text.find('\0')));
+    std::vector<std::pair<qint32, std::string>> run;  // offset in the block, text
+    for (qint64 from = first; from < blockEnd; from += ShortReadMessages) {
+        run.clear();
+        {
+            // A short read only copies the texts out; their words are worked out once it has
+            // ended, so that the store's writer can copy its log back and start it over meanwhile.
+            std::optional<MailStore::ReadSnapshot> snapshot;
+            if (shortReads)
+                snapshot.emplace(db);
+            texts.bind(1, from).bind(2, std::min(blockEnd, from + ShortReadMessages));
+            while (texts.step()) {
+                built.texts.emplace_back(texts.integer(0), HashOfText(texts.bytes(1)));
+                const std::string_view text = texts.bytes(2);
+                run.emplace_back(qint32(texts.integer(0) - first), std::string(text.substr(0, std::min(text.size(), text.find('\0')))));
+            }
+            texts.reset();  // before its read transaction ends
+        }
+        for (const auto& [offset, stored] : run) {
+            const std::string_view text = stored;
             for (size_t at = 0; at < text.size();) {
                 while (at < text.size() && IsSeparator(uchar(text[at])))
                     ++at;
@@ -291,7 +299,6 @@ BlockWords Collect(const QSqlDatabase& db, qint64 block, bool shortReads) {
                 }
             }
         }
-        texts.reset();  // before its read transaction ends
     }
     // The messages of each word in a row, in order (a counting sort: pairs of one word are in
     // message order already).

@@ -26,7 +26,7 @@ struct BlockWords {
     std::vector<std::pair<qint64, size_t>> texts;   // in ID order
 };
 // With `shortReads` (outside a transaction) the texts are read a run of IDs at a time, each run
-// in a read transaction of its own.
+// in a read transaction of its own that only copies them out; their words are found after it.
 BlockWords Collect(const QSqlDatabase& db, qint64 block, bool shortReads = false);
 // The ID and hash of each text of a block as it is now, as Collect gives them.
 std::vector<std::pair<qint64, size_t>> TextHashes(const QSqlDatabase& db, qint64 block);
