@@ -7,7 +7,7 @@
 
 namespace MailSchema {
 
-inline constexpr int Version = 9;
+inline constexpr int Version = 10;
 
 // The scripts in version order (resource paths): the one at index n makes version n + 1.
 QStringList Scripts();

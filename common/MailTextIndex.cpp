@@ -28,35 +28,41 @@ std::vector<int> SetBits(const QByteArray& bits) {
     return set;
 }
 
-// A block's signature rows as they are now.
-std::vector<std::pair<qint64, QByteArray>> SignatureRows(const QSqlDatabase& db, qint64 block) {
+std::optional<qint64> StampOf(const QVariant& stamp) {
+    return stamp.isNull() ? std::nullopt : std::optional<qint64>(stamp.toLongLong());
+}
+
+// A block's signature rows as they are now, with their stamps when `stamps` is given.
+std::vector<std::pair<qint64, QByteArray>> SignatureRows(const QSqlDatabase& db, qint64 block,
+                                                         std::vector<std::pair<qint64, std::optional<qint64>>>* stamps) {
     const qint64 first = block * BlockMessages;
     std::vector<std::pair<qint64, QByteArray>> rows;
-    QSqlQuery q = MailStore::run(db, QStringLiteral("select ID, Sig from MailTextSig where ID >= ? and ID < ? order by ID"),
-                                 {first, first + BlockMessages});
-    while (q.next())
+    QSqlQuery q = MailStore::run(
+        db, stamps ? QStringLiteral("select ID, Sig, Stamp from MailTextSig where ID >= ? and ID < ? order by ID")
+                   : QStringLiteral("select ID, Sig from MailTextSig where ID >= ? and ID < ? order by ID"),
+        {first, first + BlockMessages});
+    while (q.next()) {
         rows.emplace_back(q.value(0).toLongLong(), q.value(1).toByteArray());
+        if (stamps)
+            stamps->emplace_back(rows.back().first, StampOf(q.value(2)));
+    }
     return rows;
 }
 
-// The slices and signature hashes of a block whose signature rows are `rows`; only the hashes
-// when `slices` is false.
-void TakeSignatures(const std::vector<std::pair<qint64, QByteArray>>& rows, PreparedTurn& turn, bool slices) {
-    const qint64 first = turn.block * BlockMessages;
-    turn.signatures.clear();
-    turn.slices.assign(slices ? SignatureBits : 0, QByteArray());
+// The slices of a block whose signature rows are `rows`.
+std::vector<QByteArray> SlicesOf(qint64 block, const std::vector<std::pair<qint64, QByteArray>>& rows) {
+    const qint64 first = block * BlockMessages;
+    std::vector<QByteArray> slices(SignatureBits);
     for (const auto& [id, sig] : rows) {
         const int offset = int(id - first);
-        turn.signatures.emplace_back(id, qHash(sig));
-        if (!slices)
-            continue;
         for (const int bit : SetBits(sig.left(TextSignature::Bytes))) {
-            QByteArray& slice = turn.slices[size_t(bit)];
+            QByteArray& slice = slices[size_t(bit)];
             if (slice.isEmpty())
                 slice = QByteArray(SliceBytes, '\0');
             slice[offset / 8] = char(uchar(slice[offset / 8]) | (1 << (offset % 8)));
         }
     }
+    return slices;
 }
 
 void WriteTurn(const QSqlDatabase& db, const PreparedTurn& turn) {
@@ -188,23 +194,25 @@ PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block, bool shortReads) 
         std::optional<MailStore::ReadSnapshot> snapshot;
         if (shortReads)
             snapshot.emplace(db);
-        rows = SignatureRows(db, block);
+        rows = SignatureRows(db, block, shortReads ? &turn.stamps : nullptr);
         words = MailSchema::HasTextWords(db);
     }
-    TakeSignatures(rows, turn, true);
+    turn.slices = SlicesOf(block, rows);
     if (words)
         turn.words = MailTextWords::Collect(db, block, shortReads);
     return turn;
 }
 
 bool ApplyTurn(const QSqlDatabase& db, const PreparedTurn& turn) {
-    PreparedTurn now;
-    now.block = turn.block;
-    TakeSignatures(SignatureRows(db, turn.block), now, false);
-    if (now.signatures.empty())  // turned meanwhile
+    std::vector<std::pair<qint64, std::optional<qint64>>> now;
+    QSqlQuery q = MailStore::run(db, QStringLiteral("select ID, Stamp from MailTextSig where ID >= ? and ID < ? order by ID"),
+                                 {turn.block * BlockMessages, (turn.block + 1) * BlockMessages});
+    while (q.next())
+        now.emplace_back(q.value(0).toLongLong(), StampOf(q.value(1)));
+    q.finish();
+    if (now.empty())  // turned meanwhile
         return false;
-    if (now.signatures == turn.signatures && turn.words.has_value() == MailSchema::HasTextWords(db) &&
-        (!turn.words || MailTextWords::TextHashes(db, turn.block) == turn.words->texts)) {
+    if (now == turn.stamps && turn.words.has_value() == MailSchema::HasTextWords(db)) {
         WriteTurn(db, turn);
         return true;
     }

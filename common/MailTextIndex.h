@@ -27,12 +27,14 @@ std::vector<qint64> BlocksToTurn(const QSqlDatabase& db);
 // a transaction (`shortReads`) it reads in short read transactions of their own, which only copy
 // out what they read, and works the turn out between them: a read keeps a writer's log from
 // starting over for its whole length, so that the log grows, every commit meanwhile extends the
-// file and each tries a checkpoint again. ApplyTurn finds any change made between the reads.
+// file and each tries a checkpoint again. ApplyTurn finds any change made between the reads by the
+// signature rows' stamps: a row is written again, with a new stamp, whenever its text changes.
 struct PreparedTurn {
     qint64 block = -1;
-    std::vector<QByteArray> slices;                   // by bit; empty where no message has the bit
-    std::vector<std::pair<qint64, size_t>> signatures;  // each signature row's ID and hash, in order
-    std::optional<MailTextWords::BlockWords> words;   // on a store with words
+    std::vector<QByteArray> slices;                  // by bit; empty where no message has the bit
+    std::vector<std::pair<qint64, std::optional<qint64>>> stamps;  // read in short reads: each
+                                                     // signature row's ID and stamp, in order
+    std::optional<MailTextWords::BlockWords> words;  // on a store with words
 };
 PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block, bool shortReads = false);
 // Inside the caller's write transaction: writes the prepared turn when the block's signatures and

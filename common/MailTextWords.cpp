@@ -4,7 +4,6 @@
 #include "core/NuvixError.h"
 #include "store/MailStore.h"
 
-#include <QHash>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -215,13 +214,8 @@ void AddWordOfChunk(std::string_view chunk, size_t index, std::vector<bool>& fou
 // How many messages' texts a short read takes (some 2.5 MB of text).
 constexpr qint64 ShortReadMessages = 256;
 
-// A block's texts, and each copy as stored (packed or not), whose hash tells a change made since.
-constexpr const char* TextsOfBlock = "select ID, FilterMsg, copy_text(FilterMsg) from MailSearchBody"
-                                     " where ID >= ? and ID < ? and FilterMsg is not null";
-constexpr const char* StoredTextsOfBlock =
-    "select ID, FilterMsg from MailSearchBody where ID >= ? and ID < ? and FilterMsg is not null";
-
-size_t HashOfText(std::string_view text) { return qHash(QByteArrayView(text.data(), qsizetype(text.size()))); }
+constexpr const char* TextsOfBlock =
+    "select ID, copy_text(FilterMsg) from MailSearchBody where ID >= ? and ID < ? and FilterMsg is not null";
 
 // The line feeds in `text`, eight bytes at a time (a block's words run to megabytes).
 size_t LineFeeds(std::string_view text) {
@@ -272,8 +266,7 @@ BlockWords Collect(const QSqlDatabase& db, qint64 block, bool shortReads) {
                 snapshot.emplace(db);
             texts.bind(1, from).bind(2, std::min(blockEnd, from + ShortReadMessages));
             while (texts.step()) {
-                built.texts.emplace_back(texts.integer(0), HashOfText(texts.bytes(1)));
-                const std::string_view text = texts.bytes(2);
+                const std::string_view text = texts.bytes(1);
                 run.emplace_back(qint32(texts.integer(0) - first), std::string(text.substr(0, std::min(text.size(), text.find('\0')))));
             }
             texts.reset();  // before its read transaction ends
@@ -315,16 +308,6 @@ BlockWords Collect(const QSqlDatabase& db, qint64 block, bool shortReads) {
         built.chunks.push_back(ChunkOf(offsets, starts, firstWord, std::min(table.size(), firstWord + size_t(ChunkWords))));
     built.words = table.words();
     return built;
-}
-
-std::vector<std::pair<qint64, size_t>> TextHashes(const QSqlDatabase& db, qint64 block) {
-    const qint64 first = block * MailTextIndex::BlockMessages;
-    std::vector<std::pair<qint64, size_t>> hashes;
-    Statement texts(db, StoredTextsOfBlock);
-    texts.bind(1, first).bind(2, first + MailTextIndex::BlockMessages);
-    while (texts.step())
-        hashes.emplace_back(texts.integer(0), HashOfText(texts.bytes(1)));
-    return hashes;
 }
 
 void Write(const QSqlDatabase& db, qint64 block, const BlockWords& built) {

@@ -9,7 +9,6 @@
 #include <QSqlDatabase>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace MailTextWords {
@@ -18,18 +17,14 @@ namespace MailTextWords {
 // separator.
 bool Answers(const QByteArray& piece);
 
-// A block's words worked out from its texts, to be written by Write; `texts` holds each text's
-// message ID and a hash of the text, so that a change made since can be seen.
+// A block's words worked out from its texts, to be written by Write.
 struct BlockWords {
-    std::string words;                              // the distinct words, each ended by a line feed
-    std::vector<std::string> chunks;                // the rows of MailTextWordIds, in order
-    std::vector<std::pair<qint64, size_t>> texts;   // in ID order
+    std::string words;                // the distinct words, each ended by a line feed
+    std::vector<std::string> chunks;  // the rows of MailTextWordIds, in order
 };
 // With `shortReads` (outside a transaction) the texts are read a run of IDs at a time, each run
 // in a read transaction of its own that only copies them out; their words are found after it.
 BlockWords Collect(const QSqlDatabase& db, qint64 block, bool shortReads = false);
-// The ID and hash of each text of a block as it is now, as Collect gives them.
-std::vector<std::pair<qint64, size_t>> TextHashes(const QSqlDatabase& db, qint64 block);
 // Writes a block's words (replacing any it had), inside the caller's transaction.
 void Write(const QSqlDatabase& db, qint64 block, const BlockWords& words);
 // Writes the words of a block from its texts as they are now.
