@@ -32,8 +32,9 @@ std::vector<qint64> BlocksToTurn(const QSqlDatabase& db);
 struct PreparedTurn {
     qint64 block = -1;
     std::vector<QByteArray> slices;                  // by bit; empty where no message has the bit
-    std::vector<std::pair<qint64, std::optional<qint64>>> stamps;  // read in short reads: each
-                                                     // signature row's ID and stamp, in order
+    // Read in short reads (none otherwise): each signature row's ID and stamp (none on a row
+    // written before rows had stamps), in order.
+    std::vector<std::pair<qint64, std::optional<qint64>>> stamps;
     std::optional<MailTextWords::BlockWords> words;  // on a store with words
 };
 PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block, bool shortReads = false);
