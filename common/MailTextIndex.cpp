@@ -33,8 +33,7 @@ std::optional<qint64> StampOf(const QVariant& stamp) {
 }
 
 // A block's signature rows as they are now, with their stamps when `stamps` is given.
-std::vector<std::pair<qint64, QByteArray>> SignatureRows(const QSqlDatabase& db, qint64 block,
-                                                         std::vector<std::pair<qint64, std::optional<qint64>>>* stamps) {
+std::vector<std::pair<qint64, QByteArray>> SignatureRows(const QSqlDatabase& db, qint64 block, SignatureStamps* stamps) {
     const qint64 first = block * BlockMessages;
     std::vector<std::pair<qint64, QByteArray>> rows;
     QSqlQuery q = MailStore::run(
@@ -204,7 +203,7 @@ PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block, bool shortReads) 
 }
 
 bool ApplyTurn(const QSqlDatabase& db, const PreparedTurn& turn) {
-    std::vector<std::pair<qint64, std::optional<qint64>>> now;
+    SignatureStamps now;
     QSqlQuery q = MailStore::run(db, QStringLiteral("select ID, Stamp from MailTextSig where ID >= ? and ID < ? order by ID"),
                                  {turn.block * BlockMessages, (turn.block + 1) * BlockMessages});
     while (q.next())

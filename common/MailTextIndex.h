@@ -29,12 +29,12 @@ std::vector<qint64> BlocksToTurn(const QSqlDatabase& db);
 // starting over for its whole length, so that the log grows, every commit meanwhile extends the
 // file and each tries a checkpoint again. ApplyTurn finds any change made between the reads by the
 // signature rows' stamps: a row is written again, with a new stamp, whenever its text changes.
+// Each signature row's ID and stamp (none on a row written before rows had stamps), in order.
+using SignatureStamps = std::vector<std::pair<qint64, std::optional<qint64>>>;
 struct PreparedTurn {
     qint64 block = -1;
     std::vector<QByteArray> slices;                  // by bit; empty where no message has the bit
-    // Read in short reads (none otherwise): each signature row's ID and stamp (none on a row
-    // written before rows had stamps), in order.
-    std::vector<std::pair<qint64, std::optional<qint64>>> stamps;
+    SignatureStamps stamps;                          // read in short reads; none otherwise
     std::optional<MailTextWords::BlockWords> words;  // on a store with words
 };
 PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block, bool shortReads = false);
