@@ -2,6 +2,7 @@
 // pattern, follow every change of the Mail rows, and an older store gets them when set up again.
 #include "MailSchema.h"
 #include "MailTextIndex.h"
+#include "MailTextWords.h"
 #include "TempRoot.h"
 #include "TextBlockTurner.h"
 #include "core/CaseMap.h"
@@ -407,4 +408,30 @@ TEST(TextSignature, TheTurnerTurnsFullBlocksOnItsOwnThread) {
                                    .arg(MailTextIndex::BlockMessages)
                                    .arg(2 * MailTextIndex::BlockMessages));
     EXPECT_EQ(words + rows, 1);
+}
+
+// A block's words, read the way the turner reads them (short reads of the copies as they are
+// kept, unpacked after), come from packed copies and from the text copies of an older store; a
+// damaged copy gives none.
+TEST(TextWords, ComeFromPackedAndTextCopiesAndNoneFromADamagedOne) {
+    TempRoot env;
+    const QSqlDatabase db = env.db();
+    AddAt(db, 1, "packed fox");
+    AddAt(db, 2, "older fox");
+    AddAt(db, 3, "damaged fox");
+    AddAt(db, 4, QString("cut") + QChar(0) + "off fox");
+    MailStore::run(db, "update MailSearchBody set FilterMsg = 'OLDER FOX' where ID = 2");
+    MailStore::run(db, "update MailSearchBody set FilterMsg = x'ffffff7f00' where ID = 3");
+    const MailTextWords::BlockWords words = MailTextWords::Collect(db, 0, true);
+    {
+        MailStore::Transaction transaction(db);
+        MailTextWords::Write(db, 0, words);
+        transaction.commit();
+    }
+    EXPECT_EQ(MailTextWords::MessagesHolding(db, "FOX").ids, std::vector<qint64>({1, 2}));
+    EXPECT_EQ(MailTextWords::MessagesHolding(db, "OLDER").ids, std::vector<qint64>({2}));
+    EXPECT_EQ(MailTextWords::MessagesHolding(db, "PACK").ids, std::vector<qint64>({1}));
+    EXPECT_EQ(MailTextWords::MessagesHolding(db, "CUT").ids, std::vector<qint64>({4}));
+    EXPECT_TRUE(MailTextWords::MessagesHolding(db, "OFF").ids.empty());  // past the NUL
+    EXPECT_TRUE(MailTextWords::MessagesHolding(db, "DAMAGED").ids.empty());
 }
