@@ -410,9 +410,8 @@ TEST(TextSignature, TheTurnerTurnsFullBlocksOnItsOwnThread) {
     EXPECT_EQ(words + rows, 1);
 }
 
-// A block's words, read the way the turner reads them (short reads of the copies as they are
-// kept, unpacked after), come from packed copies and from the text copies of an older store; a
-// damaged copy gives none.
+// A block's words, collected the way the turner collects them (in short reads), come from packed
+// copies and from the text copies an older store keeps, up to a NUL; a damaged copy gives none.
 TEST(TextWords, ComeFromPackedAndTextCopiesAndNoneFromADamagedOne) {
     TempRoot env;
     const QSqlDatabase db = env.db();
