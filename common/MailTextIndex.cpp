@@ -32,7 +32,8 @@ std::optional<qint64> StampOf(const QVariant& stamp) {
     return stamp.isNull() ? std::nullopt : std::optional<qint64>(stamp.toLongLong());
 }
 
-// A block's signature rows as they are now, with their stamps when `stamps` is given.
+// A block's signature rows as they are now, with their stamps when `stamps` is given. Only then is
+// the column asked for, so that sealing works as well on a store from before rows had stamps.
 std::vector<std::pair<qint64, QByteArray>> SignatureRows(const QSqlDatabase& db, qint64 block, SignatureStamps* stamps) {
     const qint64 first = block * BlockMessages;
     std::vector<std::pair<qint64, QByteArray>> rows;
