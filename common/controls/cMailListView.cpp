@@ -3,6 +3,8 @@
 #include "MailListDelegate.h"
 #include "MailRows.h"
 #include "StrMan.h"
+#include "store/DayNumbers.h"
+#include "uGeneralUtils.h"
 #include "uRegUtils.h"
 
 #include <QHeaderView>
@@ -55,8 +57,27 @@ int TMailListView::IconColumnWidth() const {
     return image + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 4;
 }
 
+int TMailListView::DateTextWidth() const {
+    // The widest date this locale writes, in bold as an unread message shows it: the month's name
+    // and the digits differ in width, so each month is tried with wide digits.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QDateTime moment(QDate(2028, month, 28), QTime(20, 58, 58));
+        widest = std::max(widest, metrics.horizontalAdvance(DateToText(DateTimeToDays(moment))));
+    }
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return widest + 2 * margin + 2;
+}
+
 void TMailListView::AddColumn(const TMailColumn& column, int width) {
     m_model->AddColumn(column);
+    // The widths were chosen for a smaller screen font: a date column gets at least the room of
+    // the widest date, so that no time of day is cut off.
+    if (column.Tag == tagDate)
+        width = std::max(width, DateTextWidth());
     header()->resizeSection(m_model->columnCount() - 1, width);
 }
 

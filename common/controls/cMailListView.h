@@ -72,6 +72,7 @@ public slots:
 
 private:
     int IconColumnWidth() const;
+    int DateTextWidth() const;
     void LoadFolder(int folderId);
     void LoadRows(const QString& sql, const QVariantList& values, const QString& rowsSql = {});
     void SaveSelection();

@@ -373,3 +373,37 @@ TEST(MailListView, MessageStylePaintsColourAndUnreadBold) {
     probe.initStyleOption(&read, list.Model()->index(1, 2));
     EXPECT_FALSE(read.font.bold());
 }
+
+// The column widths were chosen for a smaller screen font than this desktop's: an unread
+// message's date, in bold, must still fit its column whole, in the standard columns (150) and in
+// a narrower one of a form's own design (the search's 100).
+TEST(MailListView, AnUnreadMessagesDateFitsItsColumnWhole) {
+    TempRoot env;
+    for (int month = 1; month <= 12; ++month)
+        AddMail(env, {.from = "x", .receiveDate = DateTimeToDays(QDateTime(QDate(2026, month, 28), QTime(22, 58, 58))),
+                      .read = false});
+    TMailListView standard;
+    TMailListView designed;
+    designed.ClearColumns();
+    designed.AddColumn({tagFrom, "From", -1}, 150);
+    designed.AddColumn({tagDate, "Received", -1}, 100);
+    struct Case {
+        TMailListView* list;
+        int dateColumn;
+    } cases[] = {{&standard, 4}, {&designed, 1}};
+    for (const Case& c : cases) {
+        c.list->Delegate()->SetMessageStyle(true);
+        c.list->OpenFolder(kInbox);
+        ASSERT_EQ(c.list->Model()->rowCount(), 12);
+        QStyleOptionViewItem option;
+        option.font = c.list->font();
+        option.widget = c.list;
+        for (int row = 0; row < 12; ++row) {
+            const QModelIndex index = c.list->Model()->index(row, c.dateColumn);
+            const int needed = c.list->itemDelegate()->sizeHint(option, index).width();
+            EXPECT_LE(needed, c.list->header()->sectionSize(c.dateColumn)) << c.list->GetCellText(row, c.dateColumn).toStdString();
+        }
+    }
+    // A column wider than its dates keeps its designed width.
+    EXPECT_GE(standard.header()->sectionSize(4), 150);
+}
