@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -36,9 +37,11 @@ TMailListSxShellViewForm* Open(Shell::ShellBrowserWindow& window, const QString&
 
 // Selects a message in the view and waits until its preview has loaded.
 void SelectMail(TMailListSxShellViewForm* view, qint64 id) {
+    // The preview keeps showing the message before until the new page has loaded.
+    QSignalSpy loaded(view->FrameBrowser(), &TFrameBrowser::NavigateComplete);
     TMailListView* list = view->MailListView();
     list->setCurrentIndex(list->Model()->index(list->Model()->RowOf(qint32(id)), 0));
-    WaitUntil([&] { return view->FrameBrowser()->MailId() == id; });
+    WaitUntil([&] { return view->FrameBrowser()->MailId() == id && !loaded.isEmpty(); });
 }
 
 void MailFolders(SceneContext& scene) {
