@@ -11,11 +11,7 @@ extern "C" {
 #include <libpst/libpst.h>
 }
 
-#ifndef NUVIX_SAMPLES_DIR
-#define NUVIX_SAMPLES_DIR ""
-#endif
-
-QString MailingListPst() { return QStringLiteral(NUVIX_SAMPLES_DIR "/mailing-list.pst"); }
+QString MailingListPst() { return QStringLiteral(PST_FIXTURES_DIR "/mailing-list.pst"); }
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-// The sample itself, from the shared samples folder; the test fails when it is missing.
+// The sample itself, from fixtures/.
 QString MailingListPst();
 
 // A copy of the sample as a Japanese Outlook would keep it: its mail folder is named 受信トレイ and
