@@ -95,8 +95,7 @@ TMailListSxShellViewForm::TMailListSxShellViewForm(QWidget* parent)
     ui->MailListdfsSplitter->setStretchFactor(0, 0);
     ui->MailListdfsSplitter->setStretchFactor(1, 1);
     ui->MailListdfsSplitter->installEventFilter(this);
-    connect(ui->MailListdfsSplitter, &QSplitter::splitterMoved, this,
-            [this] { m_previewHeight = ui->MailListdfsSplitter->sizes().value(1); });
+    connect(ui->MailListdfsSplitter, &QSplitter::splitterMoved, this, &TMailListSxShellViewForm::MailListdfsSplitterMoved);
 
     m_contactStore = new TVpContactStore(this);
     m_contactBar = new TVpContactButtonBar(ui->PanelAdressBok);

@@ -140,6 +140,9 @@ private:
     void RestoreListHeight();
     void ApplyStoredHeight();
     void ApplySplitRule();
+    void MailListdfsSplitterMoved();
+    // The list's height closest to `wanted` when list and preview share `total` pixels.
+    int FittedListHeight(int wanted, int total) const;
     void SaveListHeight();
     void ShowPanel(QWidget* panel);
     void StartEditor(const QString& parameters);

@@ -38,6 +38,11 @@ const QString kReceiptElsewhereQuestion = QStringLiteral(
     "The sender of this message has asked to be notified when you \r\nread this message.\r\nThe notice would go to "
     "%1, which is not the sender's address.\r\nDo you wish to send it?");
 constexpr int kMinListHeight = 30;
+// The least height of the preview (the message's page and the attachment strip below it); with
+// the strip folded the page keeps about seven lines of text. However the window is sized or the
+// border dragged, and whatever height a restart restores, the list gives way before the preview
+// gets less (down to its own 30; only a pane too low for both takes it).
+constexpr int kMinPreviewHeight = 180;
 
 }  // namespace
 
@@ -237,8 +242,10 @@ void TMailListSxShellViewForm::ApplyStoredHeight() {
     const int stored = LoadMailViewHeight();
     const int wanted = stored != -1 ? stored : (height() + 1) / 2;
     if (total > 0) {
-        const int list = std::clamp(wanted, kMinListHeight, std::max(kMinListHeight, total));
-        split->setSizes({list, std::max(0, total - list)});
+        // A height kept from a taller window, or dragged before the preview had its least room,
+        // is restored only as far as the labels and the preview keep theirs.
+        const int list = FittedListHeight(wanted, total);
+        split->setSizes({list, total - list});
     }
     m_previewHeight = split->sizes().value(1);
     m_heightHooked = true;  // from now on a change of the list's height is stored
@@ -252,14 +259,29 @@ void TMailListSxShellViewForm::ApplySplitRule() {
         m_previewHeight = sizes.value(1);
         return;
     }
-    int list = sizes.value(0);
-    if (ui->ToolBar1->height() + 100 >= height())
-        list = kMinListHeight;
-    else if (total - m_previewHeight < list)
-        list = std::max(kMinListHeight, total - m_previewHeight);  // the list gives way first
-    // Growth goes to the preview: the list keeps its height.
+    // Growth goes to the preview: the list keeps its height. A smaller pane takes from the list
+    // first, so the labels and the preview keep theirs.
+    const int list = FittedListHeight(std::min(sizes.value(0), total - m_previewHeight), total);
     split->setSizes({list, total - list});
     m_previewHeight = total - list;
+}
+
+void TMailListSxShellViewForm::MailListdfsSplitterMoved() {
+    QSplitter* split = ui->MailListdfsSplitter;
+    const QList<int> sizes = split->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    // The border stops where the preview would get less than its least height.
+    if (const int list = FittedListHeight(sizes.value(0), total); list != sizes.value(0))
+        split->setSizes({list, total - list});
+    m_previewHeight = split->sizes().value(1);
+}
+
+int TMailListSxShellViewForm::FittedListHeight(int wanted, int total) const {
+    if (ui->ToolBar1->height() + 100 >= height())
+        return kMinListHeight;  // a pane this low has room for the list's least height only
+    // The labels and the preview at its least height.
+    const int previewRoom = ui->PreviewPanel->height() - ui->FrameBrowser->height() + kMinPreviewHeight;
+    return std::clamp(wanted, kMinListHeight, std::max(kMinListHeight, total - previewRoom));
 }
 
 void TMailListSxShellViewForm::SaveListHeight() {

@@ -9,6 +9,7 @@
 #include "Rollout.h"
 #include "uHTMLBrowser.h"
 #include "uMailListView.h"
+#include "uRegUtils.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -94,6 +95,22 @@ void MailFolders(SceneContext& scene) {
     }
 }
 
+// The folder browser started again after the list was given more height than the window has:
+// dragged in a larger window, or kept by an earlier version. The list gives way to the preview.
+void RestartWithTallList(SceneContext& scene) {
+    const int kept = LoadMailViewHeight();
+    SaveMailViewHeight(5000);
+    {
+        Shell::ShellBrowserWindow window;
+        window.LoadJunctions();
+        TMailListSxShellViewForm* view = Open(window, QStringLiteral("InBox"));
+        window.show();
+        SelectMail(view, scene.Root().HtmlMailId());
+        scene.Show(QStringLiteral("folder-browser-restarted-tall-list"), &window);
+    }
+    SaveMailViewHeight(kept);  // the scenes after this one open with the height they had
+}
+
 void RootPages(SceneContext& scene) {
     Shell::ShellBrowserWindow window;
     window.LoadJunctions();
@@ -142,5 +159,6 @@ void RootPages(SceneContext& scene) {
 
 QList<Scene> BrowserScenes() {
     return {{QStringLiteral("folder-browser"), QStringLiteral("nuvix"), MailFolders},
+            {QStringLiteral("folder-browser-restart"), QStringLiteral("nuvix"), RestartWithTallList},
             {QStringLiteral("root-pages"), QStringLiteral("nuvix"), RootPages}};
 }

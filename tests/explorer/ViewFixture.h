@@ -70,9 +70,9 @@ protected:
     static Shell::Item ItemOf(int id, int type) {
         return Shell::Item{Shell::ItemIdList{QUuid(), {TMailGrain{id, type}.ToBytes()}}, QString()};
     }
-    void Open(int folderId, int type) {
+    void Open(int folderId, int type, QSize size = {900, 700}) {
         view = std::make_unique<TMailListSxShellViewForm>();
-        view->resize(900, 700);
+        view->resize(size);
         view->SxShellViewFormProcessItems(ItemOf(folderId, type));
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));

@@ -153,6 +153,52 @@ TEST_F(FolderViewPanels, ListHeightIsRestoredStoredOnceAndTheListGivesWayFirst) 
     EXPECT_EQ(LoadColumnsOrder(), "0;1;3;2;4;5;");
 }
 
+// A list height kept from a larger window (or from a drag that left the preview a sliver) is
+// restored only as far as the preview (page and attachment strip) keeps 180 pixels and the list
+// its 30; a pane too low for both gives the list its 30. Later resizes and drags keep that room.
+TEST_F(FolderViewPanels, AStoredListHeightLeavesThePreviewItsRoomAtAnyViewHeight) {
+    for (int i = 0; i < 5; ++i)
+        Store(InBox);
+    const auto preview = [&] { return view->FrameBrowser()->height(); };
+    const auto list = [&] { return view->MailListView()->height(); };
+    const auto previewReadable = [&] { return list() >= 30 && (preview() >= 180 || list() == 30); };
+    const struct {
+        int stored, viewHeight;
+    } restarts[] = {{520, 700}, {5000, 700}, {5000, 1000}, {5000, 450}, {400, 330}, {5000, 250}, {5000, 140}};
+    for (const auto& r : restarts) {
+        SCOPED_TRACE(testing::Message() << "stored " << r.stored << ", view " << r.viewHeight);
+        view.reset();  // the view before stores nothing more
+        SaveMailViewHeight(r.stored);
+        Open(InBox, 1, {900, r.viewHeight});
+        if (r.viewHeight >= 330) {  // room for both: the list takes all but the preview's least
+            ASSERT_TRUE(WaitFor([&] { return preview() == 180; }, 5000)) << "list " << list() << ", preview " << preview();
+        }
+        EXPECT_TRUE(WaitFor(previewReadable, 5000)) << "list " << list() << ", preview " << preview();
+        if (r.viewHeight <= 154) {  // lower than the toolbar and 100 pixels
+            EXPECT_EQ(list(), 30);
+        }
+        EXPECT_EQ(LoadMailViewHeight(), r.stored);  // restoring stores nothing by itself
+    }
+
+    view.reset();
+    SaveMailViewHeight(5000);
+    Open(InBox, 1);
+    ASSERT_TRUE(WaitFor([&] { return preview() == 180; }, 5000)) << preview();
+    // A smaller window takes from the list; a larger one gives the preview more.
+    view->resize(900, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview(), 180);
+    const int shrunk = list();
+    view->resize(900, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list(), shrunk);
+    EXPECT_EQ(preview(), 480);
+    // The border dragged down stops where the preview keeps its room.
+    DragSplitter(view->findChild<QSplitter*>("MailListdfsSplitter"), 1, 400);
+    EXPECT_EQ(preview(), 180);
+    ASSERT_TRUE(WaitFor([&] { return LoadMailViewHeight() == list(); }, 5000)) << LoadMailViewHeight();
+}
+
 TEST_F(FolderViewPanels, RootAndCaptionsWithoutALanguageFile) {
     QFile::remove(env.srvBox() + "nuvix.not");
     Open(Root, 0);

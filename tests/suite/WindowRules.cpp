@@ -157,6 +157,16 @@ QStringList WindowRuleFaults(const QString& name, QWidget* window, const QSize& 
                           .arg(list->height())
                           .arg(room->height());
     }
+    // A message in a preview can be read: the preview (its page and the attachment strip) keeps
+    // 180 pixels, about seven lines of the message while the strip is folded, whatever height the
+    // list was given before (dragged, or kept from a larger window).
+    constexpr int readablePreview = 180;
+    for (const QWidget* preview : window->findChildren<QWidget*>(QStringLiteral("FrameBrowser"))) {
+        if (!preview->inherits("TFrameBrowser") || !preview->isVisibleTo(window))
+            continue;
+        if (preview->height() < readablePreview)
+            faults << QStringLiteral("%1: the preview is %2 pixels high").arg(name).arg(preview->height());
+    }
     faults << CoveredControls(name, window);
     return faults;
 }

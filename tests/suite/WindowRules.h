@@ -2,7 +2,8 @@
 // The rules every window a person meets keeps, checked on a window as it is on screen: it fits a
 // laptop's screen at its default size, none of its visible texts is a name from the code (an
 // object or class name where a caption, title or tool tip belongs), a message list gets at
-// least half of its window's height, and no control covers another beside it.
+// least half of its window's height, a message's preview keeps room for about seven lines of it,
+// and no control covers another beside it.
 #include <QSize>
 #include <QStringList>
 
