@@ -5,6 +5,7 @@
 
 #include "ConfiguredOutlook.h"
 #include "WabSource.h"
+#include "settings/Registry.h"
 #include "uInbrel.h"
 #include "../themes/uMainForm.h"  // the theme list (the editor has a uMainForm.h too)
 #include "uMainWizard.h"
@@ -74,12 +75,27 @@ void ContactsImport(SceneContext& scene) {
     scene.Visit(QStringLiteral("contacts-import-sources"), &contacts);
 }
 
+void SetOutlookDataFile(const QString& path) {
+    TRegistry reg;
+    reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\Import"), true);
+    reg.WriteString(QStringLiteral("OutlookDataFile"), path);
+}
+
 void MailImport(SceneContext& scene) {
+    {
+        TImportMailForm mail(NewConfiguredOutlookSource());
+        mail.FormCreate();
+        scene.Show(QStringLiteral("mail-import"), &mail);
+        Click(&mail, "ButtonNext");
+        scene.Visit(QStringLiteral("mail-import-sources"), &mail);
+    }
+    // A data file whose folders are none of Outlook's default folders: the window says so.
+    const QString before = GetOutlookDataFile();
+    SetOutlookDataFile(QStringLiteral(GALLERY_PST_WITHOUT_MAIL_FOLDERS));
     TImportMailForm mail(NewConfiguredOutlookSource());
     mail.FormCreate();
-    scene.Show(QStringLiteral("mail-import"), &mail);
-    Click(&mail, "ButtonNext");
-    scene.Visit(QStringLiteral("mail-import-sources"), &mail);
+    scene.Show(QStringLiteral("mail-import-no-mail-folder"), &mail);
+    SetOutlookDataFile(before);
 }
 
 void Tray(SceneContext& scene) {

@@ -22,13 +22,27 @@ struct OutlookFolderRow {
     int number;
     const char* folderName;
     const char* listText;
+    const char* name;  // as a message names it
 };
 constexpr OutlookFolderRow OutlookFolders[] = {
-    {olFolderDrafts, "Draft", "Drafts (Outlook)"},
-    {olFolderInbox, "Inbox", "Inbox (Outlook)"},
-    {olFolderOutbox, "Outbox", "Outbox (Outlook)"},
-    {olFolderSentMail, "Sent", "SentMail (Outlook)"},
+    {olFolderDrafts, "Draft", "Drafts (Outlook)", "Drafts"},
+    {olFolderInbox, "Inbox", "Inbox (Outlook)", "Inbox"},
+    {olFolderOutbox, "Outbox", "Outbox (Outlook)", "Outbox"},
+    {olFolderSentMail, "Sent", "SentMail (Outlook)", "Sent Items"},
 };
+
+// What the user is told of folders of a data file that could not be read.
+QString DamagedFoldersText(const QStringList& names, const QString& dataFile) {
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << u'"' + name + u'"';
+    const QString last = quoted.takeLast();
+    if (quoted.isEmpty())
+        return QStringLiteral("The folder %1 of the Outlook data file \"%2\" is damaged and cannot be read; it is left out.")
+            .arg(last, dataFile);
+    return QStringLiteral("The folders %1 and %2 of the Outlook data file \"%3\" are damaged and cannot be read; they are left out.")
+        .arg(quoted.join(QStringLiteral(", ")), last, dataFile);
+}
 
 }  // namespace
 
@@ -95,14 +109,35 @@ bool TImportMailForm::FolderHasMail(const QString& fileName) const {
 }
 
 void TImportMailForm::ListOutlookFolders() {
+    // Each folder is counted on its own: a damaged one that ends the reader is left out and named,
+    // and the next folder is read by a new reader.
     int counts[std::size(OutlookFolders)] = {};
-    try {
-        for (size_t i = 0; i < std::size(OutlookFolders); ++i)
+    bool anyRead = false, anyFound = false;
+    QStringList damaged;
+    QString lastError;
+    for (size_t i = 0; i < std::size(OutlookFolders); ++i) {
+        try {
             counts[i] = m_outlook->ItemCount(OutlookFolders[i].number);
-    } catch (const NuvixError& e) {
-        // The data file opened but cannot be read after all: none of its folders is offered.
-        MessageBox::show(e.text(), MsgButtons::Ok, MsgIcon::Warning);
+            anyRead = true;
+            anyFound = anyFound || counts[i] > 0 || m_outlook->HasFolder(OutlookFolders[i].number);
+        } catch (const NuvixError& e) {
+            counts[i] = 0;
+            damaged << QString::fromLatin1(OutlookFolders[i].name);
+            lastError = e.text();
+        }
+    }
+    if (!anyRead) {
+        // The data file opened but none of its folders can be read: the file is damaged.
+        MessageBox::show(lastError, MsgButtons::Ok, MsgIcon::Warning);
         return;
+    }
+    if (!damaged.isEmpty()) {
+        MessageBox::show(DamagedFoldersText(damaged, m_outlook->DataFile()), MsgButtons::Ok, MsgIcon::Warning);
+    } else if (!anyFound) {
+        ui->NoMailFolderLabel->setText(
+            QStringLiteral("No mail folder of the Outlook data file \"%1\" could be found.").arg(m_outlook->DataFile()));
+        ui->NoMailFolderLabel->show();
+        ui->CheckListBox1->setVisible(ui->CheckListBox1->count() > 0);
     }
     for (size_t i = 0; i < std::size(OutlookFolders); ++i)
         if (counts[i] > 0)

@@ -76,9 +76,11 @@ public:
     void addCc(const QString& name, const QString& address);
     void addBcc(const QString& name, const QString& address);
     void addMultipleTo(const QString& commaSeparated);
-    // A recipient known only by a display text, without an address ("Ann; Bob" from another
-    // program): kept as an empty group, so the text survives writing and reading back. It is no
-    // mailbox, so the counts and the envelope leave it out. An empty text adds nothing.
+    // Recipients known by a display text, as other programs hand them over ("Ann; Bob",
+    // "dev@x.org", "'ann@x.org'; Bob <bob@x.org>"): each piece between ";" that is an address
+    // becomes that recipient; the names without one stay an empty group, so their text survives
+    // writing and reading back, and being no mailbox the counts and the envelope leave them out.
+    // An empty text adds nothing.
     void addToText(const QString& text);
     void addCcText(const QString& text);
     void addBccText(const QString& text);

@@ -107,6 +107,54 @@ InternetAddress* readableSender(const QList<QByteArray>& raws) {
     return internet_address_mailbox_new(name.toUtf8().constData(), address.toUtf8().constData());
 }
 
+// The pieces of a recipient text as Outlook and Simple MAPI callers join them ("Ann; Bob"):
+// split at each ";" outside quotes and angle brackets, trimmed, empty ones left out.
+QStringList recipientPieces(const QString& text) {
+    QStringList pieces;
+    QString piece;
+    bool quoted = false;
+    int angle = 0;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && c == u'<')
+            ++angle;
+        else if (!quoted && c == u'>' && angle > 0)
+            --angle;
+        if (c == u';' && !quoted && angle == 0) {
+            pieces << piece.trimmed();
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    pieces << piece.trimmed();
+    pieces.removeAll(QString());
+    return pieces;
+}
+
+struct TextMailbox {
+    QString name, address;
+};
+
+// The one mailbox a piece of a recipient text names ("ann@x", "Ann <ann@x>", and an address in
+// quotes, as Outlook shows an address used as a name: "'ann@x'"); nullopt for a name alone.
+std::optional<TextMailbox> textMailbox(QString piece) {
+    if (piece.size() > 2 && (piece.front() == u'\'' || piece.front() == u'"') && piece.back() == piece.front() &&
+        !piece.contains(u'<'))
+        piece = piece.mid(1, piece.size() - 2).trimmed();
+    GObjPtr<InternetAddressList> parsed(internet_address_list_parse(nullptr, piece.toUtf8().constData()));
+    if (!parsed || internet_address_list_length(parsed.get()) != 1)
+        return std::nullopt;
+    InternetAddress* ia = internet_address_list_get_address(parsed.get(), 0);
+    if (!INTERNET_ADDRESS_IS_MAILBOX(ia))
+        return std::nullopt;
+    const QString address = utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia))).trimmed();
+    if (!address.contains(u'@') || address.startsWith(u'@') || address.endsWith(u'@') || address.contains(u' '))
+        return std::nullopt;
+    return TextMailbox{HeaderText::name(internet_address_get_name(ia)), address};
+}
+
 }  // namespace
 
 // One kind of address list as readers see it: names with encoded-words decoded one by one, the
@@ -215,13 +263,29 @@ void EmailObject::addRecipient(int type, const QString& name, const QString& add
 }
 
 void EmailObject::addRecipientText(int type, const QString& text) {
-    if (text.trimmed().isEmpty())
-        return;
-    addressesChanged();
-    GObjPtr<InternetAddress> group(internet_address_group_new(MimeText::headerBytes(text).constData()));
-    const QByteArray cs = charsetFor(text, m_headerCharset);
-    internet_address_set_charset(group.get(), cs == "us-ascii" ? nullptr : cs.constData());
-    internet_address_list_add(g_mime_message_get_addresses(m_message, GMimeAddressType(type)), group.get());
+    // Each piece that is an address becomes that recipient; the names between them stay one
+    // empty group each run, so their text survives.
+    QStringList names;
+    auto keepNames = [&] {
+        const QString joined = names.join(QStringLiteral("; "));
+        names.clear();
+        if (joined.isEmpty())
+            return;
+        addressesChanged();
+        GObjPtr<InternetAddress> group(internet_address_group_new(MimeText::headerBytes(joined).constData()));
+        const QByteArray cs = charsetFor(joined, m_headerCharset);
+        internet_address_set_charset(group.get(), cs == "us-ascii" ? nullptr : cs.constData());
+        internet_address_list_add(g_mime_message_get_addresses(m_message, GMimeAddressType(type)), group.get());
+    };
+    for (const QString& piece : recipientPieces(text)) {
+        if (const std::optional<TextMailbox> box = textMailbox(piece)) {
+            keepNames();
+            addRecipient(type, box->name, box->address);
+        } else {
+            names << piece;
+        }
+    }
+    keepNames();
 }
 
 void EmailObject::addToText(const QString& text) { addRecipientText(GMIME_ADDRESS_TYPE_TO, text); }

@@ -55,6 +55,10 @@ public:
     // Why Available() said no, as the user is told; empty when there is nothing to tell (no
     // Outlook data on this machine).
     virtual QString NotAvailableReason() const { return {}; }
+    // The data file read, as the user set it; empty when the data comes from elsewhere.
+    virtual QString DataFile() const { return {}; }
+    // Whether the data holds a default folder at all, empty or not.
+    virtual bool HasFolder(int defaultFolder) = 0;
     // The number of items in a default folder (0 when it has none or does not exist).
     virtual int ItemCount(int defaultFolder) = 0;
     // Item `index` (from 1) of a default folder. Raises NuvixError when it cannot be read.
@@ -67,6 +71,7 @@ public:
 class NoOutlookSource : public IOutlookSource {
 public:
     bool Available() override { return false; }
+    bool HasFolder(int) override { return false; }
     int ItemCount(int) override { return 0; }
     OutlookMailItem MailItem(int, int) override;
     std::vector<OutlookContact> Contacts() override { return {}; }

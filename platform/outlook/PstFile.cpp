@@ -1,5 +1,6 @@
 #include "PstFile.h"
 
+#include "OutlookFolderNames.h"
 #include "PstHeap.h"
 #include "PstReaderProtocol.h"
 #include "core/NuvixError.h"
@@ -108,10 +109,14 @@ pst_desc_tree* PstFile::personalFolder(quint64 node) const {
     return node && first ? findById(first, node) : nullptr;
 }
 
-pst_desc_tree* PstFile::childNamed(pst_desc_tree* folder, const QString& name) {
-    for (pst_desc_tree* d = folder ? folder->child : nullptr; d; d = d->next) {
+pst_desc_tree* PstFile::mailFolderNamedAs(int number) {
+    for (pst_desc_tree* d = m_top ? m_top->child : nullptr; d; d = d->next) {
         ItemPtr item(pst_parse_item(m_file.get(), d, nullptr));
-        if (item && item->folder && text(item.item, item->file_as).compare(name, Qt::CaseInsensitive) == 0)
+        if (!item || !item->folder)
+            continue;
+        const char* cls = item->ascii_type;
+        if (OutlookFolderNames::IsMailClass(QString::fromUtf8(cls)) &&
+            OutlookFolderNames::IsNameOf(number, text(item.item, item->file_as)))
             return d;
     }
     return nullptr;
@@ -158,7 +163,7 @@ pst_desc_tree* PstFile::inbox() {
         }
     }
     pst_desc_tree* found = personalFolder(folder);
-    return found ? found : childNamed(m_top, QStringLiteral("Inbox"));
+    return found ? found : mailFolderNamedAs(olFolderInbox);
 }
 
 pst_desc_tree* PstFile::folderNamedByHolders(quint16 property) {
@@ -187,13 +192,13 @@ pst_desc_tree* PstFile::findDefaultFolder(int number) {
         return inbox();
     case olFolderOutbox:
         found = personalFolder(entryNode(store->default_outbox_folder));
-        return found ? found : childNamed(m_top, QStringLiteral("Outbox"));
+        return found ? found : mailFolderNamedAs(olFolderOutbox);
     case olFolderSentMail:
         found = personalFolder(entryNode(store->sent_items_folder));
-        return found ? found : childNamed(m_top, QStringLiteral("Sent Items"));
+        return found ? found : mailFolderNamedAs(olFolderSentMail);
     case olFolderDrafts:
         found = folderNamedByHolders(PstProperties::DraftsEntryId);
-        return found ? found : childNamed(m_top, QStringLiteral("Drafts"));
+        return found ? found : mailFolderNamedAs(olFolderDrafts);
     case olFolderContacts:
         found = folderNamedByHolders(PstProperties::ContactsEntryId);
         return found ? found : m_top ? firstContactFolder(m_top->child) : nullptr;
@@ -220,6 +225,8 @@ void PstFile::LocateDefaultFolders() {
     for (int number : {olFolderInbox, olFolderDrafts, olFolderOutbox, olFolderSentMail, olFolderContacts})
         defaultFolder(number);
 }
+
+bool PstFile::HasFolder(int defaultFolder) { return this->defaultFolder(defaultFolder) != nullptr; }
 
 int PstFile::ItemCount(int defaultFolder) { return int(mailItems(defaultFolder).size()); }
 

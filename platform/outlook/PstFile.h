@@ -5,8 +5,9 @@
 // The default folders are found by what the file records, so files whose folders carry the
 // names of another language work too: the inbox by the receive folder table, the outbox and the
 // sent items by the message store's entry IDs, the drafts and the contacts by the entry IDs that
-// the root folder and the inbox carry (the contacts also by their folder's class). Only where the
-// file records none is a folder looked up by its English name.
+// the root folder and the inbox carry (the contacts also by their folder's class). Where the file
+// records none, a mail folder right under the top of the personal folders is taken by the name
+// Outlook gives that folder in one of the common languages (OutlookFolderNames.h).
 //
 // libpst trusts the file: a damaged one can make it crash or take all memory. Only the reader
 // program (PstReaderMain.cpp), a process of its own, uses this class.
@@ -31,6 +32,7 @@ public:
 
     // Finds the default folders now (they are found on first use otherwise).
     void LocateDefaultFolders();
+    bool HasFolder(int defaultFolder);
     int ItemCount(int defaultFolder);
     OutlookMailItem MailItem(int defaultFolder, int index);
     std::vector<OutlookContact> Contacts();
@@ -43,7 +45,9 @@ private:
     pst_desc_tree* folderNamedByHolders(quint16 property);
     // The folder `node` inside the top folder of the personal folders; null for any other.
     pst_desc_tree* personalFolder(quint64 node) const;
-    pst_desc_tree* childNamed(pst_desc_tree* folder, const QString& name);
+    // The first mail folder right under the top of the personal folders that bears one of
+    // Outlook's names of the default folder `number`.
+    pst_desc_tree* mailFolderNamedAs(int number);
     pst_desc_tree* firstContactFolder(pst_desc_tree* start);
     // The mail items of a folder, found once per folder.
     const std::vector<pst_desc_tree*>& mailItems(int defaultFolder);

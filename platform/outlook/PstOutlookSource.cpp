@@ -135,6 +135,16 @@ QByteArray PstOutlookSource::ask(qint32 kind, qint32 folder, qint32 index) {
     return result(nextFrame(AnswerLimit));
 }
 
+bool PstOutlookSource::HasFolder(int defaultFolder) {
+    QDataStream in(ask(qint32(Request::HasFolder), defaultFolder, 0));
+    prepare(in);
+    bool found = false;
+    in >> found;
+    if (in.status() != QDataStream::Ok)
+        damaged();
+    return found;
+}
+
 int PstOutlookSource::ItemCount(int defaultFolder) {
     QDataStream in(ask(qint32(Request::ItemCount), defaultFolder, 0));
     prepare(in);

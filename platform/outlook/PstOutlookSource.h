@@ -21,6 +21,8 @@ public:
 
     bool Available() override;
     QString NotAvailableReason() const override { return m_reason; }
+    QString DataFile() const override { return m_path; }
+    bool HasFolder(int defaultFolder) override;
     int ItemCount(int defaultFolder) override;
     OutlookMailItem MailItem(int defaultFolder, int index) override;
     std::vector<OutlookContact> Contacts() override;

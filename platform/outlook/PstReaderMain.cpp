@@ -116,6 +116,9 @@ int main(int argc, char** argv) {
         in >> kind >> folder >> index;
         bool written = false;
         switch (Request(kind)) {
+        case Request::HasFolder:
+            written = answer([&](QDataStream& out) { out << file->HasFolder(folder); });
+            break;
         case Request::ItemCount:
             written = answer([&](QDataStream& out) { out << qint32(file->ItemCount(folder)); });
             break;

@@ -13,7 +13,7 @@
 
 namespace PstReaderProtocol {
 
-enum class Request : qint32 { ItemCount = 1, MailItem = 2, Contacts = 3 };
+enum class Request : qint32 { ItemCount = 1, MailItem = 2, Contacts = 3, HasFolder = 4 };
 enum class Answer : qint32 { Ok = 0, Failed = 1 };
 
 // The most memory the reader may take: libpst reading a damaged file can ask for gigabytes.

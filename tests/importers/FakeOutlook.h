@@ -16,6 +16,7 @@ public:
     int itemsHandedOut = 0;
 
     bool Available() override { return available; }
+    bool HasFolder(int folder) override { return folders.count(folder) > 0; }
     int ItemCount(int folder) override {
         auto f = folders.find(folder);
         return f == folders.end() ? 0 : int(f->second.size());

@@ -237,27 +237,118 @@ TEST_F(InbrelForm, ALocalizedDataFileIsOfferedAndImported) {
     EXPECT_TRUE(mail->plainTextBody().contains("Please also provide one for PG15.")) << mail->plainTextBody().left(200).toStdString();
 }
 
-// Damaged data files: the program says so once and goes on with what it can offer.
+// Damaged data files: the program says so once and goes on with what it can offer. A folder whose
+// listing ends the reader is named and left out; the other folders are read by a new reader and
+// offered.
 TEST_F(InbrelForm, ADamagedDataFileIsReportedAndNotOffered) {
     makeStore();
     const QByteArray localized = LocalizedPst();
     struct Case {
         const char* what;
         QByteArray bytes;
+        const char* text;  // what the user is told of the data file at outlook.pst
+        QStringList offered;
+        const char* imported;  // the folder the offered Outlook folder goes to
+        int messages;
     };
     // At open: the inbox's container class without a type (libpst crashes on it). While listing:
-    // a subnode list of an inbox message claiming 65,281 entries.
-    QByteArray atOpen = localized, whileListing = localized;
+    // the subnode list of the second inbox message, or of the first drafts message, claiming
+    // 65,281 entries.
+    QByteArray atOpen = localized, inboxListing = localized, draftsListing = localized;
     atOpen[29430] = '\0';
-    whileListing[19331] = '\xFF';
-    for (const Case& c : {Case{"at open", atOpen}, Case{"while listing", whileListing}}) {
+    inboxListing[19331] = '\xFF';
+    draftsListing[29571] = '\xFF';
+    const QStringList outlookExpress = {"Inbox (Outlook Express)", "Projekte (Outlook Express)"};
+    const Case cases[] = {
+        {"at open", atOpen, "The Outlook data file \"%1\" is damaged and cannot be read.", outlookExpress, nullptr, 0},
+        {"the inbox", inboxListing,
+         "The folder \"Inbox\" of the Outlook data file \"%1\" is damaged and cannot be read; it is left out.",
+         outlookExpress + QStringList{"Drafts (Outlook)"}, "Draft", MovedToDrafts},
+        {"the drafts", draftsListing,
+         "The folder \"Drafts\" of the Outlook data file \"%1\" is damaged and cannot be read; it is left out.",
+         outlookExpress + QStringList{"Inbox (Outlook)"}, "InBox", 10 - MovedToDrafts},
+    };
+    for (const Case& c : cases) {
         const int before = box.count();
         TImportMailForm form(configuredDataFile(c.bytes));
         form.FormCreate();
         ASSERT_EQ(box.count(), before + 1) << c.what;
-        EXPECT_EQ(box.lastText(), QStringLiteral("The Outlook data file \"%1/outlook.pst\" is damaged and cannot be read.").arg(env.dir()))
-            << c.what;
+        EXPECT_EQ(box.lastText(), QString::fromUtf8(c.text).arg(env.dir() + QStringLiteral("/outlook.pst"))) << c.what;
         EXPECT_EQ(box.shown().back().icon, MsgIcon::Warning);
-        EXPECT_EQ(items(form), (QStringList{"Inbox (Outlook Express)", "Projekte (Outlook Express)"})) << c.what;
+        EXPECT_EQ(items(form), c.offered) << c.what;
+        if (!c.imported)
+            continue;
+        for (const QString& item : c.offered)
+            if (item.endsWith(QLatin1String("(Outlook)")))
+                check(form, item);
+        form.ButtonNext()->click();
+        EXPECT_EQ(form.Pages().PageIndex(), 2) << c.what;
+        EXPECT_EQ(box.count(), before + 1) << c.what << box.lastText().toStdString();
+        EXPECT_EQ(mailIn(QString::fromLatin1(c.imported)), c.messages) << c.what;
+        env.exec("delete from Mail");
     }
+}
+
+// Each message's recipients as readpst reads them (To dev@age.apache.org, and one Cc), also from
+// a copy that records no drafts folder, whose drafts are found by their name (下書き).
+TEST_F(InbrelForm, OutlookMessagesKeepTheirRecipients) {
+    const QString pullRequest = QStringLiteral("Re: [PR] Extend access(->, ->>), addition and subtraction operators(#1258) [age]");
+    const QByteArray copies[] = {LocalizedPst(), LocalizedPst({.name = QStringLiteral(u"下書き"), .entryId = false, .containerClass = {}})};
+    for (const QByteArray& bytes : copies) {
+        env.exec("delete from Mail");
+        TImportMailForm form(configuredDataFile(bytes));
+        form.FormCreate();
+        EXPECT_EQ(box.count(), 0) << box.lastText().toStdString();
+        ASSERT_EQ(items(form), (QStringList{"Drafts (Outlook)", "Inbox (Outlook)"}));
+        check(form, QStringLiteral("Drafts (Outlook)"));
+        check(form, QStringLiteral("Inbox (Outlook)"));
+        form.ButtonNext()->click();
+        EXPECT_EQ(mailIn(QStringLiteral("Draft")), MovedToDrafts);
+        EXPECT_EQ(mailIn(QStringLiteral("InBox")), 10 - MovedToDrafts);
+        const QStringList ids = env.scalar("select group_concat(ID) from Mail").toString().split(u',');
+        EXPECT_EQ(ids.size(), 10);
+        for (const QString& id : ids) {
+            auto column = [&](const char* name) { return env.scalar(QStringLiteral("select %1 from Mail where ID=?").arg(name), {id}); };
+            const QString subject = column("Subject").toString();
+            const bool copied = subject == pullRequest;
+            EXPECT_EQ(column("Recipients").toString(), "dev@age.apache.org;") << subject.toStdString();
+            EXPECT_EQ(column("coalesce(CC, '')").toString(), copied ? "commits@age.apache.org;" : "") << subject.toStdString();
+            std::unique_ptr<EmailObject> mail = EmailObject::fromBytes(column("Mail").toByteArray());
+            ASSERT_EQ(mail->numTo(), 1) << subject.toStdString();
+            EXPECT_EQ(mail->toAddr(0), "dev@age.apache.org");
+            ASSERT_EQ(mail->numCc(), copied ? 1 : 0) << subject.toStdString();
+            if (copied) {
+                EXPECT_EQ(mail->ccAddr(0), "commits@age.apache.org");
+            }
+        }
+    }
+}
+
+// The real sample holds only a folder of its own name: no default folder of Outlook. The window
+// says so instead of showing an empty list; beside Outlook Express folders too.
+TEST_F(InbrelForm, ADataFileWithoutMailFoldersSaysSo) {
+    QFile sample(MailingListPst());
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sample.readAll();
+    for (bool withStore : {false, true}) {
+        if (withStore)
+            makeStore();
+        TImportMailForm form(configuredDataFile(bytes));
+        form.show();
+        form.FormCreate();
+        EXPECT_EQ(box.count(), 0) << box.lastText().toStdString();
+        EXPECT_EQ(form.Pages().PageIndex(), 0);
+        const QLabel* note = form.Label("NoMailFolderLabel");
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), QStringLiteral("No mail folder of the Outlook data file \"%1/outlook.pst\" could be found.").arg(env.dir()));
+        EXPECT_EQ(form.CheckList()->isVisible(), withStore);
+        EXPECT_EQ(items(form), withStore ? (QStringList{"Inbox (Outlook Express)", "Projekte (Outlook Express)"}) : QStringList());
+        EXPECT_EQ(form.ButtonNext()->text(), "Cancel");
+    }
+    // A data file whose folders are found shows no such note.
+    TImportMailForm found(configuredDataFile(LocalizedPst()));
+    found.show();
+    found.FormCreate();
+    EXPECT_FALSE(found.Label("NoMailFolderLabel")->isVisible());
 }

@@ -320,3 +320,49 @@ TEST(MailBuild, RecipientsKnownOnlyByTheirTextSurviveWritingAndStayOutOfTheEnvel
     EXPECT_EQ(back->numBcc(), 0);
     EXPECT_EQ(m.forSending().recipients, QStringList{QStringLiteral("carl@example.org")});
 }
+
+// Outlook and Simple MAPI callers hand recipients over as display texts joined by "; ", and a
+// display text is often the address itself (Outlook writes such a name in single quotes). Each
+// piece that is an address becomes that recipient; the names between stay as the text they were.
+TEST(MailBuild, RecipientTextsThatHoldAddressesBecomeThoseRecipients) {
+    struct Case {
+        const char* text;
+        QStringList addresses;  // the recipients, in order
+        QStringList names;      // their display names
+        const char* kept;       // a text the written header still holds, beside the recipients
+    };
+    const Case cases[] = {
+        {"dev@age.apache.org", {"dev@age.apache.org"}, {""}, ""},
+        {"'ann@example.org'", {"ann@example.org"}, {""}, ""},
+        {"\"bob@example.org\"", {"bob@example.org"}, {""}, ""},
+        {"Ann Lee <ann@example.org>; bob@example.org", {"ann@example.org", "bob@example.org"}, {"Ann Lee", ""}, ""},
+        {"\"Lee; Ann\" <ann@example.org>", {"ann@example.org"}, {"Lee; Ann"}, ""},
+        {"Bob; ann@example.org; Carl; Dora", {"ann@example.org"}, {""}, "Carl; Dora"},
+        {"Bob; Ann", {}, {}, "Bob; Ann"},
+        {"Müller, Jürgen", {}, {}, "Müller, Jürgen"},
+        {"Jürgen Müller <jm@example.de>", {"jm@example.de"}, {"Jürgen Müller"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        EmailObject m;
+        m.setFromAddress(QStringLiteral("me@example.org"));
+        m.addToText(text);
+        m.addCcText(text);
+        std::unique_ptr<EmailObject> back = EmailObject::fromBytes(m.toMime());
+        for (const EmailObject* e : {&m, back.get()}) {
+            QStringList to, names, cc;
+            for (int i = 0; i < e->numTo(); ++i) {
+                to << e->toAddr(i);
+                names << e->toName(i);
+            }
+            for (int i = 0; i < e->numCc(); ++i)
+                cc << e->ccAddr(i);
+            EXPECT_EQ(to, c.addresses);
+            EXPECT_EQ(names, c.names);
+            EXPECT_EQ(cc, c.addresses);
+        }
+        EXPECT_TRUE(back->header(QStringLiteral("To")).contains(QString::fromUtf8(c.kept))) << back->header(QStringLiteral("To")).toStdString();
+        EXPECT_EQ(m.forSending().recipients, c.addresses);  // To and Cc name the same ones
+    }
+}

@@ -180,11 +180,13 @@ constexpr quint64 MailFolder = 0x8082;     // "dev_age_apache_org"
 constexpr quint64 DeletedItems = 0x8062;   // "Deleted Items"
 constexpr quint64 RootFolder = 0x122;
 constexpr quint16 DraftsEntryId = 0x36D7;
+constexpr quint16 ContainerClass = 0x3613;
+constexpr quint16 Comment = 0x3004;
 constexpr quint16 HiddenCount = 0x6635;    // a count Outlook keeps; its record becomes the entry ID
 
 }  // namespace
 
-QByteArray LocalizedPst(const QString& draftsName) {
+QByteArray LocalizedPst(const LocalizedDrafts& draftsFolder) {
     Sample s(MailingListPst());
     s.decode();
 
@@ -201,13 +203,23 @@ QByteArray LocalizedPst(const QString& draftsName) {
     pst_freeItem(root);
     auto hidden = std::find_if(props.begin(), props.end(), [](const Property& p) { return p.id == HiddenCount; });
     require(hidden != props.end(), "the mail folder has no room for an entry ID");
-    *hidden = {DraftsEntryId, 0x0102, inbox.add(entryId)};
+    if (draftsFolder.entryId)
+        *hidden = {DraftsEntryId, 0x0102, inbox.add(entryId)};
     setProperties(inbox, props);
     s.store(MailFolder, inbox);
 
     // "Deleted Items" becomes 下書き.
     Heap drafts = s.heap(DeletedItems);
-    s.rename(drafts, draftsName);
+    s.rename(drafts, draftsFolder.name);
+    if (!draftsFolder.containerClass.isEmpty()) {
+        // The class takes the place of the folder's comment, whose text leaves room for it.
+        std::vector<Property> folderProps = properties(drafts);
+        auto comment = std::find_if(folderProps.begin(), folderProps.end(), [](const Property& p) { return p.id == Comment; });
+        require(comment != folderProps.end(), "the deleted items folder has no comment to give room");
+        drafts.item(comment->value) = utf16(draftsFolder.containerClass);
+        comment->id = ContainerClass;
+        setProperties(drafts, folderProps);
+    }
     s.store(DeletedItems, drafts);
 
     // The receive folder table named the root folder for every class; now the inbox.

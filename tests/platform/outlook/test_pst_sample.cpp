@@ -40,8 +40,10 @@ TEST(PstSample, TheRealFileOpensAndOffersNoDefaultMailFolder) {
     ASSERT_TRUE(QFileInfo::exists(MailingListPst())) << MailingListPst().toStdString();
     PstOutlookSource source(MailingListPst());
     ASSERT_TRUE(source.Available()) << source.NotAvailableReason().toStdString();
-    for (int folder : {olFolderInbox, olFolderDrafts, olFolderOutbox, olFolderSentMail})
+    for (int folder : {olFolderInbox, olFolderDrafts, olFolderOutbox, olFolderSentMail}) {
         EXPECT_EQ(source.ItemCount(folder), 0) << folder;
+        EXPECT_FALSE(source.HasFolder(folder)) << folder;
+    }
     EXPECT_TRUE(source.Contacts().empty());
 }
 
@@ -50,12 +52,47 @@ TEST(PstSample, TheRealFileOpensAndOffersNoDefaultMailFolder) {
 TEST(PstSample, LocalizedFoldersAreFoundByWhatTheFileRecords) {
     TempRoot env;
     for (const QString& draftsName : {QStringLiteral(u"下書き"), QStringLiteral("Inbox")}) {
-        PstOutlookSource source(writeFile(env, QStringLiteral("localized.pst"), LocalizedPst(draftsName)));
+        PstOutlookSource source(writeFile(env, QStringLiteral("localized.pst"), LocalizedPst({.name = draftsName, .entryId = true, .containerClass = {}})));
         ASSERT_TRUE(source.Available()) << source.NotAvailableReason().toStdString();
         EXPECT_EQ(source.ItemCount(olFolderInbox), 10 - MovedToDrafts) << draftsName.toStdString();
         EXPECT_EQ(source.ItemCount(olFolderDrafts), MovedToDrafts) << draftsName.toStdString();
         EXPECT_EQ(source.ItemCount(olFolderOutbox), 0);
         EXPECT_EQ(source.ItemCount(olFolderSentMail), 0);
+    }
+}
+
+// A localized copy that does not record its drafts folder (as files some converters write): a
+// mail folder right under the top of the personal folders is taken by the name Outlook gives a
+// default folder in its language; a folder of another class is not.
+TEST(PstSample, DefaultFoldersTheFileDoesNotRecordAreFoundByTheirNameAndClass) {
+    TempRoot env;
+    struct Case {
+        const char* name;
+        const char* containerClass;
+        int foundAs;  // the default folder holding the moved messages; 0: none
+    };
+    const Case cases[] = {
+        {"下書き", "", olFolderDrafts},
+        {"下書き", "IPF.Note", olFolderDrafts},
+        {"Entwürfe", "", olFolderDrafts},
+        {" DRAFTS ", "", olFolderDrafts},
+        {"Черновики", "", olFolderDrafts},
+        {"Sent Items", "", olFolderSentMail},
+        {"Postausgang", "IPF.Note", olFolderOutbox},
+        {"下書き", "IPF.Appointment", 0},
+        {"Notizen", "", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.name) + " " + c.containerClass;
+        const QByteArray bytes = LocalizedPst(
+            {.name = QString::fromUtf8(c.name), .entryId = false, .containerClass = QString::fromUtf8(c.containerClass)});
+        PstOutlookSource source(writeFile(env, QStringLiteral("unrecorded.pst"), bytes));
+        ASSERT_TRUE(source.Available()) << what << source.NotAvailableReason().toStdString();
+        EXPECT_EQ(source.ItemCount(olFolderInbox), 10 - MovedToDrafts) << what;
+        for (int folder : {olFolderDrafts, olFolderOutbox, olFolderSentMail}) {
+            EXPECT_EQ(source.ItemCount(folder), folder == c.foundAs ? MovedToDrafts : 0) << what << " " << folder;
+            EXPECT_EQ(source.HasFolder(folder), folder == c.foundAs) << what << " " << folder;
+        }
     }
 }
 
