@@ -84,6 +84,21 @@ protected:
         reg.WriteString(QStringLiteral("OutlookDataFile"), path);
         return NewConfiguredOutlookSource();
     }
+    // Opens the wizard on a data file holding the localized drafts and inbox, and imports both.
+    void importDraftsAndInbox(const QByteArray& bytes) {
+        TImportMailForm form(configuredDataFile(bytes));
+        form.FormCreate();
+        EXPECT_EQ(box.count(), 0) << box.lastText().toStdString();
+        EXPECT_EQ(items(form), (QStringList{"Drafts (Outlook)", "Inbox (Outlook)"}));
+        check(form, QStringLiteral("Drafts (Outlook)"));
+        check(form, QStringLiteral("Inbox (Outlook)"));
+        form.ButtonNext()->click();
+        EXPECT_EQ(form.Pages().PageIndex(), 2);
+        EXPECT_EQ(box.count(), 0) << box.lastText().toStdString();
+        EXPECT_EQ(form.Label("ImportCounterLabel")->text(), "Imported messages 10");
+        EXPECT_EQ(mailIn(QStringLiteral("Draft")), MovedToDrafts);
+        EXPECT_EQ(mailIn(QStringLiteral("InBox")), 10 - MovedToDrafts);
+    }
     int mailIn(const QString& folderName) const {
         return env.scalar("select count(*) from Mail m join Folder f on f.ID=m.ID_FOLDER where f.NAME=?", {folderName}).toInt();
     }
@@ -214,18 +229,7 @@ TEST_F(InbrelForm, WithoutSourcesNoPageIsCurrentAndNextLeadsToCancel) {
 // A real data file of a Japanese Outlook (受信トレイ, 下書き), whose messages each hold a nameless,
 // empty attachment record: its inbox and drafts are offered and imported whole.
 TEST_F(InbrelForm, ALocalizedDataFileIsOfferedAndImported) {
-    TImportMailForm form(configuredDataFile(LocalizedPst()));
-    form.FormCreate();
-    EXPECT_EQ(box.count(), 0) << box.lastText().toStdString();
-    EXPECT_EQ(items(form), (QStringList{"Drafts (Outlook)", "Inbox (Outlook)"}));
-    check(form, QStringLiteral("Drafts (Outlook)"));
-    check(form, QStringLiteral("Inbox (Outlook)"));
-    form.ButtonNext()->click();
-    EXPECT_EQ(form.Pages().PageIndex(), 2);
-    EXPECT_EQ(box.count(), 0) << box.lastText().toStdString();
-    EXPECT_EQ(form.Label("ImportCounterLabel")->text(), "Imported messages 10");
-    EXPECT_EQ(mailIn(QStringLiteral("Draft")), MovedToDrafts);
-    EXPECT_EQ(mailIn(QStringLiteral("InBox")), 10 - MovedToDrafts);
+    importDraftsAndInbox(LocalizedPst());
     EXPECT_EQ(env.scalar("select count(*) from Attachements").toInt(), 0);
 
     const QByteArray stored = env.scalar("select Mail from Mail where Subject like 'Re: [PR] Extend access%'").toByteArray();
@@ -296,15 +300,7 @@ TEST_F(InbrelForm, OutlookMessagesKeepTheirRecipients) {
     const QByteArray copies[] = {LocalizedPst(), LocalizedPst({.name = QStringLiteral(u"下書き"), .entryId = false, .containerClass = {}})};
     for (const QByteArray& bytes : copies) {
         env.exec("delete from Mail");
-        TImportMailForm form(configuredDataFile(bytes));
-        form.FormCreate();
-        EXPECT_EQ(box.count(), 0) << box.lastText().toStdString();
-        ASSERT_EQ(items(form), (QStringList{"Drafts (Outlook)", "Inbox (Outlook)"}));
-        check(form, QStringLiteral("Drafts (Outlook)"));
-        check(form, QStringLiteral("Inbox (Outlook)"));
-        form.ButtonNext()->click();
-        EXPECT_EQ(mailIn(QStringLiteral("Draft")), MovedToDrafts);
-        EXPECT_EQ(mailIn(QStringLiteral("InBox")), 10 - MovedToDrafts);
+        importDraftsAndInbox(bytes);
         const QStringList ids = env.scalar("select group_concat(ID) from Mail").toString().split(u',');
         EXPECT_EQ(ids.size(), 10);
         for (const QString& id : ids) {
