@@ -2,6 +2,7 @@
 
 #include "MailTextIndex.h"
 #include "core/NuvixError.h"
+#include "store/EngineStatement.h"
 #include "store/MailStore.h"
 
 #include <sqlite3.h>
@@ -38,54 +39,9 @@ inline bool IsSeparator(unsigned char c) { return Separators[c]; }
 constexpr quint64 HashStart = 1469598103934665603ULL;
 inline quint64 HashOn(quint64 h, unsigned char c) { return (h ^ c) * 1099511628211ULL; }
 
-// One statement on the store's own handle: the texts are read as the bytes SQLite keeps, never
-// turned into QStrings and back.
-class Statement {
-public:
-    Statement(const QSqlDatabase& db, const char* sql) : m_h(MailStore::nativeHandle(db)) {
-        sqlite3_stmt* st = nullptr;
-        if (!m_h || sqlite3_prepare_v2(m_h, sql, -1, &st, nullptr) != SQLITE_OK)
-            Fail();
-        m_st.reset(st);
-    }
-    Statement& bind(int index, qint64 value) {
-        if (sqlite3_bind_int64(m_st.get(), index, value) != SQLITE_OK)
-            Fail();
-        return *this;
-    }
-    Statement& bind(int index, const std::string& bytes) {
-        if (sqlite3_bind_blob64(m_st.get(), index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK)
-            Fail();
-        return *this;
-    }
-    // Whether a row came; raises on an error.
-    bool step() {
-        const int rc = sqlite3_step(m_st.get());
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            Fail();
-        return false;
-    }
-    void run() {
-        step();
-        reset();
-    }
-    void reset() { sqlite3_reset(m_st.get()); }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_st.get(), column); }
-    std::string_view bytes(int column) const {
-        const void* data = sqlite3_column_blob(m_st.get(), column);
-        return {static_cast<const char*>(data), size_t(sqlite3_column_bytes(m_st.get(), column))};
-    }
-
-private:
-    [[noreturn]] void Fail() const {
-        throw StoreError(QStringLiteral("The words of the message texts: %1")
-                             .arg(QString::fromUtf8(m_h ? sqlite3_errmsg(m_h) : "no SQLite handle")));
-    }
-    sqlite3* m_h;
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> m_st{nullptr, &sqlite3_finalize};
-};
+// The statements run on the store's own handle: the texts are read as the bytes SQLite keeps,
+// never turned into QStrings and back.
+using Statement = EngineStatement;
 
 // The distinct words of a block, each ended by a line feed in one buffer, found again through an
 // open-addressing table of their numbers (a block holds millions of words, hundreds of thousands
@@ -321,11 +277,11 @@ void Write(const QSqlDatabase& db, qint64 block, const BlockWords& built) {
     }
     Statement(db, "insert or replace into MailTextWords (Block, Words) values (?, ?)")
         .bind(1, block)
-        .bind(2, built.words)
+        .bindBytes(2, built.words)
         .run();
     Statement chunks(db, "insert into MailTextWordIds (Chunk, Ids) values (?, ?)");
     for (size_t chunk = 0; chunk < built.chunks.size(); ++chunk) {
-        chunks.bind(1, block * ChunksPerBlock + qint64(chunk)).bind(2, built.chunks[chunk]);
+        chunks.bind(1, block * ChunksPerBlock + qint64(chunk)).bindBytes(2, built.chunks[chunk]);
         chunks.run();
     }
 }
