@@ -6,7 +6,8 @@
 
 #include "core/ShowErrors.h"
 #include "ui/ThemeIcon.h"
-#include "store/MailStore.h"
+#include "store/FolderRows.h"
+#include "uNotify.h"
 #include "uDataUtilities.h"
 #include "uProcessUtils.h"
 #include "uRegUtils.h"
@@ -15,7 +16,6 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QMenu>
-#include <QSqlRecord>
 
 namespace {
 
@@ -100,18 +100,14 @@ void TSxPermanentDataModule::SxByHandProviderPopulate(Shell::IShellHost* host, c
     if (!db)
         return;  // the store's message was shown; no folders and no first-run actions
     const int parentId = parent.id.isRoot() ? 1 : TMailGrain::CreateFromItem(parent).FolderId;
-    QSqlQuery q = MailStore::run(*db, QStringLiteral("select ID, NAME, FOLDER_TYPE from Folder where ID_PARENT=? order by ID"),
-                                 {parentId});
-    while (q.next()) {
-        const QSqlRecord row = q.record();
+    for (const TFolderRow& row : FolderRows::ChildFolders(*db, parentId)) {
         Shell::ItemData item;
-        item.name = row.value(QStringLiteral("Name")).toString();
-        item.iconIndex = item.openIconIndex = row.value(QStringLiteral("FOLDER_TYPE")).toInt();
+        item.name = row.Name;
+        item.iconIndex = item.openIconIndex = row.FolderType;
         item.isFolder = true;
-        TMailGrain::CreateFromRow(row).WriteToItem(item);
+        TMailGrain::CreateFromFolder(row.ID, row.FolderType).WriteToItem(item);
         items.append(item);
     }
-    q.finish();
     // The listing waits for the first-run commands, the window still painting meanwhile; the help
     // page opens after them and holds nothing up.
     if (TCommandSequence* sequence = RunFirstRunSequence()) {
@@ -153,3 +149,5 @@ void TSxPermanentDataModule::Notify(Shell::ChangeEvent event, const Shell::ItemI
 void TSxPermanentDataModule::Refresh1Click() {
     ShowingErrors([&] { Notify(Shell::ChangeEvent::UpdateDir, m_menuItem.id.root()); });
 }
+
+void TSxPermanentDataModule::NotifyShellViews() { WriteShellNotifyFile(); }

@@ -51,20 +51,6 @@ public:
     // The colour dialog of "Other..."; an invalid colour means cancelled.
     std::function<QColor(QWidget* owner)> ChooseColor;
 
-    // Store operations; each works on the given connection.
-    static int GetParentFolderId(const QSqlDatabase& db, int folderId);  // -1 when no such row
-    static bool IsDeletedFolder(const QSqlDatabase& db, int folderId);
-    static bool IsInDeletedFolder(const QSqlDatabase& db, int folderId);
-    static void CollectSubfolderIds(const QSqlDatabase& db, int folderId, QStringList& list);
-    // Removes the folder, its subtree and their messages for good, in one transaction.
-    static void PurgeFolder(const QSqlDatabase& db, int folderId);
-    static void MoveFolderToDeleted(const QSqlDatabase& db, int folderId);
-    static void MarkFolderTreeRead(const QSqlDatabase& db, int folderId);
-    static void MarkFolderTreeUnread(const QSqlDatabase& db, int folderId);
-    static void ColorFolderTree(const QSqlDatabase& db, int folderId, quint32 color);
-    // Moves the folder under `targetId` unless that is the folder itself or lies below it; one
-    // transaction. False when refused.
-    static bool MoveFolderUnder(const QSqlDatabase& db, int folderId, int targetId);
     // Tells every open folder view to reload (the shlBox notification file).
     static void NotifyShellViews();
 
@@ -101,8 +87,9 @@ private:
     // Asks a folder name (empty caption: a new folder); false when the user cancelled.
     bool AskFolderName(const QString& caption, const QString& text, QString& name);
     bool NameTaken(const QSqlDatabase& db, int parentId, const QString& name) const;
-    // Runs one mark over the menu's folder tree, then reloads the open views.
-    void MarkFolderTree(const std::function<void(const QSqlDatabase&, int)>& mark);
+    // Runs one mark over the menu's folder tree (the folder and every folder below it), then
+    // reloads the open views.
+    void MarkFolderTree(const std::function<void(const QSqlDatabase&, const QList<int>&)>& mark);
     void MarkFolderColor(quint32 color);
 
     Shell::IShellHost* m_menuHost = nullptr;

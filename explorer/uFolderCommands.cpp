@@ -11,6 +11,7 @@
 #include "core/MessageBox.h"
 #include "core/ShowErrors.h"
 #include "store/FolderRows.h"
+#include "store/MessageMarks.h"
 #include "uDataUtilities.h"
 
 #include <QLineEdit>
@@ -60,10 +61,10 @@ void TSxPermanentDataModule::DeleteFolder1Click() {
         const std::optional<QSqlDatabase> db = MailDatabase();
         if (!db)
             return;
-        if (IsInDeletedFolder(*db, folderId))
-            PurgeFolder(*db, folderId);
+        if (FolderRows::IsInDeletedFolder(*db, folderId))
+            FolderRows::PurgeFolder(*db, folderId);
         else
-            MoveFolderToDeleted(*db, folderId);
+            FolderRows::MoveFolderToDeleted(*db, folderId);
         Notify(Shell::ChangeEvent::RmDir, m_menuItem.id);
         Notify(Shell::ChangeEvent::UpdateDir, m_menuItem.id.root());
     });
@@ -77,7 +78,7 @@ void TSxPermanentDataModule::RenameFolder1Click() {
         const int folderId = MenuFolderId();
         const std::optional<QSqlDatabase> db = MailDatabase();
         // The folder itself counts: OK on an unchanged name warns as well.
-        if (!db || NameTaken(*db, GetParentFolderId(*db, folderId), name))
+        if (!db || NameTaken(*db, FolderRows::ParentFolderId(*db, folderId), name))
             return;
         FolderRows::RenameFolder(*db, folderId, name);
         Notify(Shell::ChangeEvent::RmDir, m_menuItem.id);
@@ -96,7 +97,7 @@ void TSxPermanentDataModule::MoveFolder1Click() {
         if (ExecDialog(picker) == QDialog::Accepted) {
             const QVariant target = picker.GetSelectedId();
             if (!target.isNull()) {
-                if (MoveFolderUnder(*db, folderId, target.toInt())) {
+                if (FolderRows::MoveFolderUnder(*db, folderId, target.toInt())) {
                     Notify(Shell::ChangeEvent::RmDir, m_menuItem.id);
                     Notify(Shell::ChangeEvent::UpdateDir, m_menuItem.id.root());
                 } else {
@@ -109,22 +110,26 @@ void TSxPermanentDataModule::MoveFolder1Click() {
     });
 }
 
-void TSxPermanentDataModule::MarkFolderTree(const std::function<void(const QSqlDatabase&, int)>& mark) {
+void TSxPermanentDataModule::MarkFolderTree(const std::function<void(const QSqlDatabase&, const QList<int>&)>& mark) {
     ShowingErrors([&] {
         const std::optional<QSqlDatabase> db = MailDatabase();
         if (!db)
             return;
-        mark(*db, MenuFolderId());
+        mark(*db, FolderRows::FolderTree(*db, MenuFolderId()));
         NotifyShellViews();
     });
 }
 
-void TSxPermanentDataModule::MarkAsReadClick() { MarkFolderTree(&TSxPermanentDataModule::MarkFolderTreeRead); }
+void TSxPermanentDataModule::MarkAsReadClick() {
+    MarkFolderTree([](const QSqlDatabase& db, const QList<int>& tree) { MessageMarks::SetReadInFolders(db, tree, true); });
+}
 
-void TSxPermanentDataModule::MarkFolderUnreadClick() { MarkFolderTree(&TSxPermanentDataModule::MarkFolderTreeUnread); }
+void TSxPermanentDataModule::MarkFolderUnreadClick() {
+    MarkFolderTree([](const QSqlDatabase& db, const QList<int>& tree) { MessageMarks::SetReadInFolders(db, tree, false); });
+}
 
 void TSxPermanentDataModule::MarkFolderColor(quint32 color) {
-    MarkFolderTree([color](const QSqlDatabase& db, int folderId) { ColorFolderTree(db, folderId, color); });
+    MarkFolderTree([color](const QSqlDatabase& db, const QList<int>& tree) { MessageMarks::SetColorInFolders(db, tree, color); });
 }
 
 void TSxPermanentDataModule::N19Click() { MarkFolderColor(MailColors[0].value); }

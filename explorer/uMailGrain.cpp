@@ -19,13 +19,6 @@ TMailGrain TMailGrain::CreateFromBytes(const QByteArray& bytes) {
     return grain;
 }
 
-TMailGrain TMailGrain::CreateFromRow(const QSqlRecord& row) {
-    TMailGrain grain;
-    grain.FolderId = row.value(QStringLiteral("ID")).toInt();
-    grain.FolderType = row.value(QStringLiteral("FOLDER_TYPE")).toInt();
-    return grain;
-}
-
 QByteArray TMailGrain::ToBytes() const {
     QByteArray bytes(Size, '\0');
     qToLittleEndian<qint32>(FolderId, bytes.data());

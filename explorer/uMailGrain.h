@@ -4,7 +4,6 @@
 #include "ShellTypes.h"
 
 #include <QByteArray>
-#include <QSqlRecord>
 
 class TMailGrain {
 public:
@@ -17,8 +16,7 @@ public:
     // one is read from its first eight bytes.
     static TMailGrain CreateFromItem(const Shell::Item& item);
     static TMailGrain CreateFromBytes(const QByteArray& bytes);
-    // FolderId from field "ID", FolderType from "FOLDER_TYPE" (NULL reads as 0).
-    static TMailGrain CreateFromRow(const QSqlRecord& row);
+    static TMailGrain CreateFromFolder(qint32 folderId, qint32 folderType) { return {folderId, folderType}; }
     void WriteToItem(Shell::ItemData& item) const;
     QByteArray ToBytes() const;
 };

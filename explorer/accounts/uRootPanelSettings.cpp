@@ -29,12 +29,12 @@ void TRootPanel::LoadGlobalSettings() {
     } done{SettingsLoading};
     // The box shows whether the tray program starts with the session, whichever way that is.
     ui->CheckBoxStartOnWindowsStart->setChecked(IsServerAutostart());
-    if (const std::optional<TGlobalSettings> settings = GlobalSettings::Load()) {
-        ui->CheckBoxSendAndReceiveTime->setChecked(settings->SendAndReceive);
-        ui->JvSpinEditSendAndReceive->setValue(settings->SendAndReceiveTime);
-        // The minutes field follows the box even when the box did not change.
-        ui->JvSpinEditSendAndReceive->setEnabled(ui->CheckBoxSendAndReceiveTime->isChecked());
-    }
+    // Without the row, the values the tray works with.
+    const TGlobalSettings settings = GlobalSettings::LoadOrDefaults();
+    ui->CheckBoxSendAndReceiveTime->setChecked(settings.SendAndReceive);
+    ui->JvSpinEditSendAndReceive->setValue(settings.SendAndReceiveTime);
+    // The minutes field follows the box even when the box did not change.
+    ui->JvSpinEditSendAndReceive->setEnabled(ui->CheckBoxSendAndReceiveTime->isChecked());
 }
 
 void TRootPanel::SaveGlobalSettings() {

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "settings/Registry.h"
 #include "store/DayNumbers.h"
+#include "store/FolderRows.h"
 
 #include <QAction>
 #include <QFile>
@@ -138,7 +139,7 @@ TEST_F(FolderCommands, DeleteMovesUnderDeletedThenPurgesTheTreeWithItsMail) {
         env.exec("insert into Attachements (UID, FileName, Size) values (?, 'x.txt', 1)", {QString("uid-%1").arg(f)});
 
     QStringList subtree;
-    TSxPermanentDataModule::CollectSubfolderIds(env.db(), a, subtree);
+    FolderRows::CollectSubfolderIds(env.db(), a, subtree);
     EXPECT_EQ(subtree, QStringList({QString::number(b), QString::number(c), QString::number(d)}));
 
     Click(ItemOf(a, 9, "A"), dm.DeleteFolder1);
@@ -169,10 +170,10 @@ TEST_F(FolderCommands, WalksEndOnACycleOfParentsAndWithoutADeletedFolder) {
     const int p = AddFolder(InBox, "P"), q = AddFolder(p, "Q");
     env.exec("update Folder set ID_PARENT=? where ID=?", {q, p});  // P and Q are each other's parent
     QStringList subtree;
-    TSxPermanentDataModule::CollectSubfolderIds(env.db(), p, subtree);
+    FolderRows::CollectSubfolderIds(env.db(), p, subtree);
     EXPECT_EQ(subtree, QStringList({QString::number(q)}));
-    EXPECT_FALSE(TSxPermanentDataModule::IsInDeletedFolder(env.db(), p));
-    EXPECT_EQ(TSxPermanentDataModule::GetParentFolderId(env.db(), 9999), -1);
+    EXPECT_FALSE(FolderRows::IsInDeletedFolder(env.db(), p));
+    EXPECT_EQ(FolderRows::ParentFolderId(env.db(), 9999), -1);
 
     env.exec("update Folder set FOLDER_TYPE=9 where ID=?", {Deleted});
     const int u = AddFolder(Root, "U");
