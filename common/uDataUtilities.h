@@ -1,7 +1,8 @@
 #pragma once
-// Plain routines on the mail store: find and open it, run one statement, look up system folders,
-// move, delete, count and export messages. Each call makes its own query, reads what it needs
-// and finishes it. Values are always bound, never pasted into the statement text.
+// Plain routines on the mail store: find and open it, and run one statement for the store layer
+// (common/store), which holds every statement on the client's tables; then the shared routines
+// on folders and messages that the store layer defines. Each call makes its own query, reads what
+// it needs and finishes it. Values are always bound, never pasted into the statement text.
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -29,8 +30,6 @@ QString GetDatabasePath();
 // The calling thread's connection to the store; nullopt (after GetDatabasePath's message) when
 // there is no store. Engine errors raise StoreError.
 std::optional<QSqlDatabase> MailDatabase();
-// A query on that connection; nullopt when there is no store.
-std::optional<QSqlQuery> NewMailQuery();
 // Prepares `sql`, binds `values` in order and runs it. False when there is no store; engine
 // errors raise StoreError.
 bool ExecSql(const QString& sql, const QVariantList& values = {});
@@ -39,32 +38,11 @@ std::optional<QSqlQuery> OpenSql(const QString& sql, const QVariantList& values 
 // The first column of the first row; nullopt when the select gives no row or there is no store.
 std::optional<QVariant> SelectFirstValue(const QString& sql, const QVariantList& values = {});
 
-// Appending rows, the way a table object did: set columns by name, then Post().
-class TMailTable {
-public:
-    explicit TMailTable(QSqlDatabase db, QString tableName);
-    void Append();  // starts a new row
-    void SetField(const QString& column, const QVariant& value);
-    qint64 Post();  // inserts the row; the new row's ID (rowid)
-    const QString& TableName() const { return m_table; }
-
-private:
-    QSqlDatabase m_db;
-    QString m_table;
-    QSqlRecord m_record;  // the table's columns, read once
-    QStringList m_columns;
-    QVariantList m_values;
-};
-std::optional<TMailTable> NewNamedMailTable(const QString& tableName);
-
-QString BoolToText(bool value);
 // A new GUID followed directly by the extension (".eml").
 QString MakeTempFileName(const QString& extension);
 
-// The first folder of the type (the lowest ID): every lookup of a system folder goes through it,
-// so the folder the editor and the receipts store into is the one the cycle sends from. `none`
-// when the store holds no such folder (or there is no store); each caller keeps its own answer.
-int GetFolderIdOfType(TFolderType type, int none);
+// The routines below are the store layer's (common/store: FolderRows, MailRows), under the names
+// every program knows them by.
 int GetInboxFolderId();            // -1 when none
 int GetDeletedFolderId();          // -100 when none
 int GetMailFolderId(int mailId);   // -100 when no such message

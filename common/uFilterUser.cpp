@@ -5,6 +5,7 @@
 #include "core/CaseMap.h"
 #include "core/NuvixError.h"
 #include "store/MailStore.h"
+#include "store/RuleRows.h"
 #include "store/StatementCache.h"
 #include "uDataUtilities.h"
 
@@ -97,7 +98,7 @@ void TMailFilter::LoadFromQuery(const QSqlQuery* query) {
 }
 
 bool TMailFilter::LoadById(int ruleId) {
-    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select * from MessageRule where ID=?"), {ruleId});
+    std::optional<QSqlQuery> q = RuleRows::OpenRule(ruleId);
     if (!q)
         return false;
     if (!q->next()) {
@@ -291,8 +292,7 @@ void TMailFilterList::AddFromQuery(const QSqlQuery& query) {
 }
 
 void TMailFilterList::LoadActiveRules() {
-    std::optional<QSqlQuery> q =
-        OpenSql(QStringLiteral("select * from MessageRule where Active=1 order by ExecuteOrder, ID"));
+    std::optional<QSqlQuery> q = RuleRows::OpenActiveRules();
     if (!q)
         return;
     while (q->next())

@@ -5,7 +5,7 @@
 #include "StrMan.h"
 #include "core/NuvixError.h"
 #include "files/AtomicFile.h"
-#include "uDataUtilities.h"
+#include "store/AttachmentRows.h"
 #include "uMailDM.h"
 
 #include <QFile>
@@ -34,18 +34,11 @@ QString TMailAttachement::SaveIntoDirectory(const QString& directory) {
 
 void TDBAttachement::SaveToFile(const QString& path) { TMailDataModule::SaveAttachmentToFile(Id, path); }
 
-std::optional<QByteArray> TDBAttachement::Content() {
-    const std::optional<QVariant> data = SelectFirstValue(QStringLiteral("select data from attachements where ID=?"), {Id});
-    if (!data || data->isNull())
-        return std::nullopt;
-    return data->toByteArray();
-}
+std::optional<QByteArray> TDBAttachement::Content() { return AttachmentRows::Data(Id); }
 
 std::optional<QByteArray> TDBAttachement::SendingContent() {
-    std::optional<QSqlQuery> row = OpenSql(QStringLiteral("select ID from Attachements where ID=?"), {Id});
-    if (!row || !row->next())
+    if (!AttachmentRows::Exists(Id))
         throw StoreError(QStringLiteral("The attachment \"%1\" is no longer in the mail store").arg(FileName));
-    row.reset();
     return Content().value_or(QByteArray());  // a row without data goes out empty
 }
 

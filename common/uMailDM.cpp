@@ -1,23 +1,15 @@
 #include "uMailDM.h"
 
 #include "files/AtomicFile.h"
+#include "store/AttachmentRows.h"
+#include "store/FolderRows.h"
 #include "uDataUtilities.h"
 
-int TMailDataModule::GetOutboxFolderId() { return GetFolderIdOfType(folOutBox, 0); }
-
-void TMailDataModule::LoadAttachmentData(int attachmentId, QByteArray& target) {
-    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select data from attachements where ID=?"), {attachmentId});
-    if (q && q->next() && !q->value(0).isNull())
-        target = q->value(0).toByteArray();
-}
+int TMailDataModule::GetOutboxFolderId() { return FolderRows::FolderOfType(folOutBox, 0); }
 
 void TMailDataModule::SaveAttachmentToFile(int attachmentId, const QString& path) {
-    std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select data from attachements where ID=?"), {attachmentId});
-    if (q && q->next() && !q->value(0).isNull()) {
-        const QByteArray bytes = q->value(0).toByteArray();
-        q->finish();
-        SaveStreamToFile(path, bytes);
-    }
+    if (const std::optional<QByteArray> bytes = AttachmentRows::Data(attachmentId))
+        SaveStreamToFile(path, *bytes);
 }
 
 bool TMailDataModule::SaveStreamToFile(const QString& path, const QByteArray& bytes) {

@@ -47,9 +47,6 @@ public:
     // ---- routines that need no instance
     // The first outbox folder's ID, the one the cycle sends from; 0 when there is none.
     static int GetOutboxFolderId();
-    // Replaces `target` by the attachment's bytes; leaves it unchanged when there is no such row
-    // or its Data is NULL.
-    static void LoadAttachmentData(int attachmentId, QByteArray& target);
     static void SaveAttachmentToFile(int attachmentId, const QString& path);
     // Writes the bytes to the path (replacing it atomically); raises FileError when it cannot.
     static bool SaveStreamToFile(const QString& path, const QByteArray& bytes);

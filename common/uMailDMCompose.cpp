@@ -11,6 +11,7 @@
 #include "store/MailRowWriter.h"
 #include "store/MailStore.h"
 #include "store/SmtpAccountStore.h"
+#include "store/FolderRows.h"
 #include "uDataUtilities.h"
 #include "uNotify.h"
 #include "uWorkDirs.h"
@@ -68,7 +69,7 @@ void TMailDataModule::SaveTextToFile(const QString& path, const QString& text) {
     StringManager.WriteTextFile(path, out.toUtf8());
 }
 
-int TMailDataModule::GetDraftFolderId() { return GetFolderIdOfType(folDraft, 0); }
+int TMailDataModule::GetDraftFolderId() { return FolderRows::FolderOfType(folDraft, 0); }
 
 int TMailDataModule::GetAccountIdByName(const QString& name) {
     return int(SmtpAccountStore::SmtpAccountIdByName(name));

@@ -1,7 +1,9 @@
 #pragma once
 // The stored form of a stationery theme (one Themes row), shared by the theme editor and the
-// message editor: the Info text (author, version, picture name), the one rule that styles the
-// message body, and reading the rows.
+// message editor: the Info text (author, version, picture name) and the one rule that styles the
+// message body. The rows themselves are read and written by store/ThemeRows.h.
+#include "store/ThemeRows.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -49,23 +51,3 @@ struct TThemeCssEntry {
 // The entries of the rule between its first "{" and the following "}", in their order; an entry
 // is known by how it begins ("background-color" before "color"), others are left out.
 QList<TThemeCssEntry> ReadThemeCss(const QString& css);
-
-struct TThemeRow {
-    qint32 ID = 0;
-    QString Mood;
-    QString Name;
-    QString Info;
-    QString CSS;
-    QByteArray Image;
-};
-// Every theme, grouped by Mood (no group first) and in ID order within a group; NULL texts read
-// as empty. The pictures are read only when asked for.
-std::vector<TThemeRow> LoadThemeRows(bool withImages);
-std::optional<TThemeRow> LoadThemeRow(int themeId);
-// Stores the theme's Mood, Name, Info and CSS in its row (ID), or in a new row when it has none
-// (ID 0) or its row went meanwhile (another theme editor deleted it); a picture, when given,
-// replaces the stored one, in the same transaction. The row's ID; 0 without a store.
-qint32 StoreThemeRow(const TThemeRow& theme, const std::optional<QByteArray>& picture);
-void DeleteThemeRow(qint32 themeId);
-// The groups in use, in the order of LoadThemeRows.
-QStringList LoadThemeMoods();

@@ -2,6 +2,7 @@
 // The tray program's store operations: the cycle's settings, the record of POP3 messages already
 // downloaded, storing received messages through the rules and the outbox. Every operation makes
 // its own queries on this thread's store connection.
+#include "store/MailRows.h"
 #include "store/ReceivedMailStore.h"
 
 #include <QSet>
@@ -15,25 +16,6 @@ class EmailBundle;
 class EmailObject;
 class TMailFilterList;
 
-// What storing one received message did.
-struct TStoreResult {
-    // False when the store has no inbox (or no store): nothing was stored and no UIDL recorded,
-    // so the message must stay on the server.
-    bool stored = false;
-    // True when the UIDL was already recorded for the user (another cycle stored the message):
-    // nothing was written; the message counts as stored, but not as new.
-    bool alreadyStored = false;
-    qint64 mailId = 0;
-    // The error of a rule that failed; the message reached the inbox all the same.
-    QString ruleError;
-};
-
-// One received message to store, and its UIDL (null: none is recorded).
-struct TIncomingRecord {
-    const TMailRecord* record = nullptr;
-    QString uidl;
-};
-
 // The outgoing messages: bundle message i is the outbox message mailIds[i]. Each moves to the
 // sent folder (MoveMailToSent) only once the server has accepted it.
 struct TOutboxBundle {
@@ -41,13 +23,6 @@ struct TOutboxBundle {
     std::vector<int> mailIds;
     // Outbox messages that could not be rebuilt (they stay in the outbox), with the reason.
     std::vector<std::pair<int, QString>> skipped;
-};
-
-// One outbox message as stored, with the attachment rows the editor took out of it.
-struct TOutboxRow {
-    int mailId = 0;
-    QByteArray source;
-    QList<TStoredAttachment> attachments;  // in row order
 };
 
 class TServerDataModule : public TReceivedMailStore {

@@ -33,6 +33,27 @@ QList<TAttachmentRow> AttachmentsOf(int mailId, bool withData) {
     return rows;
 }
 
+QList<TStoredAttachment> AttachmentsOfUid(const QSqlDatabase& db, const QString& uid) {
+    QList<TStoredAttachment> rows;
+    if (uid.isEmpty())
+        return rows;
+    QSqlQuery q = MailStore::run(db, QStringLiteral("select FileName, Data from Attachements where UID=? order by ID"), {uid});
+    while (q.next())
+        rows.append({q.value(0).toString(), q.value(1).toByteArray()});
+    return rows;
+}
+
+bool Exists(qint32 attachmentId) {
+    return SelectFirstValue(QStringLiteral("select ID from Attachements where ID=?"), {attachmentId}).has_value();
+}
+
+std::optional<QByteArray> Data(qint32 attachmentId) {
+    const std::optional<QVariant> data = SelectFirstValue(QStringLiteral("select Data from Attachements where ID=?"), {attachmentId});
+    if (!data || data->isNull())
+        return std::nullopt;
+    return data->toByteArray();
+}
+
 void RemoveOrphans(const QSqlDatabase& db, const QStringList& uids) {
     if (uids.isEmpty())
         return;

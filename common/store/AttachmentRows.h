@@ -7,6 +7,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "store/MailRecord.h"
 
 class StatementCache;
 
@@ -22,6 +25,13 @@ namespace AttachmentRows {
 // The attachment rows of the message, in the order they were stored; their bytes only when asked
 // for. None when there is no such message or no store.
 QList<TAttachmentRow> AttachmentsOf(int mailId, bool withData = false);
+// The file names and bytes of the UID's rows in the order they were stored, read on `db` (inside
+// the caller's read snapshot).
+QList<TStoredAttachment> AttachmentsOfUid(const QSqlDatabase& db, const QString& uid);
+// Whether the row is still there (another program may have deleted its message for good).
+bool Exists(qint32 attachmentId);
+// The row's bytes; nullopt when there is no such row, its Data is NULL or there is no store.
+std::optional<QByteArray> Data(qint32 attachmentId);
 // Removes the attachment rows of these UIDs that no message refers to any more (a message gone
 // for good); a copy that shares the UID keeps them. Runs on `db`, inside the caller's transaction
 // when there is one.

@@ -82,6 +82,11 @@ QList<TPOP3Account> LoadActivePop3Accounts() {
     return db ? SelectRows(*db, QStringLiteral("Active=1"), {}) : QList<TPOP3Account>();
 }
 
+int CountAccountsOfUser(const QString& userName) {
+    const std::optional<QVariant> n = SelectFirstValue(QStringLiteral("select count(*) from POP3_Account where UserName=?"), {userName});
+    return n ? n->toInt() : 0;
+}
+
 bool AppendPop3Account(const TPOP3Account& account, IPasswordStore& keyring) {
     const std::optional<QSqlDatabase> db = MailDatabase();
     if (!db)

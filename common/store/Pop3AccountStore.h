@@ -23,6 +23,8 @@ namespace Pop3AccountStore {
 
 // Every active account, in the order they were made, without passwords; none without a store.
 QList<TPOP3Account> LoadActivePop3Accounts();
+// How many accounts, active or not, log in with that user name (they share their UIDL records).
+int CountAccountsOfUser(const QString& userName);
 // Every account of the inbox, in the order they were made; nullopt when there is no store.
 std::optional<QList<TPop3AccountItem>> LoadPop3Accounts(int inboxId);
 // The account with its password from the keyring; nullopt when the row is gone or there is no

@@ -8,6 +8,14 @@
 
 namespace RuleRows {
 
+std::optional<QSqlQuery> OpenRule(int ruleId) {
+    return OpenSql(QStringLiteral("select * from MessageRule where ID=?"), {ruleId});
+}
+
+std::optional<QSqlQuery> OpenActiveRules() {
+    return OpenSql(QStringLiteral("select * from MessageRule where Active=1 order by ExecuteOrder, ID"));
+}
+
 QList<TRuleListRow> LoadRuleList() {
     QList<TRuleListRow> rows;
     std::optional<QSqlQuery> q = OpenSql(

@@ -3,7 +3,9 @@
 // place in the order in which the rules run) and as the rule editor stores them.
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <optional>
 
 namespace RuleRows {
 
@@ -38,6 +40,10 @@ struct TRuleRecord {
     qint64 Color = 0;
 };
 
+// The whole row of the rule (every column, as a rule object loads it), or of every active rule
+// in the order they run (ties by ID), as an open query; nullopt without a store.
+std::optional<QSqlQuery> OpenRule(int ruleId);
+std::optional<QSqlQuery> OpenActiveRules();
 // Every rule in the order they run (ties by ID); none without a store.
 QList<TRuleListRow> LoadRuleList();
 // Writes the states in one transaction. A failing write stops the batch; what was written stays.

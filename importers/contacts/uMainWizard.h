@@ -5,7 +5,7 @@
 #include "ImportWizardForm.h"
 #include "OutlookSource.h"
 #include "WabSource.h"
-#include "uContacts.h"
+#include "store/uContacts.h"
 #include "uWabContacts.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // The address book side of the contacts import: the address book files to read, the name and
 // text of each property of an entry, and the mapping of named properties onto a new contact.
 #include "WabSource.h"
-#include "uContacts.h"
+#include "store/uContacts.h"
 
 #include <QDateTime>
 #include <QString>

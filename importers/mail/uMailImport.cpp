@@ -5,36 +5,19 @@
 #include "MailComponent.h"
 #include "StrMan.h"
 #include "store/DayNumbers.h"
-#include "store/MailStore.h"
+#include "store/FolderRows.h"
 #include "uDataUtilities.h"
 #include "uGeneralUtils.h"
 
-bool TMailImporter::IsUidlNew(const QString& uidl) const {
-    return !SelectFirstValue(QStringLiteral("select 1 from UID where UIDL=? limit 1"), {uidl}).has_value();
-}
+int TMailImporter::GetFolderIdByName(const QString& name) const { return FolderRows::FolderIdByNameOrNew(name); }
 
-int TMailImporter::GetFolderIdByName(const QString& name) const {
-    std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db)
-        return -1;
-    QString upper = name;
-    StringManager.UpperCaseText(upper);
-    // Immediate: two importers must not both make the folder.
-    MailStore::Transaction transaction(*db);
-    QSqlQuery q = MailStore::run(*db, QStringLiteral("select ID from Folder where upper(NAME)=? order by ID"), {upper});
-    if (q.next()) {
-        const int id = q.value(0).toInt();
-        q.finish();
-        transaction.commit();
-        return id;
-    }
-    q.finish();
-    const qint64 id = MailStore::run(*db, QStringLiteral("insert into Folder (ID_PARENT, NAME, FOLDER_TYPE) values (?,?,?)"),
-                                     {1, name, int(folUser)})
-                          .lastInsertId()
-                          .toLongLong();
-    transaction.commit();
-    return int(id);
+void TMailImporter::Store(int folderId, EmailObject& email) const {
+    const TMailRecord record = TakeMailRecord(email);
+    const QString uidl = email.uidl();
+    // Straight into the folder, no rules; a message whose UIDL any account or import recorded is
+    // left out, and the UIDL it has is recorded with no user name.
+    m_store.StoreReceivedBatch({{&record, uidl.isEmpty() ? QString() : uidl}},
+                               {nullptr, folderId, TUidlScope::AnyUser, QString()});
 }
 
 TImportedMail TMailImporter::Describe(const EmailObject& email) {
@@ -52,9 +35,8 @@ TImportedMail TMailImporter::ImportEmlFile(const QString& path, const QString& f
     const int folderId = GetFolderIdByName(folderName);
     std::unique_ptr<EmailObject> email = LoadEmailFile(path);
     const TImportedMail texts = Describe(*email);
-    const QString uidl = email->uidl();
-    if (folderId != -1 && IsUidlNew(uidl))
-        m_store.StoreMail(folderId, *email, QString(), uidl.isEmpty() ? QString() : uidl);
+    if (folderId != -1)
+        Store(folderId, *email);
     return texts;
 }
 
@@ -92,6 +74,6 @@ void TMailImporter::ImportOutlookFolder(IOutlookSource& outlook, const QString& 
             progress(Describe(*email), i);
         const int folderId = GetFolderIdByName(folderName);
         if (folderId != -1)
-            m_store.StoreMail(folderId, *email);
+            Store(folderId, *email);
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The mail import's store operations: finding (or making) the target folder by name, the UIDL
-// test, and importing one message file, one Outlook Express folder or one Outlook folder
-// through the store's writer of received mail, which stores each message with its attachment
-// rows under a new store-unique UID.
+// The mail import's store operations: finding (or making) the target folder by name, and
+// importing one message file, one Outlook Express folder or one Outlook folder through the
+// store's writer of received mail, which stores each message with its attachment rows under a
+// new store-unique UID, without rules, leaving out a message whose UIDL is recorded already.
 #include "OutlookSource.h"
 #include "store/ReceivedMailStore.h"
 #include "uoexpress.h"
@@ -27,8 +27,6 @@ class TMailImporter {
 public:
     explicit TMailImporter(const TReceivedMailStore& store) : m_store(store) {}
 
-    // True when no UID row records the UIDL (whatever user name it was recorded for).
-    bool IsUidlNew(const QString& uidl) const;
     // The first folder whose name equals `name` ignoring case (beyond ASCII too); a new top-level
     // user folder of that name when there is none. -1 when there is no store.
     int GetFolderIdByName(const QString& name) const;
@@ -43,6 +41,8 @@ public:
     static TImportedMail Describe(const EmailObject& email);
 
 private:
+    // Stores the message in the folder with its attachment rows, unless its UIDL is known.
+    void Store(int folderId, EmailObject& email) const;
     const TReceivedMailStore& m_store;
 };
 

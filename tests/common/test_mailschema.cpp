@@ -3,7 +3,8 @@
 #include "SetupRoot.h"
 #include "TempRoot.h"
 #include "store/MailStore.h"
-#include "store/ReceivedMailStore.h"
+#include "store/StatementCache.h"
+#include "store/UidlRows.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -79,9 +80,9 @@ TEST(MailSchema, KnownUidlsStayKnownOnceEachAfterTheUpgrade) {
     MailStore::closeConnection();
 
     TempRoot installed;
-    TReceivedMailStore store;
-    store.AddUidl("ann", "u1");
-    EXPECT_NO_THROW(store.AddUidl("ann", "u1"));
-    store.AddUidl("", "u1");
+    StatementCache statements;
+    UidlRows::RecordUidl(statements, installed.db(), "ann", "u1");
+    EXPECT_NO_THROW(UidlRows::RecordUidl(statements, installed.db(), "ann", "u1"));
+    UidlRows::RecordUidl(statements, installed.db(), "", "u1");
     EXPECT_EQ(installed.scalar("select count(*) from UID where UIDL='u1'").toInt(), 2);
 }

@@ -5,9 +5,11 @@
 // given: none of those values may show up in a statement's text.
 #include "StatementTrace.h"
 #include "TempRoot.h"
+#include "store/AttachmentRows.h"
 #include "store/DayNumbers.h"
+#include "store/FolderRows.h"
 #include "store/MailStore.h"
-#include "uContacts.h"
+#include "store/uContacts.h"
 #include "uDataUtilities.h"
 #include "uFilterUser.h"
 #include "uMailDM.h"
@@ -59,7 +61,7 @@ struct Routine {
 
 // In this order: later routines see what earlier ones changed.
 const Routine kRoutines[] = {
-    {"GetFolderIdOfType", [](const Fixture& f) { return GetFolderIdOfType(folSent, -7) == f.sent; }},
+    {"FolderRows::FolderOfType", [](const Fixture& f) { return FolderRows::FolderOfType(folSent, -7) == f.sent; }},
     {"GetInboxFolderId", [](const Fixture& f) { return GetInboxFolderId() == f.inbox; }},
     {"GetDeletedFolderId", [](const Fixture& f) { return GetDeletedFolderId() == f.deleted; }},
     {"GetMailFolderId",
@@ -71,12 +73,7 @@ const Routine kRoutines[] = {
          QFile file(ExportMailToFile(int(f.unread), f.env.dir() + "/"));
          return file.open(QIODevice::ReadOnly) && file.readAll().startsWith("Subject: offer");
      }},
-    {"LoadAttachmentData",
-     [](const Fixture& f) {
-         QByteArray data;
-         TMailDataModule::LoadAttachmentData(int(f.attachment), data);
-         return data == "bytes";
-     }},
+    {"AttachmentRows::Data", [](const Fixture& f) { return AttachmentRows::Data(int(f.attachment)) == "bytes"; }},
     {"RemoveOrphanAttachments",
      [](const Fixture& f) {
          RemoveOrphanAttachments("{" + kMark + "}");

@@ -2,6 +2,7 @@
 #include "TempRoot.h"
 #include "core/NuvixError.h"
 #include "settings/Registry.h"
+#include "store/AttachmentRows.h"
 #include "store/DayNumbers.h"
 #include "uDataUtilities.h"
 #include "uMailDM.h"
@@ -28,7 +29,7 @@ TEST(DatabasePath, MissingStoreIsReportedAndNothingRuns) {
         setDbPath(path);
         EXPECT_EQ(GetDatabasePath(), QString());
         EXPECT_EQ(box.lastText(), QString("Database \"%1\" is missing!").arg(path));
-        EXPECT_FALSE(NewMailQuery().has_value());
+        EXPECT_FALSE(MailDatabase().has_value());
         EXPECT_FALSE(ExecSql("delete from mail"));
         EXPECT_EQ(GetInboxFolderId(), -1);
         EXPECT_EQ(CountMails(2), 0);
@@ -122,15 +123,12 @@ TEST(Attachments, LoadAndSaveData) {
     const qint64 full = env.exec("insert into Attachements (UID, FileName, Size, Data) values ('u', 'a', 3, x'010203')");
     const qint64 empty = env.exec("insert into Attachements (UID, FileName, Size, Data) values ('u', 'b', 0, x'')");
     const qint64 null = env.exec("insert into Attachements (UID, FileName, Size, Data) values ('u', 'c', 0, NULL)");
-    QByteArray target("keep");
-    TMailDataModule::LoadAttachmentData(int(null), target);
-    EXPECT_EQ(target, "keep");
-    TMailDataModule::LoadAttachmentData(99999, target);
-    EXPECT_EQ(target, "keep");
-    TMailDataModule::LoadAttachmentData(int(full), target);
-    EXPECT_EQ(target, QByteArray("\x01\x02\x03", 3));
-    TMailDataModule::LoadAttachmentData(int(empty), target);
-    EXPECT_TRUE(target.isEmpty());
+    EXPECT_FALSE(AttachmentRows::Data(int(null)).has_value());
+    EXPECT_FALSE(AttachmentRows::Data(99999).has_value());
+    EXPECT_EQ(AttachmentRows::Data(int(full)), QByteArray("\x01\x02\x03", 3));
+    EXPECT_EQ(AttachmentRows::Data(int(empty)), QByteArray());
+    EXPECT_TRUE(AttachmentRows::Exists(int(null)));
+    EXPECT_FALSE(AttachmentRows::Exists(99999));
 
     const QString out = env.workDir() + "out.bin";
     TMailDataModule::SaveAttachmentToFile(99999, out);
@@ -142,18 +140,4 @@ TEST(Attachments, LoadAndSaveData) {
     EXPECT_THROW(TMailDataModule::SaveStreamToFile(env.dir() + "/no/dir/x", "x"), FileError);
 }
 
-TEST(MailTable, AppendsRowsByColumnName) {
-    TempRoot env;
-    std::optional<TMailTable> t = NewNamedMailTable("mail");
-    ASSERT_TRUE(t.has_value());
-    t->Append();
-    t->SetField("subject", "it's \"quoted\"");
-    t->SetField("From", "Jo");  // a keyword column
-    t->SetField("ID_FOLDER", 1);
-    const qint64 id = t->Post();
-    EXPECT_EQ(env.scalar("select Subject || '|' || \"From\" from Mail where ID=?", {id}).toString(), "it's \"quoted\"|Jo");
-    EXPECT_THROW(t->SetField("NoSuchColumn", 1), StoreError);
-    EXPECT_THROW(NewNamedMailTable("NoSuchTable"), StoreError);
-    EXPECT_EQ(BoolToText(true), "true");
-    EXPECT_EQ(MakeTempFileName(".eml").size(), 42);
-}
+TEST(TempFileNames, AGuidAndTheExtension) { EXPECT_EQ(MakeTempFileName(".eml").size(), 42); }

@@ -2,6 +2,8 @@
 #include "MailComponent.h"
 #include "QtPrinters.h"
 #include "TempRoot.h"
+#include "store/StatementCache.h"
+#include "store/UidlRows.h"
 #include "uMailDM.h"
 #include "uReturnReceipt.h"
 #include "uSvrDM.h"
@@ -45,21 +47,29 @@ TEST(ServerLookups, FoldersAndUnreadCount) {
 
 TEST(ServerLookups, UidlsMatchExactlyPerUserName) {
     TempRoot env;
-    TServerDataModule dm;
-    dm.AddUidl("user", "u2");
-    dm.AddUidl("user", "50%_o'k");
-    EXPECT_TRUE(dm.IsUidlKnown("user", "u2"));
-    EXPECT_FALSE(dm.IsUidlKnown("USER", "u2"));
-    EXPECT_FALSE(dm.IsUidlKnown("user", "U2"));
-    EXPECT_TRUE(dm.IsUidlKnown("user", "50%_o'k"));
-    EXPECT_FALSE(dm.IsUidlKnown("user", "50%"));
-    EXPECT_FALSE(dm.IsUidlKnown("user", "5_%_o'k"));
+    StatementCache statements;
+    UidlRows::RecordUidl(statements, env.db(), "user", "u2");
+    UidlRows::RecordUidl(statements, env.db(), "user", "50%_o'k");
+    UidlRows::RecordUidl(statements, env.db(), "user", "u2");  // recorded once
+    EXPECT_EQ(env.scalar("select count(*) from UID where UIDL='u2'").toInt(), 1);
+    auto known = [&](const QString& user, const QString& uidl) {
+        return UidlRows::IsUidlKnown(statements, env.db(), TUidlScope::User, user, uidl);
+    };
+    EXPECT_TRUE(known("user", "u2"));
+    EXPECT_FALSE(known("USER", "u2"));
+    EXPECT_FALSE(known("user", "U2"));
+    EXPECT_TRUE(known("user", "50%_o'k"));
+    EXPECT_FALSE(known("user", "50%"));
+    EXPECT_FALSE(known("user", "5_%_o'k"));
+    // The mail import asks whether anyone recorded it.
+    EXPECT_TRUE(UidlRows::IsUidlKnown(statements, env.db(), TUidlScope::AnyUser, "", "u2"));
+    EXPECT_FALSE(UidlRows::IsUidlKnown(statements, env.db(), TUidlScope::AnyUser, "", "u2%"));
 
     QStringList server{"u1", "u2", "u3"};
-    dm.DropKnownUidls("user", server);
+    UidlRows::DropKnownUidls("user", server);
     EXPECT_EQ(server, QStringList({"u1", "u3"}));
     QStringList other{"u1", "u2", "u3"};
-    dm.DropKnownUidls("someone else", other);
+    UidlRows::DropKnownUidls("someone else", other);
     EXPECT_EQ(other, QStringList({"u1", "u2", "u3"}));
 }
 

@@ -55,7 +55,6 @@ TEST(MailImport, MessageFilesAreStoredOnceByTheirUidl) {
     MailComponentInit();
     TReceivedMailStore store;
     TMailImporter importer(store);
-    EXPECT_TRUE(importer.IsUidlNew(QStringLiteral("0815-abc")));
     for (int run = 0; run < 2; ++run) {
         const TImportedMail a = importer.ImportEmlFile(writeEml(env, WithUidl), QStringLiteral("inbox"));
         EXPECT_EQ(a.Subject, "with uidl");
@@ -64,7 +63,6 @@ TEST(MailImport, MessageFilesAreStoredOnceByTheirUidl) {
         EXPECT_FALSE(a.Date.isEmpty());
         importer.ImportEmlFile(writeEml(env, WithoutUidl), QStringLiteral("inbox"));
     }
-    EXPECT_FALSE(importer.IsUidlNew(QStringLiteral("0815-abc")));
     // The message with a UIDL once, the one without twice; each row has its own UID.
     EXPECT_EQ(env.scalar("select count(*) from Mail where Subject='with uidl'").toInt(), 1);
     EXPECT_EQ(env.scalar("select count(*) from Mail where Subject='no uidl'").toInt(), 2);
@@ -74,6 +72,12 @@ TEST(MailImport, MessageFilesAreStoredOnceByTheirUidl) {
     EXPECT_EQ(env.scalar("select count(*) from UID").toInt(), 1);
     EXPECT_EQ(env.scalar("select a.FileName || '|' || a.Size from Attachements a join Mail m on m.UID=a.UID").toString(),
               "data.bin|4");
+
+    // A UIDL the cycle recorded for an account counts as well: the message came from that server.
+    env.exec("delete from Mail where Subject='with uidl'");
+    env.exec("update UID set UserName='jo'");
+    importer.ImportEmlFile(writeEml(env, WithUidl), QStringLiteral("inbox"));
+    EXPECT_EQ(env.scalar("select count(*) from Mail where Subject='with uidl'").toInt(), 0);
 }
 
 TEST(MailImport, OutlookItemsKeepTextsBodiesDatesAndAttachments) {

@@ -1,4 +1,4 @@
-#include "uContacts.h"
+#include "store/uContacts.h"
 
 #include "ContactRecordIds.h"
 #include "core/NuvixError.h"
