@@ -238,7 +238,7 @@ qint64 TMailDataModule::SaveComposedMail(const EmailObject& email, const QList<T
     mail.HasHTML = email.hasHtmlBody() == 1;
     mail.ReadDate = Clock::now();  // stored read
     mail.Mail = email.toMime();
-    const qint64 id = WriteMailRow(db, mail);
+    const qint64 id = WriteMailRow(db, mail, EmptyAddressLists::StayNull);
     if (replacedDraftId != 0)
         deleteMailRow(db, replacedDraftId);
     t.commit();

@@ -78,7 +78,7 @@ qint64 StoreEmailInFolder(const QString& workDirectory, int folderId, EmailObjec
     row.Date = email.date();
     row.HasHTML = email.hasHtmlBody() == 1;
     row.Mail = email.toMime();
-    return WriteMailRow(*db, row);
+    return WriteMailRow(*db, row, EmptyAddressLists::StayNull);
 }
 
 bool CreateReturnReceipt(const QString& senderAddresses, const QString& subject, const QString& recipientsText,

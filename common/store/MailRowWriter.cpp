@@ -65,7 +65,7 @@ QString addresses(const QStringList& list) {
     return s;
 }
 
-RowValues valuesOf(const TMailRow& r) {
+RowValues valuesOf(const TMailRow& r, EmptyAddressLists emptyLists) {
     RowValues v;
     v.add(UID, MailStore::nonNull(r.UID));
     v.add(ID_Folder, r.ID_Folder);
@@ -77,11 +77,10 @@ RowValues valuesOf(const TMailRow& r) {
     for (const auto& [column, value] : texts)
         if (*value)
             v.add(column, MailStore::nonNull(**value));
-    // An empty address list stays NULL.
     const std::pair<Column, const QStringList*> lists[] = {{Recipients, &r.Recipients}, {CC, &r.CC}, {BCC, &r.BCC}};
     for (const auto& [column, list] : lists)
-        if (!list->isEmpty())
-            v.add(column, addresses(*list));
+        if (!list->isEmpty() || emptyLists == EmptyAddressLists::AsEmptyText)
+            v.add(column, MailStore::nonNull(addresses(*list)));
     const std::pair<Column, const QDateTime*> dates[] = {{Date, &r.Date},
                                                          {ReceiveDate, &r.ReceiveDate},
                                                          {CreateDate, &r.CreateDate},
@@ -111,12 +110,13 @@ RowValues valuesOf(const TMailRow& r) {
 
 }  // namespace
 
-qint64 WriteMailRow(const QSqlDatabase& db, const TMailRow& row) {
-    const RowValues v = valuesOf(row);
+qint64 WriteMailRow(const QSqlDatabase& db, const TMailRow& row, EmptyAddressLists emptyLists) {
+    const RowValues v = valuesOf(row, emptyLists);
     return MailStore::run(db, v.sql(), v.values()).lastInsertId().toLongLong();
 }
 
-qint64 WriteMailRow(StatementCache& statements, const QSqlDatabase& db, const TMailRow& row) {
-    const RowValues v = valuesOf(row);
+qint64 WriteMailRow(StatementCache& statements, const QSqlDatabase& db, const TMailRow& row,
+                    EmptyAddressLists emptyLists) {
+    const RowValues v = valuesOf(row, emptyLists);
     return statements.exec(db, v.sql(), v.values());
 }

@@ -23,7 +23,7 @@ struct TMailRow {
     std::optional<QString> FromName;
     std::optional<QString> FromAddress;
     std::optional<QString> MailTo;
-    // Address lists: each address followed by ";"; an empty list stays NULL.
+    // Address lists: each address followed by ";"; an empty one as the writer chooses.
     QStringList Recipients;
     QStringList CC;
     QStringList BCC;
@@ -44,8 +44,15 @@ struct TMailRow {
     std::optional<QString> FilterMsg;
 };
 
+// What an address list without addresses (Recipients, CC, BCC) stores. Received and imported
+// mail stores the lists it read, an empty one as '' (a rule whose Cc value is blank matches
+// every message whose CC is not NULL); composed mail and stored e-mail objects leave a list they
+// have no address for NULL.
+enum class EmptyAddressLists { StayNull, AsEmptyText };
+
 // Appends the row on `db` (inside the caller's transaction when there is one); its ID. Text
 // columns that have a value hold text, '' when it is empty. Raises StoreError.
-qint64 WriteMailRow(const QSqlDatabase& db, const TMailRow& row);
+qint64 WriteMailRow(const QSqlDatabase& db, const TMailRow& row, EmptyAddressLists emptyLists);
 // The same through the cache of a writer that stores message after message.
-qint64 WriteMailRow(StatementCache& statements, const QSqlDatabase& db, const TMailRow& row);
+qint64 WriteMailRow(StatementCache& statements, const QSqlDatabase& db, const TMailRow& row,
+                    EmptyAddressLists emptyLists);

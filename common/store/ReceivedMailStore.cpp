@@ -38,6 +38,12 @@ TMailRow receivedRow(int folderId, const TMailRecord& record, const QString& uid
     return row;
 }
 
+// Received and imported mail keeps every address list it read, an empty one too.
+qint64 writeReceivedRow(StatementCache& statements, const QSqlDatabase& db, int folderId, const TMailRecord& record,
+                        const QString& uid) {
+    return WriteMailRow(statements, db, receivedRow(folderId, record, uid), EmptyAddressLists::AsEmptyText);
+}
+
 }  // namespace
 
 qint64 TReceivedMailStore::WriteRecord(const QSqlDatabase& db, int folderId, const TMailRecord& record,
@@ -48,7 +54,7 @@ qint64 TReceivedMailStore::WriteRecord(const QSqlDatabase& db, int folderId, con
     std::optional<PreparedSearchTextInUse> prepared;
     if (record.searchText)
         prepared.emplace(*record.searchText);
-    return WriteMailRow(m_statements, db, receivedRow(folderId, record, uid));
+    return writeReceivedRow(m_statements, db, folderId, record, uid);
 }
 
 void TReceivedMailStore::WriteUidl(const QSqlDatabase& db, const QString& userName, const QString& uidl) const {
@@ -74,7 +80,7 @@ qint64 TReceivedMailStore::StoreMail(int folderId, EmailObject& email, const QSt
 
 qint64 TReceivedMailStore::StoreMail(int folderId, const TMailRecord& record, const QString& uid) const {
     std::optional<QSqlDatabase> db = MailDatabase();
-    return db ? WriteMailRow(m_statements, *db, receivedRow(folderId, record, uid)) : 0;
+    return db ? writeReceivedRow(m_statements, *db, folderId, record, uid) : 0;
 }
 
 void TReceivedMailStore::AddUidl(const QString& userName, const QString& uidl) const {

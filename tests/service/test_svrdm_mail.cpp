@@ -115,7 +115,8 @@ TEST_F(StoreMail, AttachmentsOfTenAndZeroBytes) {
 
     EXPECT_EQ(column("Priority", r.mailId).toInt(), 1);
     EXPECT_EQ(column("Recipients", r.mailId).toString(), "me@example.org;you@example.org;");
-    EXPECT_TRUE(column("CC", r.mailId).isNull());  // no Cc
+    EXPECT_FALSE(column("CC", r.mailId).isNull());  // no Cc: an empty list, not NULL
+    EXPECT_EQ(column("CC", r.mailId).toString(), "");
     EXPECT_EQ(column("\"From\"", r.mailId).toString(), "Ann Example");
     EXPECT_FALSE(column("Date", r.mailId).isNull());
     EXPECT_EQ(column("FilterMsg", r.mailId).toString(), "See the files.");

@@ -83,7 +83,8 @@ TEST(StoreIncoming, ColumnsOfTheStoredRow) {
     EXPECT_EQ(q.value(12).toInt(), 1);
     EXPECT_EQ(q.value(13).toInt(), 1);
     EXPECT_EQ(q.value(14).toString(), "me@example.org;you@example.org;");
-    EXPECT_TRUE(q.value(15).isNull());  // no Cc: NULL, as every writer stores an empty list
+    EXPECT_FALSE(q.value(15).isNull());  // no Cc: an empty list, not NULL
+    EXPECT_EQ(q.value(15).toString(), "");
     EXPECT_EQ(q.value(16).toByteArray(), r.source);
     EXPECT_EQ(q.value(17).toString(), "body\r\n");
     EXPECT_TRUE(q.value(18).isNull());
