@@ -149,16 +149,22 @@ void TEditorForm::LoadSubjectField(const EmailObject& email) {
 
 void TEditorForm::LoadToField(const EmailObject& email) {
     const QString list = joined(email.numTo(), [&](int i) { return email.toAddr(i); }, QStringLiteral(";"));
+    // An answer goes where the message asks answers to go (a mailing list names itself in
+    // Reply-To), else to its sender.
+    QString answerTo = joined(email.numReplyTo(), [&](int i) { return email.replyToAddr(i); }, QStringLiteral(";"));
+    answerTo.chop(1);
+    if (answerTo.isEmpty())
+        answerTo = email.fromAddress();
     QString to;
     switch (OpenMode) {
     case emReply:
-        to = email.fromAddress();
+        to = answerTo;
         SetPlainText(m_ui->CCEdit, QString());
         SetPlainText(m_ui->BCCEdit, QString());
         break;
     case emReplyAll:
         // The answered message's Cc addresses become To addresses.
-        to = email.fromAddress() + QLatin1Char(';') + list + QLatin1Char(';') + m_ui->CCEdit->toPlainText() +
+        to = answerTo + QLatin1Char(';') + list + QLatin1Char(';') + m_ui->CCEdit->toPlainText() +
              QLatin1Char(';');
         to = StringManager.Replace(QStringLiteral(";;"), QStringLiteral(";"), {}, false, false, false, to);
         SetPlainText(m_ui->CCEdit, QString());

@@ -91,6 +91,9 @@ public:
     QString ccAddr(int index) const;
     QString bccAddr(int index) const;
     QString toName(int index) const;
+    // Where replies go (RFC 5322 3.6.2): the Reply-To addresses, none when the header is absent.
+    int numReplyTo() const;
+    QString replyToAddr(int index) const;
 
     // Bodies (1 = yes, as callers compare them)
     int hasPlainTextBody() const;

@@ -323,6 +323,8 @@ int EmailObject::numBcc() const { return count(GMIME_ADDRESS_TYPE_BCC); }
 QString EmailObject::toAddr(int index) const { return address(GMIME_ADDRESS_TYPE_TO, index); }
 QString EmailObject::ccAddr(int index) const { return address(GMIME_ADDRESS_TYPE_CC, index); }
 QString EmailObject::bccAddr(int index) const { return address(GMIME_ADDRESS_TYPE_BCC, index); }
+int EmailObject::numReplyTo() const { return count(GMIME_ADDRESS_TYPE_REPLY_TO); }
+QString EmailObject::replyToAddr(int index) const { return address(GMIME_ADDRESS_TYPE_REPLY_TO, index); }
 
 QString EmailObject::toName(int index) const {
     return HeaderText::name(internet_address_get_name(INTERNET_ADDRESS(mailboxAt(GMIME_ADDRESS_TYPE_TO, index))));

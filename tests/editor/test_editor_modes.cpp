@@ -114,6 +114,49 @@ TEST(EditorModes, EachStartFillsTheWindowForItsMode) {
     EXPECT_TRUE(QFile::exists(QUrl(src).toLocalFile())) << src.toStdString();
 }
 
+// A reply goes where the message asks replies to go (RFC 5322 3.6.2): a mailing list's post
+// names the list in Reply-To, its robot in From. Reply all takes the Reply-To addresses in place
+// of From's; the quotation still names who wrote it.
+TEST(EditorModes, RepliesGoToTheReplyToAddresses) {
+    EditorFixture f;
+    f.AddAccount(QStringLiteral("Work"), true);
+    const QByteArray post =
+        "From: List Robot <robot@lists.example>\r\nReply-To: Discuss <discuss@lists.example>\r\n"
+        "To: ann@example.org\r\nCc: cid@example.org\r\nSubject: Meeting\r\n"
+        "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\n\r\nWho comes?\r\n";
+    QByteArray twoAddresses = post;
+    twoAddresses.replace("Reply-To: Discuss <discuss@lists.example>", "Reply-To: discuss@lists.example, Bob <bob@example.org>");
+    QByteArray none = post;
+    none.replace("Reply-To: Discuss <discuss@lists.example>\r\n", "");
+    const QString listed = QString::number(f.StoreMessage(1, post));
+    const QString both = QString::number(f.StoreMessage(1, twoAddresses));
+    const QString plain = QString::number(f.StoreMessage(1, none));
+    struct Case {
+        QString start;
+        QString to;
+    };
+    const Case cases[] = {
+        {"/rp=" + listed, "discuss@lists.example"},
+        {"/ra=" + listed, "discuss@lists.example;ann@example.org;cid@example.org;"},
+        {"/fw=" + listed, ""},
+        {"/rp=" + both, "discuss@lists.example;bob@example.org"},
+        {"/ra=" + both, "discuss@lists.example;bob@example.org;ann@example.org;cid@example.org;"},
+        {"/rp=" + plain, "robot@lists.example"},
+        {"/ra=" + plain, "robot@lists.example;ann@example.org;cid@example.org;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.toStdString());
+        std::unique_ptr<TEditorForm> w = f.Open({c.start});
+        ASSERT_FALSE(w->Terminated());
+        EXPECT_EQ(text(Child<QPlainTextEdit>(*w, "ToEdit")), c.to);
+        EXPECT_EQ(text(Child<QPlainTextEdit>(*w, "CCEdit")), QString());
+        EXPECT_EQ(text(Child<QPlainTextEdit>(*w, "BCCEdit")), QString());
+        EXPECT_EQ(EditorFixture::CountInText(*w, QStringLiteral("From: robot@lists.example")), 1);  // who wrote it
+        w->close();
+    }
+    EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
+}
+
 TEST(EditorModes, StartsThatEndTheProgram) {
     EditorFixture f;
     f.AddAccount(QStringLiteral("Work"), true);
