@@ -254,10 +254,21 @@ void EmailObject::setFromAddress(const QString& address) {
 void EmailObject::addRecipient(int type, const QString& name, const QString& address) {
     if (address.trimmed().isEmpty())
         throw MailError(QStringLiteral("A recipient needs an address"));
+    QString mailboxName = name;
+    QString mailboxAddress = address.trimmed();
+    // An address given with its name ("Łukasz Żółć <lukasz@example.org>") is taken apart: kept
+    // whole as the address, the name would be written as it is, 8-bit, never encoded.
+    if (mailboxAddress.contains(u'<')) {
+        if (const std::optional<TextMailbox> box = textMailbox(mailboxAddress)) {
+            if (mailboxName.trimmed().isEmpty())
+                mailboxName = box->name;
+            mailboxAddress = box->address;
+        }
+    }
     addressesChanged();
-    GObjPtr<InternetAddress> ia(internet_address_mailbox_new(MimeText::headerBytes(name).constData(),
-                                                           MimeText::headerBytes(address.trimmed()).constData()));
-    const QByteArray cs = charsetFor(name, m_headerCharset);
+    GObjPtr<InternetAddress> ia(internet_address_mailbox_new(MimeText::headerBytes(mailboxName).constData(),
+                                                           MimeText::headerBytes(mailboxAddress).constData()));
+    const QByteArray cs = charsetFor(mailboxName, m_headerCharset);
     internet_address_set_charset(ia.get(), cs == "us-ascii" ? nullptr : cs.constData());
     internet_address_list_add(g_mime_message_get_addresses(m_message, GMimeAddressType(type)), ia.get());
 }

@@ -650,3 +650,81 @@ TEST_F(EditorSend, ChosenPriorityReceiptAndPictureReachTheServer) {
     }
 }
 
+
+// Names beyond ASCII go out as RFC 2047 encoded-words, whether the recipients are contacts
+// chosen by name or typed as "name <address>": the server offered no SMTPUTF8, so the header
+// must be 7-bit. A name that fits the headers' Latin-1 is written in it, any other in UTF-8, in
+// words of at most 75 characters; the receiver reads every name back.
+TEST_F(EditorSend, NamesBeyondAsciiAreSentAsEncodedWords) {
+    const QString sender = uniqueTestName(QStringLiteral("names")) + QStringLiteral("@example.org");
+    AddSendingAccount(sender);
+    const QString lukasz = QString::fromUtf8("Łukasz Żółć");
+    const QString anna = QString::fromUtf8("Anna Müller");
+    const QString longName = QString::fromUtf8("Zażółćgęśląjaźń Zażółćgęśląjaźńzażółćgęśląjaźń");
+    int record = 100;
+    for (const auto& [first, last, address] :
+         {std::tuple{QString::fromUtf8("Łukasz"), QString::fromUtf8("Żółć"), QStringLiteral("lukasz@example.org")},
+          std::tuple{QStringLiteral("Anna"), QString::fromUtf8("Müller"), QStringLiteral("anna@example.org")}})
+        f.root.exec(QStringLiteral("insert into Contacts (RecordID, ResourceID, FirstName, LastName, EMail) values (?, 1, ?, ?, ?)"),
+                    {++record, first, last, address});
+    struct Case {
+        QString subject, to, cc, bcc;
+    };
+    const Case cases[] = {
+        {QStringLiteral("contacts by name"), lukasz + QStringLiteral("; ") + longName + QStringLiteral(" <long@example.org>"),
+         anna, anna + QStringLiteral(" <anna.bcc@example.org>")},
+        {QStringLiteral("typed with their addresses"), lukasz + QStringLiteral(" <lukasz@example.org>"),
+         anna + QStringLiteral(" <anna@example.org>"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subject.toStdString());
+        std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
+        Child<QPlainTextEdit>(*w, "ToEdit")->setPlainText(c.to);
+        Child<QPlainTextEdit>(*w, "CCEdit")->setPlainText(c.cc);
+        Child<QPlainTextEdit>(*w, "BCCEdit")->setPlainText(c.bcc);
+        Child<QLineEdit>(*w, "SubjectEdit")->setText(c.subject);
+        QTest::mouseClick(Child<QToolButton>(*w, "SendMailJvSpeedButton"), Qt::LeftButton);
+        ASSERT_TRUE(w->isHidden()) << f.box.lastText().toStdString();
+    }
+    EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
+
+    TSendReceiveCycle cycle;
+    QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
+    ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
+    cycle.SendOutbox();
+    EXPECT_EQ(problems.size(), 0) << (problems.isEmpty() ? "" : problems.at(0).at(0).toString().toStdString());
+    QHash<QString, SmtpDelivery> delivered;
+    for (const SmtpDelivery& d : smtpDeliveriesFrom(sender))
+        delivered.insert(EmailObject::fromBytes(d.data)->subject(), d);
+    ASSERT_EQ(delivered.size(), int(std::size(cases)));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subject.toStdString());
+        ASSERT_TRUE(delivered.contains(c.subject));
+        const SmtpDelivery& d = delivered[c.subject];
+        const QByteArray header = d.data.left(d.data.indexOf("\r\n\r\n") + 2);
+        EXPECT_TRUE(std::all_of(header.begin(), header.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+            << header.toStdString();
+        for (const QByteArray& line : header.split('\n'))
+            EXPECT_LE(line.trimmed().size(), 78) << line.toStdString();
+        for (qsizetype at = header.indexOf("=?"); at >= 0; at = header.indexOf("=?", at + 2)) {
+            const qsizetype end = header.indexOf("?=", header.indexOf('?', header.indexOf('?', at + 2) + 1) + 1);
+            EXPECT_LE(end + 2 - at, 75) << header.mid(at, end + 2 - at).toStdString();
+        }
+        const std::unique_ptr<EmailObject> m = EmailObject::fromBytes(d.data);
+        EXPECT_EQ(m->toName(0), lukasz);
+        EXPECT_EQ(m->toAddr(0), QStringLiteral("lukasz@example.org"));
+        EXPECT_EQ(m->header(QStringLiteral("Cc")), anna + QStringLiteral(" <anna@example.org>"));
+        // Latin-1 holds Anna's name; Łukasz's needs UTF-8.
+        EXPECT_TRUE(header.contains("Cc: Anna =?iso-8859-1?")) << header.toStdString();
+        EXPECT_TRUE(header.contains("To: =?UTF-8?") || header.contains("To: =?utf-8?")) << header.toStdString();
+        QStringList recipients = {QStringLiteral("lukasz@example.org"), QStringLiteral("anna@example.org")};
+        if (!c.bcc.isEmpty()) {
+            EXPECT_EQ(m->toName(1), longName);
+            EXPECT_EQ(m->toAddr(1), QStringLiteral("long@example.org"));
+            recipients = {QStringLiteral("lukasz@example.org"), QStringLiteral("long@example.org"),
+                          QStringLiteral("anna@example.org"), QStringLiteral("anna.bcc@example.org")};
+        }
+        EXPECT_EQ(d.recipients, recipients);
+    }
+}
