@@ -83,6 +83,7 @@ std::unique_ptr<EmailObject> EmailObject::fromBytes(const QByteArray& bytes) {
     GMimeMessage* message = g_mime_parser_construct_message(parser.get(), nullptr);
     if (message) {
         keepStrayMultipartText(message, parsed);
+        MimeTree::readBareTextAsPlain(g_mime_message_get_mime_part(message));
         std::unique_ptr<EmailObject> email(new EmailObject(message));
         if (defused) {
             email->m_original = bytes;

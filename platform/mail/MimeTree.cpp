@@ -7,6 +7,7 @@
 #include "MimeText.h"
 
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QSet>
 #include <gmime/gmime.h>
 #include <unordered_map>
@@ -30,12 +31,35 @@ bool isText(GMimeObject* o, const char* subtype) {
     return GMIME_IS_PART(o) && ct && g_mime_content_type_is_type(ct, "text", subtype);
 }
 
+// RFC 2046 4.1.4: a text subtype a reader does not know is read as text/plain.
+bool isOtherText(GMimeObject* o) { return isText(o, "*") && !isText(o, "plain") && !isText(o, "html"); }
+
 bool isRelated(GMimeObject* o) {
     GMimeContentType* ct = g_mime_object_get_content_type(o);
     return GMIME_IS_MULTIPART(o) && ct && g_mime_content_type_is_type(ct, "multipart", "related");
 }
 
 }  // namespace
+
+void readBareTextAsPlain(GMimeObject* root) {
+    static const QRegularExpression bare(QStringLiteral("^\\s*text\\s*/?\\s*(;|$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const MimeLeaf& n : nodes(root)) {
+        // That is what GMime makes of a type it cannot read.
+        GMimeContentType* read = GMIME_IS_PART(n.object) ? g_mime_object_get_content_type(n.object) : nullptr;
+        if (!read || !g_mime_content_type_is_type(read, "application", "octet-stream"))
+            continue;
+        QByteArray raw = HeaderText::raw(n.object, "Content-Type");
+        raw.replace('\r', ' ').replace('\n', ' ');
+        const QRegularExpressionMatch m = bare.match(QString::fromLatin1(raw));
+        if (!m.hasMatch())
+            continue;
+        const QByteArray type = "text/plain" + raw.mid(m.capturedStart(1));
+        GObjPtr<GMimeContentType> plain(g_mime_content_type_parse(nullptr, type.constData()));
+        if (plain)
+            g_mime_object_set_content_type(n.object, plain.get());
+    }
+}
 
 std::vector<MimeLeaf> nodes(GMimeObject* root) {
     std::vector<MimeLeaf> out;
@@ -76,6 +100,7 @@ MimeLayout analyse(GMimeMessage* message) {
     // Bodies first: whether a related picture stays inline depends on the HTML body.
     std::vector<bool> inRelated(all.size(), false);
     std::unordered_map<GMimeObject*, size_t> indexOf;
+    GMimeObject* otherText = nullptr;  // the plain body where no text/plain part is one
     for (size_t i = 0; i < all.size(); ++i) {
         const MimeLeaf& n = all[i];
         indexOf[n.object] = i;
@@ -86,8 +111,12 @@ MimeLayout analyse(GMimeMessage* message) {
                 layout.html = n.object;
             else if (!layout.plain && isText(n.object, "plain"))
                 layout.plain = n.object;
+            else if (!otherText && isOtherText(n.object))
+                otherText = n.object;
         }
     }
+    if (!layout.plain)
+        layout.plain = otherText;
     // Every cid: and plain reference of the HTML body, gathered in one pass.
     QSet<QString> referencedIds, referencedUrls;
     if (layout.html) {

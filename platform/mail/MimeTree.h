@@ -1,7 +1,8 @@
 #pragma once
 // Which parts of a message are its bodies, which are attachments and which are inline resources.
 // Bodies: the first text/html and the first text/plain leaf that are not attachments (a text
-// part with a file name or "Content-Disposition: attachment" never is a body). Attachments: every
+// part with a file name or "Content-Disposition: attachment" never is a body); without a
+// text/plain one, the first text leaf of another subtype is the plain body (RFC 2046 4.1.4). Attachments: every
 // other leaf with a file name, and every message/rfc822 part as a whole; pictures inside
 // multipart/related that the HTML body refers to (cid: or Content-Location) stay inline.
 // Nameless leaves marked as attachments, or that are no text outside multipart/related, count as
@@ -31,4 +32,8 @@ QString attachmentName(GMimeObject* part);
 // Every node below `root` (itself included), parents before children, never entering
 // message/rfc822 parts.
 std::vector<MimeLeaf> nodes(GMimeObject* root);
+// RFC 2045 5.2: a part whose Content-Type is "text" without a subtype (GMime reads it as
+// application/octet-stream and drops its parameters) is text/plain with the parameters it has.
+// Meant for a tree just parsed; its headers' places stay.
+void readBareTextAsPlain(GMimeObject* root);
 }  // namespace MimeTree

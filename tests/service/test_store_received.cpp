@@ -125,6 +125,35 @@ TEST_F(StoreReceived, BodyLinesRightAfterTheHeaderAreKeptAndShown) {
     EXPECT_FALSE(column("Date", id).isNull());
 }
 
+// A body that says "text" without a subtype is plain text in the charset it names; one of a
+// text subtype no reader knows is plain text too, where the message has no text/plain part.
+TEST_F(StoreReceived, TextWithoutOrWithAnUnknownSubtypeIsPlainText) {
+    const struct {
+        const char* what;
+        QByteArray message;
+        QString text;
+    } cases[] = {
+        {"no subtype", receivedFixtureBytes(QStringLiteral("text-without-subtype.eml")),
+         QString::fromUtf8("Dzień dobry, the body is plain text.")},
+        {"unknown subtype", "From: ann@example.org\r\nSubject: note\r\nContent-Type: text/x-note; charset=utf-8\r\n\r\nA note.\r\n",
+         QStringLiteral("A note.")},
+        {"text/plain beside it",
+         "From: ann@example.org\r\nSubject: two\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+         "Content-Type: text/enriched\r\n\r\n<bold>Rich</bold>\r\n--b\r\nContent-Type: text/plain\r\n\r\nPlain.\r\n--b--\r\n",
+         QStringLiteral("Plain.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 id = store(c.message);
+        EXPECT_EQ(column("Attachements", id).toInt(), 0);
+        EXPECT_EQ(rows(id), (QList<std::pair<QString, QByteArray>>{}));
+        EXPECT_EQ(column("FilterMsg", id).toString().trimmed(), c.text);
+        const std::unique_ptr<EmailObject> shown = EmailObject::fromBytes(column("Mail", id).toByteArray());
+        EXPECT_EQ(shown->plainTextBody().trimmed(), c.text);
+        EXPECT_TRUE(EmailObject::fromBytes(shown->toMht())->htmlBody().contains(c.text));
+    }
+}
+
 TEST_F(StoreReceived, AMultipartWithoutBoundaryIsShownAsItsText) {
     const qint64 id = store(receivedFixtureBytes(QStringLiteral("no-boundary.eml")));
     const std::unique_ptr<EmailObject> shown = EmailObject::fromBytes(column("Mail", id).toByteArray());
