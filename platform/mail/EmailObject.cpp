@@ -2,6 +2,7 @@
 #include "EmailObject.h"
 
 #include "GPtr.h"
+#include "HeaderDate.h"
 #include "HeaderGuard.h"
 #include "HeaderText.h"
 #include "HeaderWords.h"
@@ -131,6 +132,9 @@ void EmailObject::setSubject(const QString& subject) {
 }
 
 QDateTime EmailObject::date() const {
+    // Our reading first: GMime's gives midnight where it cannot read the time.
+    if (const std::optional<QDateTime> d = HeaderDate::parse(HeaderText::raw(GMIME_OBJECT(m_message), "Date")))
+        return d->toLocalTime();
     GDateTime* d = g_mime_message_get_date(m_message);
     return d ? QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(d)) : QDateTime();
 }

@@ -7,6 +7,7 @@
 #include "ReceivedMessages.h"
 #include "TempRoot.h"
 #include "uFilterUser.h"
+#include "store/DayNumbers.h"
 #include "uSvrDM.h"
 
 #include <QSqlQuery>
@@ -151,6 +152,37 @@ TEST_F(StoreReceived, TextWithoutOrWithAnUnknownSubtypeIsPlainText) {
         const std::unique_ptr<EmailObject> shown = EmailObject::fromBytes(column("Mail", id).toByteArray());
         EXPECT_EQ(shown->plainTextBody().trimmed(), c.text);
         EXPECT_TRUE(EmailObject::fromBytes(shown->toMht())->htmlBody().contains(c.text));
+    }
+}
+
+// A date without seconds, and the other forms of RFC 5322's obsolete syntax and of real mailers:
+// each keeps its time of day and its zone.
+TEST_F(StoreReceived, DatesInOlderAndLooserFormsKeepTheirTime) {
+    const qint64 fixture = store(receivedFixtureBytes(QStringLiteral("date-without-seconds.eml")));
+    const auto utc = [&](qint64 id) { return DaysToDateTime(column("Date", id).toDouble()).toUTC().toString(Qt::ISODate); };
+    EXPECT_EQ(utc(fixture), QStringLiteral("2001-01-01T12:45:00Z"));
+    const struct {
+        const char* date;
+        const char* utc;
+    } cases[] = {
+        {"Mon , 1 Jan 2001 13 : 45 : 30 +0100", "2001-01-01T12:45:30Z"},
+        {"Mon, 1 (a comment) Jan 2001 13:45 +0100 (CET)", "2001-01-01T12:45:00Z"},
+        {"Mon, 1 Jan 2001 13.45.30 +0100", "2001-01-01T12:45:30Z"},
+        {"1 Jan 101 13:45 +0100", "2001-01-01T12:45:00Z"},
+        {"1 Jan 50 13:45 +0000", "1950-01-01T13:45:00Z"},
+        {"1 Jan 49 13:45 +0000", "2049-01-01T13:45:00Z"},
+        {"1 Jan 2001 13:45 EST", "2001-01-01T18:45:00Z"},
+        {"1 Jan 2001 13:45 A", "2001-01-01T13:45:00Z"},
+        {"Monday, 1-Jan-01 13:45:30 GMT", "2001-01-01T13:45:30Z"},
+        {"1 Jan 2001 13:45 +01:00", "2001-01-01T12:45:00Z"},
+        {"1 Jan 2001 13:45:30 GMT+0100", "2001-01-01T12:45:30Z"},
+        {"Mon, 1 Jan 2001 1:45 PM +0100", "2001-01-01T12:45:00Z"},
+        {"2001-01-01T13:45:30+01:00", "2001-01-01T12:45:30Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        const qint64 id = store("From: ann@example.org\r\nDate: " + QByteArray(c.date) + "\r\nSubject: s\r\n\r\nx\r\n");
+        EXPECT_EQ(utc(id), QString::fromLatin1(c.utc));
     }
 }
 
