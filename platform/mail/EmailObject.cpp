@@ -77,8 +77,8 @@ std::unique_ptr<EmailObject> EmailObject::fromBytes(const QByteArray& bytes) {
     if (bytes.isEmpty())
         return std::unique_ptr<EmailObject>(new EmailObject(g_mime_message_new(TRUE)));
     bool defused = false;
-    const HeaderGuard::Layout layout = HeaderGuard::mendLayout(HeaderGuard::defuse(bytes, &defused));
-    const QByteArray& parsed = layout.bytes;
+    auto layout = std::make_shared<const HeaderGuard::Layout>(HeaderGuard::mendLayout(HeaderGuard::defuse(bytes, &defused)));
+    const QByteArray& parsed = layout->bytes;
     GObjPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(parsed.constData(), size_t(parsed.size())));
     GObjPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     GMimeMessage* message = g_mime_parser_construct_message(parser.get(), nullptr);
@@ -90,9 +90,7 @@ std::unique_ptr<EmailObject> EmailObject::fromBytes(const QByteArray& bytes) {
             email->m_original = bytes;
         } else {
             email->m_received = bytes;
-            email->m_parsed = parsed;
-            email->m_insertedAt = layout.insertedAt;
-            email->m_inserted = layout.inserted;
+            email->m_parsed = std::move(layout);
         }
         return email;
     }
@@ -253,20 +251,20 @@ void EmailObject::prepareForWriting() const {
 
 void EmailObject::edited() {
     m_received.clear();
-    m_parsed.clear();
+    m_parsed.reset();
 }
 
 QByteArray EmailObject::receivedBytesWithout(const QList<int>& attachmentIndexes) const {
     if (m_received.isEmpty() || attachmentIndexes.isEmpty())
         return m_received;
-    const HeaderGuard::Layout layout{m_parsed, m_insertedAt, m_inserted, m_received.size()};
+    const HeaderGuard::Layout& layout = *m_parsed;
     GMimeObject* root = g_mime_message_get_mime_part(m_message);
     std::vector<PartSpans::Span> spans;
     for (int index : attachmentIndexes) {
         const MimeLeaf leaf = attachmentAt(index);
         if (!leaf.parent)  // the attachment was the whole body
-            return PartSpans::withoutBody(m_received, layout.toMessage(PartSpans::bodyStart(m_parsed)));
-        const std::optional<PartSpans::Span> span = PartSpans::inMultipart(m_parsed, root, leaf);
+            return PartSpans::withoutBody(m_received, layout.toMessage(PartSpans::bodyStart(layout.bytes)));
+        const std::optional<PartSpans::Span> span = PartSpans::inMultipart(layout.bytes, root, leaf);
         if (!span)
             return m_received;
         spans.push_back({layout.toMessage(span->start), layout.toMessage(span->end)});

@@ -18,6 +18,9 @@ struct MimeLayout;
 struct MimeLeaf;
 struct AddressView;
 struct AddressCache;
+namespace HeaderGuard {
+struct Layout;
+}
 
 // What an SMTP session needs to send a message.
 struct OutgoingMail {
@@ -174,8 +177,7 @@ private:
     mutable std::shared_ptr<AddressCache> m_addresses;
     QByteArray m_original;
     QByteArray m_received;
-    QByteArray m_parsed;           // what the parser read, while m_received is kept
-    qsizetype m_insertedAt = -1;   // where the parser's copy got a blank line (HeaderGuard::Layout)
-    qsizetype m_inserted = 0;
+    // What the parser read and where it differs from m_received, while that is kept.
+    std::shared_ptr<const HeaderGuard::Layout> m_parsed;
     void edited();
 };

@@ -7,18 +7,20 @@ namespace HeaderGuard {
 namespace {
 
 bool isNameChar(char c) { return c > 32 && c < 127 && c != ':'; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The length of the field name when the line starts a header field ("Name:"), else 0.
+}  // namespace
+
 qsizetype fieldName(const char* p, qsizetype n) {
     qsizetype i = 0;
     while (i < n && isNameChar(p[i]))
         ++i;
     qsizetype colon = i;
-    while (colon < n && isBlank(p[colon]))
+    while (colon < n && isFoldBlank(p[colon]))
         ++colon;
     return i > 0 && colon < n && p[colon] == ':' ? i : 0;
 }
+
+namespace {
 
 // Fields that GMime (or this component) parses as address lists.
 bool isAddressField(const QByteArray& name) {
@@ -89,7 +91,7 @@ QByteArray defuse(const QByteArray& message, bool* changed) {
             continue;
         }
         qsizetype fieldEnd = end;
-        while (fieldEnd < size && isBlank(data[fieldEnd]))  // folded onto further lines
+        while (fieldEnd < size && isFoldBlank(data[fieldEnd]))  // folded onto further lines
             fieldEnd = lineEnd(fieldEnd);
         const QByteArray name(data + pos, nameLength);
         const qsizetype valueStart = message.indexOf(':', pos + nameLength) + 1;
@@ -128,63 +130,6 @@ QByteArray defuse(const QByteArray& message, bool* changed) {
     }
     out.append(data + copied, size - copied);
     return out;
-}
-
-qsizetype Layout::toMessage(qsizetype offset) const {
-    if (insertedAt >= 0 && offset > insertedAt)
-        offset = std::max(insertedAt, offset - inserted);
-    return std::clamp<qsizetype>(offset, 0, messageSize);
-}
-
-Layout mendLayout(const QByteArray& message) {
-    Layout layout{message, -1, 0, message.size()};
-    const char* data = message.constData();
-    const qsizetype size = message.size();
-    auto lineEnd = [&](qsizetype from) {
-        const qsizetype nl = message.indexOf('\n', from);
-        return nl < 0 ? size : nl + 1;
-    };
-    auto isEmptyLine = [&](qsizetype pos) {
-        return pos >= size || data[pos] == '\n' || (data[pos] == '\r' && pos + 1 < size && data[pos + 1] == '\n');
-    };
-    // The first line that is neither a field nor folded onto one ends the header block. Where it
-    // is no blank line, it starts the body when it is a boundary or when no field follows it
-    // before the next blank line; otherwise it is a broken field among the others.
-    bool sawField = false;
-    for (qsizetype pos = 0; pos < size;) {
-        if (isEmptyLine(pos))
-            break;
-        const qsizetype end = lineEnd(pos);
-        if (fieldName(data + pos, end - pos) > 0 || (sawField && isBlank(data[pos]))) {
-            sawField = true;
-            pos = end;
-            continue;
-        }
-        if (!sawField)
-            break;  // no header block at all (an mbox "From " line, plain text): the parser's own reading
-        bool startsBody = message.mid(pos, 2) == "--";
-        if (!startsBody) {
-            startsBody = true;
-            for (qsizetype next = end; next < size && !isEmptyLine(next); next = lineEnd(next)) {
-                const qsizetype nextEnd = lineEnd(next);
-                if (fieldName(data + next, nextEnd - next) > 0) {
-                    startsBody = false;
-                    break;
-                }
-            }
-        }
-        if (startsBody) {
-            const QByteArray newline = pos >= 2 && data[pos - 2] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
-            layout.bytes = message.left(pos) + newline + message.mid(pos);
-            layout.insertedAt = pos;
-            layout.inserted = newline.size();
-        }
-        break;
-    }
-    const qsizetype lastLine = message.lastIndexOf('\n') + 1;
-    if (lastLine < size && message.mid(lastLine, 2) == "--")
-        layout.bytes += lastLine >= 2 && data[lastLine - 2] == '\r' ? "\r\n" : "\n";
-    return layout;
 }
 
 }  // namespace HeaderGuard

@@ -10,8 +10,8 @@ namespace {
 
 bool isLwsp(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// Whether the line at `pos` is "--boundary" or "--boundary--", white space after it allowed:
-// the lines GMime's parser takes for delimiters.
+}  // namespace
+
 bool isDelimiter(const QByteArray& s, qsizetype pos, const QByteArray& boundary) {
     const qsizetype n = s.size();
     if (pos + 2 + boundary.size() > n || s.at(pos) != '-' || s.at(pos + 1) != '-' ||
@@ -25,6 +25,8 @@ bool isDelimiter(const QByteArray& s, qsizetype pos, const QByteArray& boundary)
             return false;
     return true;
 }
+
+namespace {
 
 QByteArray boundaryOf(GMimeObject* multipart) {
     const char* b = g_mime_object_get_content_type_parameter(multipart, "boundary");

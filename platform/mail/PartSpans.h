@@ -17,6 +17,9 @@ struct Span {
 // around it (the line break before that line goes with it), or to the end. None for the
 // message's root or where the lines cannot be told exactly.
 std::optional<Span> inMultipart(const QByteArray& parsed, GMimeObject* root, const MimeLeaf& leaf);
+// Whether the line at `pos` is "--boundary" or "--boundary--", white space after it allowed:
+// the lines GMime's parser takes for delimiters.
+bool isDelimiter(const QByteArray& s, qsizetype pos, const QByteArray& boundary);
 // `message` without the given spans (which do not overlap).
 QByteArray cut(const QByteArray& message, std::vector<Span> spans);
 // Where the body starts: after the first empty line, or at the end.

@@ -111,15 +111,22 @@ TEST_F(StoreReceived, BodyLinesRightAfterTheHeaderAreKeptAndShown) {
     struct Case {
         const char* name;
         const char* firstLine;
-    } cases[] = {{"header-runs-into-body.eml", "Hello, the first line of the body follows the header at once."},
-                 {"python-msg_35.eml", "counter to RFC 5322, there's no separating newline here"}};
+        const char* html;  // the HTML body's text, where the message has one
+    } cases[] = {{"header-runs-into-body.eml", "Hello, the first line of the body follows the header at once.", nullptr},
+                 {"python-msg_35.eml", "counter to RFC 5322, there's no separating newline here", nullptr},
+                 {"part-header-runs-into-text.eml", "The plain text follows its part's header at once.",
+                  "The HTML follows its part's header at once."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 id = store(receivedFixtureBytes(QString::fromLatin1(c.name)));
-        EXPECT_TRUE(column("FilterMsg", id).toString().startsWith(QString::fromLatin1(c.firstLine)));
+        const QString shownText = QString::fromLatin1(c.html ? c.html : c.firstLine);
+        EXPECT_TRUE(column("FilterMsg", id).toString().contains(QString::fromLatin1(c.firstLine)));
+        EXPECT_TRUE(column("FilterMsg", id).toString().contains(shownText));
         const std::unique_ptr<EmailObject> shown = EmailObject::fromBytes(column("Mail", id).toByteArray());
         EXPECT_TRUE(shown->plainTextBody().startsWith(QString::fromLatin1(c.firstLine)));
-        EXPECT_TRUE(EmailObject::fromBytes(shown->toMht())->htmlBody().contains(QString::fromLatin1(c.firstLine)));
+        EXPECT_EQ(shown->htmlBody().contains(shownText), c.html != nullptr);
+        EXPECT_EQ(shown->numAttachments(), 0);
+        EXPECT_TRUE(EmailObject::fromBytes(shown->toMht())->htmlBody().contains(shownText));
     }
     const qint64 id = store(receivedFixtureBytes(QStringLiteral("header-runs-into-body.eml")));
     EXPECT_EQ(column("Subject", id).toString(), "no blank line");
