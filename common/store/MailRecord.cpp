@@ -49,8 +49,19 @@ TMailRecord TakeMailRecord(EmailObject& email) {
             taken << i;
         }
         if (!email.receivedBytes().isEmpty()) {
-            // Received mail is kept as it came, but for the attachments cut out of it.
-            r.source = email.receivedBytesWithout(taken);
+            // Received mail is kept as it came, but for the attachments cut out of it. One that
+            // cannot be cut out exactly stays in it and gets no row: it is stored once.
+            QList<int> cut;  // in the order of `taken`
+            r.source = email.receivedBytesWithout(taken, cut);
+            if (cut.size() != taken.size()) {
+                QList<TStoredAttachment> rows;
+                for (qsizetype k = 0, c = 0; k < taken.size() && c < cut.size(); ++k)
+                    if (taken[k] == cut[c]) {
+                        rows.append(std::move(r.attachments[k]));
+                        ++c;
+                    }
+                r.attachments = std::move(rows);
+            }
         } else {
             for (int i : std::as_const(taken))
                 email.removeAttachment(i);

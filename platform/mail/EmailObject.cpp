@@ -254,7 +254,8 @@ void EmailObject::edited() {
     m_parsed.reset();
 }
 
-QByteArray EmailObject::receivedBytesWithout(const QList<int>& attachmentIndexes) const {
+QByteArray EmailObject::receivedBytesWithout(const QList<int>& attachmentIndexes, QList<int>& cut) const {
+    cut.clear();
     if (m_received.isEmpty() || attachmentIndexes.isEmpty())
         return m_received;
     const HeaderGuard::Layout& layout = *m_parsed;
@@ -262,12 +263,14 @@ QByteArray EmailObject::receivedBytesWithout(const QList<int>& attachmentIndexes
     std::vector<PartSpans::Span> spans;
     for (int index : attachmentIndexes) {
         const MimeLeaf leaf = attachmentAt(index);
-        if (!leaf.parent)  // the attachment was the whole body
+        if (!leaf.parent) {  // the attachment was the whole body
+            cut = {index};
             return PartSpans::withoutBody(m_received, layout.toMessage(PartSpans::bodyStart(layout.bytes)));
-        const std::optional<PartSpans::Span> span = PartSpans::inMultipart(layout.bytes, root, leaf);
-        if (!span)
-            return m_received;
-        spans.push_back({layout.toMessage(span->start), layout.toMessage(span->end)});
+        }
+        if (const std::optional<PartSpans::Span> span = PartSpans::inMultipart(layout.bytes, root, leaf)) {
+            spans.push_back({layout.toMessage(span->start), layout.toMessage(span->end)});
+            cut << index;
+        }
     }
     return PartSpans::cut(m_received, std::move(spans));
 }

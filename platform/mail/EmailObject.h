@@ -132,10 +132,10 @@ public:
     // The bytes a message read from bytes came as, while nothing has changed it; empty for a
     // message we build, once it is changed, and for one read from a defused copy.
     const QByteArray& receivedBytes() const { return m_received; }
-    // Those bytes with the given attachments cut out and nothing else changed. Where one of them
-    // cannot be told apart exactly in the bytes, they are given whole: nothing is lost. Empty
-    // when there are no received bytes.
-    QByteArray receivedBytesWithout(const QList<int>& attachmentIndexes) const;
+    // Those bytes with the given attachments cut out and nothing else changed. One that cannot be
+    // told apart exactly in the bytes stays in them; `cut` gets the indexes of those cut out, in
+    // the order given. Empty when there are no received bytes.
+    QByteArray receivedBytesWithout(const QList<int>& attachmentIndexes, QList<int>& cut) const;
 
     // Output
     QByteArray toMime() const;  // RFC 822 with CRLF

@@ -11,6 +11,7 @@
 #include "uSvrDM.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,21 +54,21 @@ TEST_F(StoreReceived, EachMessageIsStoredAsItCameButForTheAttachmentsTakenOut) {
         SCOPED_TRACE(name.toStdString());
         const QByteArray bytes = receivedFixtureBytes(name);
         const std::unique_ptr<EmailObject> before = EmailObject::fromBytes(bytes);
-        QList<std::pair<QString, QByteArray>> takenOut;  // last first, as they are stored
+        QList<std::pair<QString, QByteArray>> attached;
         for (int i = before->numAttachments() - 1; i >= 0; --i)
             if (!before->attachmentData(i).isEmpty())
-                takenOut.append({before->attachmentFileName(i), before->attachmentData(i)});
+                attached.append({before->attachmentFileName(i), before->attachmentData(i)});
 
         const qint64 id = store(bytes);
         const QByteArray stored = column("Mail", id).toByteArray();
         EXPECT_FALSE(stored.contains("(null)"));
+        const QList<std::pair<QString, QByteArray>> takenOut = rows(id);  // last first, as they are stored
         if (takenOut.isEmpty()) {
             EXPECT_EQ(stored, bytes);
         } else {
             EXPECT_LT(stored.size(), bytes.size());
             EXPECT_TRUE(linesKeptInOrder(stored, bytes)) << stored.toStdString();
         }
-        EXPECT_EQ(rows(id), takenOut);
 
         // What a reader sees of the stored message is what the message showed when it came.
         const std::unique_ptr<EmailObject> after = EmailObject::fromBytes(stored);
@@ -77,8 +78,15 @@ TEST_F(StoreReceived, EachMessageIsStoredAsItCameButForTheAttachmentsTakenOut) {
         EXPECT_EQ(after->numTo(), before->numTo());
         EXPECT_EQ(after->plainTextBody(), before->plainTextBody());
         EXPECT_EQ(after->htmlBody(), before->htmlBody());
-        for (int i = 0; i < after->numAttachments(); ++i)
-            EXPECT_TRUE(after->attachmentData(i).isEmpty()) << i;
+        // Each attachment is stored once: as a row, cut out of the message, or left in it (where
+        // it cannot be cut out exactly) without a row.
+        QList<std::pair<QString, QByteArray>> kept = takenOut;
+        for (int i = after->numAttachments() - 1; i >= 0; --i)
+            if (!after->attachmentData(i).isEmpty())
+                kept.append({after->attachmentFileName(i), after->attachmentData(i)});
+        std::sort(kept.begin(), kept.end());
+        std::sort(attached.begin(), attached.end());
+        EXPECT_EQ(kept, attached);
     }
 }
 
@@ -131,6 +139,21 @@ TEST_F(StoreReceived, BodyLinesRightAfterTheHeaderAreKeptAndShown) {
     const qint64 id = store(receivedFixtureBytes(QStringLiteral("header-runs-into-body.eml")));
     EXPECT_EQ(column("Subject", id).toString(), "no blank line");
     EXPECT_FALSE(column("Date", id).isNull());
+}
+
+// A multipart/digest's parts are messages without a header of their own as parts: none can be
+// cut out exactly, so each stays in the stored message, where it is still an attachment.
+TEST_F(StoreReceived, ADigestsMessagesAreStoredOnce) {
+    const QByteArray bytes = receivedFixtureBytes(QStringLiteral("digest.eml"));
+    const qint64 id = store(bytes);
+    EXPECT_EQ(rows(id), (QList<std::pair<QString, QByteArray>>{}));
+    EXPECT_EQ(column("Mail", id).toByteArray(), bytes);
+    EXPECT_EQ(column("Attachements", id).toInt(), 2);
+    const std::unique_ptr<EmailObject> shown = EmailObject::fromBytes(column("Mail", id).toByteArray());
+    ASSERT_EQ(shown->numAttachments(), 2);
+    EXPECT_EQ(shown->attachmentFileName(0), QStringLiteral("first.eml"));
+    EXPECT_EQ(shown->attachmentFileName(1), QStringLiteral("second.eml"));
+    EXPECT_TRUE(EmailObject::fromBytes(shown->attachmentData(1))->plainTextBody().contains(QStringLiteral("The second message.")));
 }
 
 // A body that says "text" without a subtype is plain text in the charset it names; one of a

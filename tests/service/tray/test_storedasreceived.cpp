@@ -2,10 +2,12 @@
 // are stored byte for byte as the server holds them, but for the attachments taken out of them.
 #include "CycleTest.h"
 #include "EmailObject.h"
+#include "QtPrinters.h"
 #include "ReceivedMessages.h"
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -21,13 +23,23 @@ QByteArray onTheWire(QByteArray bytes) {
     return out;
 }
 
-bool takesAttachmentsOut(const QByteArray& message) {
+using Files = QList<std::pair<QString, QByteArray>>;
+
+// The attachments of a message that hold anything, by name.
+Files attachmentsIn(const QByteArray& message) {
     const std::unique_ptr<EmailObject> e = EmailObject::fromBytes(message);
+    Files files;
     for (int i = 0; i < e->numAttachments(); ++i)
         if (!e->attachmentData(i).isEmpty())
-            return true;
-    return false;
+            files.append({e->attachmentFileName(i), e->attachmentData(i)});
+    std::sort(files.begin(), files.end());
+    return files;
 }
+
+struct Stored {
+    QByteArray source;
+    Files rows;  // its attachment rows
+};
 
 TEST_F(SendReceiveCycle, EachMessageIsStoredAsTheServerHeldIt) {
     Pop3Mailbox box;
@@ -39,11 +51,16 @@ TEST_F(SendReceiveCycle, EachMessageIsStoredAsTheServerHeldIt) {
     EXPECT_TRUE(RunCycle());
     ASSERT_EQ(CountIn(1), names.size());
 
-    QHash<QString, QByteArray> stored;  // by subject
+    QHash<QString, Stored> stored;  // by subject
     QSqlQuery q(root.db());
-    ASSERT_TRUE(q.exec(QStringLiteral("select Subject, Mail from Mail")));
-    while (q.next())
-        stored.insert(q.value(0).toString(), q.value(1).toByteArray());
+    ASSERT_TRUE(q.exec(QStringLiteral("select m.Subject, m.Mail, a.FileName, a.Data from Mail m "
+                                      "left join Attachements a on a.UID = m.UID")));
+    while (q.next()) {
+        Stored& s = stored[q.value(0).toString()];
+        s.source = q.value(1).toByteArray();
+        if (!q.value(2).isNull())
+            s.rows.append({q.value(2).toString(), q.value(3).toByteArray()});
+    }
     ASSERT_EQ(stored.size(), names.size()) << "the fixtures' subjects differ";
 
     Pop3Session session(SessionSettings(box));
@@ -53,13 +70,17 @@ TEST_F(SendReceiveCycle, EachMessageIsStoredAsTheServerHeldIt) {
         const QString subject = EmailObject::fromBytes(held)->subject();
         SCOPED_TRACE(subject.toStdString());
         ASSERT_TRUE(stored.contains(subject));
-        const QByteArray& kept = stored[subject];
-        if (takesAttachmentsOut(held)) {
-            EXPECT_LT(kept.size(), held.size());
-            EXPECT_TRUE(linesKeptInOrder(kept, held)) << kept.toStdString();
+        const Stored& kept = stored[subject];
+        if (kept.rows.isEmpty()) {
+            EXPECT_EQ(kept.source, held);
         } else {
-            EXPECT_EQ(kept, held);
+            EXPECT_LT(kept.source.size(), held.size());
+            EXPECT_TRUE(linesKeptInOrder(kept.source, held)) << kept.source.toStdString();
         }
+        // Each attachment is stored once: as a row, cut out of the message, or left in it.
+        Files once = kept.rows + attachmentsIn(kept.source);
+        std::sort(once.begin(), once.end());
+        EXPECT_EQ(once, attachmentsIn(held));
         ++compared;
     }
     EXPECT_EQ(compared, names.size());
