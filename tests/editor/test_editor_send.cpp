@@ -108,6 +108,19 @@ QList<QByteArray> picturesShown(const QByteArray& delivered) {
     return pictures;
 }
 
+// The tray program's send step run once: what the server took from `sender`, by subject.
+QHash<QString, SmtpDelivery> SendOutboxBySubject(const QString& sender) {
+    TSendReceiveCycle cycle;
+    QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
+    EXPECT_TRUE(cycle.Prepare(CycleKind::SendOnly));
+    cycle.SendOutbox();
+    EXPECT_EQ(problems.size(), 0) << (problems.isEmpty() ? "" : problems.at(0).at(0).toString().toStdString());
+    QHash<QString, SmtpDelivery> delivered;
+    for (const SmtpDelivery& d : smtpDeliveriesFrom(sender))
+        delivered.insert(EmailObject::fromBytes(d.data)->subject(), d);
+    return delivered;
+}
+
 }  // namespace
 
 class EditorSend : public ::testing::Test {
@@ -627,19 +640,12 @@ TEST_F(EditorSend, ChosenPriorityReceiptAndPictureReachTheServer) {
     }
     EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
 
-    TSendReceiveCycle cycle;
-    QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
-    ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
-    cycle.SendOutbox();
-    EXPECT_EQ(problems.size(), 0) << (problems.isEmpty() ? "" : problems.at(0).at(0).toString().toStdString());
-    QHash<QString, QByteArray> delivered;
-    for (const SmtpDelivery& d : smtpDeliveriesFrom(sender))
-        delivered.insert(EmailObject::fromBytes(d.data)->subject(), d.data);
+    const QHash<QString, SmtpDelivery> delivered = SendOutboxBySubject(sender);
     ASSERT_EQ(delivered.size(), int(std::size(cases)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subject.toStdString());
         ASSERT_TRUE(delivered.contains(c.subject));
-        const QByteArray& data = delivered[c.subject];
+        const QByteArray data = delivered.value(c.subject).data;
         const std::unique_ptr<EmailObject> m = EmailObject::fromBytes(data);
         EXPECT_EQ(m->header(QStringLiteral("X-Priority")), c.priority);
         // A receipt is asked for at the sender's own address.
@@ -688,20 +694,13 @@ TEST_F(EditorSend, NamesBeyondAsciiAreSentAsEncodedWords) {
     }
     EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
 
-    TSendReceiveCycle cycle;
-    QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
-    ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
-    cycle.SendOutbox();
-    EXPECT_EQ(problems.size(), 0) << (problems.isEmpty() ? "" : problems.at(0).at(0).toString().toStdString());
-    QHash<QString, SmtpDelivery> delivered;
-    for (const SmtpDelivery& d : smtpDeliveriesFrom(sender))
-        delivered.insert(EmailObject::fromBytes(d.data)->subject(), d);
+    const QHash<QString, SmtpDelivery> delivered = SendOutboxBySubject(sender);
     ASSERT_EQ(delivered.size(), int(std::size(cases)));
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subject.toStdString());
         ASSERT_TRUE(delivered.contains(c.subject));
-        const SmtpDelivery& d = delivered[c.subject];
+        const SmtpDelivery d = delivered.value(c.subject);
         const QByteArray header = d.data.left(d.data.indexOf("\r\n\r\n") + 2);
         EXPECT_TRUE(std::all_of(header.begin(), header.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
             << header.toStdString();
