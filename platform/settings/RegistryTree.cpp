@@ -259,8 +259,11 @@ RegTree RegTree::fromJson(const QByteArray& json) {
         return tree;
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+    // Valid JSON of another shape parses without an error, so its shape is what is named.
+    if (doc.isArray())
+        damaged(QStringLiteral("it holds a list where its settings belong"));
     if (doc.isNull() || !doc.isObject())
-        damaged(err.errorString());
+        damaged(err.error != QJsonParseError::NoError ? err.errorString() : QStringLiteral("it holds no settings"));
     for (const QJsonValue& jr : doc.object().value("roots").toArray()) {
         RegKey r = keyFromJson(jr.toObject(), 0);
         for (RegKey& mine : tree.roots)

@@ -2,6 +2,7 @@
 #include "core/NuvixError.h"
 #include "settings/Registry.h"
 #include "settings/RegistryFile.h"
+#include "settings/RegistryTree.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -141,6 +142,32 @@ TEST(Registry, SeesChangesOfOtherWritersAndSurvivesDamagedFile) {
     reg.WriteString("v", "fresh");
     EXPECT_EQ(reg.ReadString("v"), "fresh");
     EXPECT_TRUE(QFile::exists(RegistryFile::path() + ".damaged"));
+}
+
+// What is wrong with a damaged file is named: the error of text that is no JSON, the shape of
+// JSON that holds no settings.
+TEST(Registry, ADamagedFileSaysWhatIsWrong) {
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"{ this is not json", "The settings file is damaged: "},
+        {"5", "The settings file is damaged: "},
+        {"null", "The settings file is damaged: "},
+        {"[]", "The settings file is damaged: it holds a list where its settings belong"},
+        {"[{\"roots\": []}]", "The settings file is damaged: it holds a list where its settings belong"},
+        {"{\"roots\": [{\"values\": []}]}", "The settings file is damaged: a key without a name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            RegTree::fromJson(c.file);
+            ADD_FAILURE() << "taken for settings";
+        } catch (const RegistryError& e) {
+            EXPECT_TRUE(e.text().startsWith(QLatin1String(c.says))) << e.text().toStdString();
+            EXPECT_FALSE(e.text().contains(QLatin1String("no error"))) << e.text().toStdString();
+        }
+    }
 }
 
 // A file or a text value far beyond what settings hold is refused like a damaged file: read as
