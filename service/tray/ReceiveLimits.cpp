@@ -30,6 +30,9 @@ TReceiveLimits GetReceiveLimits() {
     limits.maxMessageBytes = !mb ? MailServerSettings::DefaultMaxMessageBytes : *mb > 0 ? qint64(*mb) << 20 : 0;
     const std::optional<qint32> stall = readInteger(reg, QStringLiteral("StallSeconds"));
     limits.stallSeconds = stall && *stall > 0 ? *stall : MailServerSettings::DefaultStallSeconds;
+    const std::optional<qint32> unsized = readInteger(reg, QStringLiteral("UnsizedKBPerSecond"));
+    limits.unsizedBytesPerSecond =
+        unsized && *unsized > 0 ? qint64(*unsized) << 10 : MailServerSettings::DefaultUnsizedBytesPerSecond;
     const std::optional<qint32> storeWait = readInteger(reg, QStringLiteral("StoreWaitSeconds"));
     limits.storeWaitSeconds =
         storeWait && *storeWait > 0 ? std::min(*storeWait, 3600) : TReceiveLimits::DefaultStoreWaitSeconds;

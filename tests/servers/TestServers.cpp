@@ -65,6 +65,11 @@ const TestServers& TestServers::get() {
         s.pop3Stall = ports.value(u"pop3stall").toInt();
         s.pop3Endless = ports.value(u"pop3endless").toInt();
         s.pop3Drip = ports.value(u"pop3drip").toInt();
+        s.pop3ZeroSize = ports.value(u"pop3zerosize").toInt();
+        s.pop3NoList = ports.value(u"pop3nolist").toInt();
+        s.pop3DripUidl = ports.value(u"pop3dripuidl").toInt();
+        s.pop3DripList = ports.value(u"pop3driplist").toInt();
+        s.pop3FloodUidl = ports.value(u"pop3flooduidl").toInt();
         s.pop3PlainOnly = ports.value(u"pop3plainonly").toInt();
         s.pop3NoPipelining = ports.value(u"pop3nopipe").toInt();
         s.pop3Locked = ports.value(u"pop3locked").toInt();

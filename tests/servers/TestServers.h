@@ -16,8 +16,9 @@ struct TestServers {
     QString apopUser, apopPassword;
     // The misbehaving POP3 server (pop3_faulty.py), one port per way it misbehaves; it takes any
     // CRAM-MD5 login and logs every PASS it receives to faultyLog.
-    int pop3Cut = 0, pop3Slow = 0, pop3Stall = 0, pop3Endless = 0, pop3Drip = 0, pop3PlainOnly = 0,
-        pop3NoPipelining = 0, pop3Locked = 0, pop3EndlessGreeting = 0;
+    int pop3Cut = 0, pop3Slow = 0, pop3Stall = 0, pop3Endless = 0, pop3Drip = 0, pop3ZeroSize = 0, pop3NoList = 0,
+        pop3DripUidl = 0, pop3DripList = 0, pop3FloodUidl = 0, pop3PlainOnly = 0, pop3NoPipelining = 0, pop3Locked = 0,
+        pop3EndlessGreeting = 0;
     QString faultyLog;
     int smtp = 0, smtpStartTls = 0, smtps = 0;  // no TLS, STARTTLS, implicit TLS
     QString caFile;       // the CA that signed the servers' certificate

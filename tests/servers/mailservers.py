@@ -203,7 +203,7 @@ def start_in(tree, env_file):
     os.makedirs(f"{tree}/claims")
     os.chmod(f"{tree}/passwd", 0o644)
 
-    faulty = ["cut", "slow", "stall", "endless", "drip", "plainonly", "nopipe", "locked", "greeting"]
+    faulty = ["cut", "slow", "stall", "endless", "drip", "zerosize", "nolist", "dripuidl", "driplist", "flooduidl", "plainonly", "nopipe", "locked", "greeting"]
     names = ["pop3", "pop3s", "pop3nouidl", "pop3apop", "smtp", "smtpstarttls", "smtps"] + ["pop3" + m for m in faulty]
     ports = dict(zip(names, free_ports(len(names))))
     ports["pop3notls"] = free_ports(1, HOST_NO_TLS)[0]

@@ -7,6 +7,11 @@
     endless    every download of "faulty" goes on without end; "big" is listed at its true 3 MB
     drip       every download of "faulty" (listed at its true size) goes on without end at a
                steady 8 KB a second, faster than any slow-server rule gives up on
+    zerosize   like drip, with "faulty" listed at size 0
+    nolist     like drip, with LIST answered by an error (no sizes at all)
+    dripuidl   the UIDL listing goes on without end at a steady 8 KB a second
+    driplist   the same with the LIST listing
+    flooduidl  the UIDL listing goes on without end as fast as it can
     plainonly  offers only USER/PASS (no challenge-response login, no APOP time stamp)
     locked     answers UIDL with an error whose text is a link (LOCKED_TEXT)
     greeting   its greeting line never ends
@@ -106,10 +111,20 @@ def make_handler(state, log_file):
                 elif verb == b"UIDL" and mode == "locked":
                     send(LOCKED_TEXT)
                 elif verb == b"UIDL" and len(cmd) == 1:
-                    send(b"+OK", *[b"%d %s" % (n, u.encode()) for n, u, _ in live], b".")
+                    send(b"+OK", *[b"%d %s" % (n, u.encode()) for n, u, _ in live])
+                    if mode == "dripuidl":
+                        await drip(writer, lambda n: b"%d endless-%d" % (n, n))
+                    if mode == "flooduidl":
+                        await drip(writer, lambda n: b"%d endless-%d" % (n, n), 0)
+                    send(b".")
+                elif verb == b"LIST" and len(cmd) == 1 and mode == "nolist":
+                    send(b"-ERR sizes are not for you")
                 elif verb == b"LIST" and len(cmd) == 1:
-                    sizes = [b"%d %d" % (n, 100 if (u == "faulty" and mode == "endless") else len(m)) for n, u, m in live]
-                    send(b"+OK", *sizes, b".")
+                    sizes = [b"%d %d" % (n, listed_size(mode, u, m)) for n, u, m in live]
+                    send(b"+OK", *sizes)
+                    if mode == "driplist":
+                        await drip(writer, lambda n: b"%d 1000" % n)
+                    send(b".")
                 elif verb in (b"RETR", b"DELE", b"UIDL", b"LIST") and len(cmd) == 2:
                     number = int(cmd[1]) if cmd[1].isdigit() else 0
                     found = [(u, m) for n, u, m in live if n == number]
@@ -120,8 +135,10 @@ def make_handler(state, log_file):
                         send(b"+OK")
                     elif verb == b"UIDL":
                         send(b"+OK %d %s" % (number, found[0][0].encode()))
+                    elif verb == b"LIST" and mode == "nolist":
+                        send(b"-ERR sizes are not for you")
                     elif verb == b"LIST":
-                        send(b"+OK %d %d" % (number, len(found[0][1])))
+                        send(b"+OK %d %d" % (number, listed_size(mode, *found[0])))
                     else:
                         [(uidl, data)] = found
                         if uidl == "faulty" and await misbehave(user, data, writer):
@@ -143,6 +160,27 @@ def make_handler(state, log_file):
         finally:
             writer.close()
 
+    def listed_size(mode, uidl, data):
+        if uidl == "faulty" and mode == "endless":
+            return 100
+        return 0 if uidl == "faulty" and mode == "zerosize" else len(data)
+
+    async def drip(writer, line, pause=0.1):
+        """Sends lines made by line(n), n = 1000, 1001, ..., without end: 800 bytes and a pause
+        (8 KB a second), or 64 KB at a time without a pause."""
+        n = 1000
+        while True:
+            chunk = []
+            size = 0
+            while size < (800 if pause else 65536):
+                chunk.append(line(n) + b"\r\n")
+                size += len(chunk[-1])
+                n += 1
+            writer.write(b"".join(chunk))
+            await writer.drain()
+            if pause:
+                await asyncio.sleep(pause)
+
     async def misbehave(user, data, writer):
         """Sends "faulty" the wrong way; True when the connection is to end without more."""
         mode = state.mode
@@ -152,7 +190,7 @@ def make_handler(state, log_file):
             while True:
                 writer.write(line * 1000)
                 await writer.drain()
-        if mode == "drip":
+        if mode in ("drip", "zerosize", "nolist"):
             writer.write(b"+OK\r\n" + stuffed(data))
             line = b"Y" * 78 + b"\r\n"
             while True:

@@ -1,7 +1,7 @@
 // A POP3 session against a server that cuts, trickles, stalls or never ends a message (fast, or
-// at a steady rate past the size it listed), or offers no login the account may use: each
-// download fails with its own kind (never as a message), the connection goes, and the session
-// carries on with the other messages on a new one.
+// at a steady rate past the size it listed, or of a size it never gave) or a listing, or offers
+// no login the account may use: each download fails with its own kind (never as a message), the
+// connection goes, and the session carries on with the other messages on a new one.
 #include "MailNetTest.h"
 #include "Pop3Session.h"
 
@@ -61,6 +61,65 @@ TEST_F(Pop3FaultTest, AMessageCountsOnlyWhenItsEndLineArrived) {
             left << m.uidl;
         EXPECT_FALSE(left.contains("ok-1")) << "deleted once the session ended";
         EXPECT_TRUE(left.contains("faulty"));
+    }
+}
+
+// An answer whose size the server never gave (a message listed at 0 or without LIST, a listing)
+// has no end to measure against; sent without end at a steady rate, it is still given up within
+// the time its limit takes at the rate for such answers, in words that name what it was. The
+// session goes on with the other messages, and the message stays on the server.
+TEST_F(Pop3FaultTest, AnAnswerOfUnknownSizeEndsInTime) {
+    const struct {
+        const char* what;
+        int port;
+        bool listing;
+        qint64 bytesPerSecond;  // the rate for answers of unknown size
+        ProtocolError::Kind kind;
+        const char* says;
+    } cases[] = {
+        {"a message listed at size 0", servers().pop3ZeroSize, false, 32 << 20, ProtocolError::Stalled,
+         "whose size the server did not give, was still coming after 3 seconds, so it was given up."},
+        {"a message of a server that lists no sizes", servers().pop3NoList, false, 32 << 20, ProtocolError::Stalled,
+         "whose size the server did not give, was still coming after 3 seconds, so it was given up."},
+        {"the list of messages", servers().pop3DripUidl, true, 32 << 20, ProtocolError::Stalled,
+         "was still sending the list of its messages after 4 seconds, so it was given up."},
+        {"the list of sizes", servers().pop3DripList, true, 32 << 20, ProtocolError::Stalled,
+         "was still sending the sizes of its messages after 4 seconds, so it was given up."},
+        // Fast, but longer than any list of messages: named as the list, with the list's limit.
+        {"a list of messages without end at full speed", servers().pop3FloodUidl, true,
+         MailServerSettings::DefaultUnsizedBytesPerSecond, ProtocolError::TooLarge,
+         "sent the list of its messages longer than 64.0 MB, the limit for such a list, so it was given up."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MailServerSettings settings = faulty(c.port, 2);
+        settings.unsizedBytesPerSecond = c.bytesPerSecond;
+        const QString server = QStringLiteral("%1:%2").arg(servers().host).arg(c.port);
+        Pop3Session session(settings);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            if (c.listing) {
+                session.messages();
+            } else {
+                ASSERT_EQ(session.messages().size(), 3);
+                session.retrieve("faulty");
+            }
+            ADD_FAILURE() << "an answer without end taken whole";
+        } catch (const ProtocolError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_TRUE(e.text().contains(server)) << e.text().toStdString();
+            EXPECT_TRUE(e.text().endsWith(QLatin1String(c.says))) << e.text().toStdString();
+        }
+        EXPECT_LT(timer.elapsed(), 20000);
+        if (!c.listing) {
+            EXPECT_TRUE(session.retrieve("ok-2").contains("Subject: second whole"));
+            Pop3Session again(settings);
+            QStringList left;
+            for (const Pop3Message& m : again.messages())
+                left << m.uidl;
+            EXPECT_TRUE(left.contains("faulty")) << "still on the server";
+        }
     }
 }
 

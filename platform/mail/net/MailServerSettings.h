@@ -16,10 +16,16 @@ struct MailServerSettings {
 
     // Limits of one POP3 download: a larger message stays on the server; a server that sends
     // less than 1 KB for this long, or too slowly to finish at a few KB a second, is given up.
+    // An SMTP server gets as long for each of its replies.
     static constexpr qint64 DefaultMaxMessageBytes = qint64(100) << 20;
     static constexpr int DefaultStallSeconds = 60;
     qint64 maxMessageBytes = DefaultMaxMessageBytes;
     int stallSeconds = DefaultStallSeconds;
+    // A POP3 answer whose size nobody announced (a listing, a message listed without a size) has
+    // no end to measure its pace against: it must be whole within the time its byte limit takes
+    // at this rate, plus the stall time, however steadily it comes.
+    static constexpr qint64 DefaultUnsizedBytesPerSecond = qint64(256) << 10;
+    qint64 unsizedBytesPerSecond = DefaultUnsizedBytesPerSecond;
 };
 
 // An account's server as the account stores it. A POP3 account always logs in, by

@@ -88,7 +88,7 @@ void Pop3Session::connect() {
 void Pop3Session::list() {
     // The capabilities may differ before and after the login: asked here, on the live session.
     m_wire->send("CAPA\r\n");
-    m_pipelining = m_wire->readStatus().startsWith("+OK") && announcesPipelining(m_wire->readBody(0, MaxListing));
+    m_pipelining = m_wire->readStatus().startsWith("+OK") && announcesPipelining(m_wire->readListing(QStringLiteral("the list of what it supports"), MaxListing));
     m_wire->send("UIDL\r\n");
     const QByteArray status = m_wire->readStatus();
     if (!status.startsWith("+OK"))
@@ -96,10 +96,11 @@ void Pop3Session::list() {
                             QStringLiteral("The POP3 server %1 does not support UIDL, which is needed to tell its "
                                            "messages apart: %2")
                                 .arg(server(), QString::fromUtf8(status)));
-    const QList<Pop3Message> listed = Pop3Listing::parseUidl(m_wire->readBody(0, MaxListing));
+    const QList<Pop3Message> listed = Pop3Listing::parseUidl(m_wire->readListing(QStringLiteral("the list of its messages"), MaxListing));
     m_wire->send("LIST\r\n");
     const QHash<int, qint64> sizeOf = m_wire->readStatus().startsWith("+OK")
-                                          ? Pop3Listing::parseSizes(m_wire->readBody(0, MaxListing))
+                                          ? Pop3Listing::parseSizes(
+                                                m_wire->readListing(QStringLiteral("the sizes of its messages"), MaxListing))
                                           : QHash<int, qint64>();
     m_list = listed;
     m_numbers.clear();

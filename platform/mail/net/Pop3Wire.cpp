@@ -23,10 +23,12 @@ constexpr qint64 OverrunSlackBytes = 16 * 1024;
 constexpr qsizetype MaxStatusLine = 64 * 1024;
 }  // namespace
 
-// `budget`: the bytes whose transfer at the slowest rate bounds the whole time; 0: the bytes
-// received so far (an answer of unknown size).
+// The time an answer may take: the stall time, plus `budget` bytes (or the bytes received so far,
+// when more) at `rate` bytes a second. With a budget of 0, the pace of what came so far is held
+// against the rate: a status line, a command going out.
 struct Pop3Wire::Watch {
-    Watch(qint64 budget, int stallSeconds) : budget(budget), stallMs(qint64(stallSeconds) * 1000) {
+    Watch(qint64 budget, qint64 rate, int stallSeconds)
+        : budget(budget), rate(std::max<qint64>(rate, 1)), stallMs(qint64(stallSeconds) * 1000) {
         started.start();
         sinceProgress.start();
     }
@@ -37,16 +39,25 @@ struct Pop3Wire::Watch {
             sinceProgress.restart();
         }
     }
-    bool stalled() const {
-        if (sinceProgress.elapsed() > stallMs)
-            return true;
-        return started.elapsed() > stallMs + (budget > 0 ? budget : received) * 1000 / MinBytesPerSecond;
-    }
+    qint64 allowedMs() const { return stallMs + std::max(budget, received) * 1000 / rate; }
+    bool stalled() const { return sinceProgress.elapsed() > stallMs; }
+    bool overTime() const { return started.elapsed() > allowedMs(); }
 
     QElapsedTimer started, sinceProgress;
-    qint64 budget = 0, received = 0, mark = 0;
+    qint64 budget = 0, rate = 1, received = 0, mark = 0;
     qint64 stallMs = 0;
+    // What the user reads when the answer runs out of time while still coming; empty: that it
+    // came too slowly.
+    QString overTimeText;
 };
+
+namespace {
+// "45 seconds", "7 minutes": how long an answer was given, as a person says it.
+QString durationText(qint64 ms) {
+    const qint64 seconds = (ms + 999) / 1000;
+    return seconds < 120 ? QStringLiteral("%1 seconds").arg(seconds) : QStringLiteral("%1 minutes").arg((seconds + 30) / 60);
+}
+}  // namespace
 
 Pop3Wire::Pop3Wire(const MailServerSettings& settings, const QByteArray& sasl, const std::atomic_bool& cancelled)
     : m_settings(settings), m_sasl(sasl), m_cancelled(cancelled) {}
@@ -102,7 +113,7 @@ void Pop3Wire::send(const QByteArray& lines) {
             fail(ProtocolError::ConnectionLost, QStringLiteral("The mail server %1 ended the connection.").arg(server()));
     }
     m_awaiting += lines.count('\n');
-    Watch watch(lines.size(), m_settings.stallSeconds);
+    Watch watch(lines.size(), MinBytesPerSecond, m_settings.stallSeconds);
     qsizetype offset = 0;
     while (offset < lines.size()) {
         if (m_cancelled)
@@ -118,7 +129,7 @@ void Pop3Wire::send(const QByteArray& lines) {
         watch.got(sent);
         if (sent > 0)
             continue;
-        if (watch.stalled())
+        if (watch.stalled() || watch.overTime())
             fail(ProtocolError::Stalled, QStringLiteral("The mail server %1 stopped taking commands.").arg(server()));
         m_conn->waitForSocket(true, SliceMs);
     }
@@ -139,9 +150,12 @@ bool Pop3Wire::receiveMore(Watch& watch) {
             drop();
             return false;
         }
-        if (watch.stalled())
+        const bool stalled = watch.stalled();
+        if (stalled || watch.overTime())
             fail(ProtocolError::Stalled,
-                 QStringLiteral("The mail server %1 stopped sending, or sends too slowly to finish.").arg(server()));
+                 stalled || watch.overTimeText.isEmpty()
+                     ? QStringLiteral("The mail server %1 stopped sending, or sends too slowly to finish.").arg(server())
+                     : watch.overTimeText);
         m_conn->waitForSocket(false, SliceMs);
     }
 }
@@ -159,7 +173,7 @@ void Pop3Wire::compact() {
 QByteArray Pop3Wire::readStatus() {
     if (!m_open)
         fail(ProtocolError::ConnectionLost, QStringLiteral("The connection with the mail server %1 is gone.").arg(server()));
-    Watch watch(0, m_settings.stallSeconds);
+    Watch watch(0, MinBytesPerSecond, m_settings.stallSeconds);
     for (;;) {
         const qsizetype end = m_in.indexOf('\n', m_pos);
         if (end >= 0) {
@@ -180,13 +194,25 @@ QByteArray Pop3Wire::readStatus() {
 }
 
 QByteArray Pop3Wire::readBody(qint64 expected, qint64 maxBytes, const std::function<void(int)>& percent) {
+    return readMultiLine({expected, maxBytes, {}}, percent);
+}
+
+QByteArray Pop3Wire::readListing(const QString& what, qint64 maxBytes) { return readMultiLine({0, maxBytes, what}, {}); }
+
+QByteArray Pop3Wire::readMultiLine(const Answer& answer, const std::function<void(int)>& percent) {
     if (!m_open)
         fail(ProtocolError::ConnectionLost, QStringLiteral("The connection with the mail server %1 is gone.").arg(server()));
     constexpr qint64 none = std::numeric_limits<qint64>::max();
+    const qint64 expected = answer.expected;
     const qint64 announced = expected > 0 ? 2 * expected + OverrunSlackBytes : none;
-    const qint64 allowed = maxBytes > 0 ? maxBytes : none;
+    const qint64 allowed = answer.maxBytes > 0 ? answer.maxBytes : none;
     const qint64 limit = std::min(announced, allowed);
     auto tooLarge = [&] {
+        if (!answer.listing.isEmpty())
+            fail(ProtocolError::TooLarge, QStringLiteral("The mail server %1 sent %2 longer than %3 MB, the limit for "
+                                                         "such a list, so it was given up.")
+                                              .arg(server(), answer.listing)
+                                              .arg(double(limit) / (1 << 20), 0, 'f', 1));
         if (announced < allowed)
             fail(ProtocolError::TooLarge, QStringLiteral("A message on the mail server %1 went on far past the %2 KB the "
                                                          "server announced for it, so it was given up.")
@@ -200,7 +226,21 @@ QByteArray Pop3Wire::readBody(qint64 expected, qint64 maxBytes, const std::funct
     QByteArray body;
     body.reserve(qsizetype(std::min<qint64>({expected, limit, qint64(64) << 20}) + 64));
     // A message of known size may take the time its announced bound takes at the slowest rate.
-    Watch watch(announced < none ? announced : 0, m_settings.stallSeconds);
+    // An answer of unknown size has no end to measure against: the whole of its limit (the
+    // usual message limit where it has none) at the rate for such answers bounds its time.
+    const bool unsized = announced == none;
+    Watch watch(unsized ? (allowed < none ? allowed : MailServerSettings::DefaultMaxMessageBytes) : announced,
+                unsized ? m_settings.unsizedBytesPerSecond : MinBytesPerSecond, m_settings.stallSeconds);
+    if (unsized) {
+        const QString after = durationText(watch.allowedMs());
+        watch.overTimeText =
+            answer.listing.isEmpty()
+                ? QStringLiteral("A message on the mail server %1, whose size the server did not give, was still "
+                                 "coming after %2, so it was given up.")
+                      .arg(server(), after)
+                : QStringLiteral("The mail server %1 was still sending %2 after %3, so it was given up.")
+                      .arg(server(), answer.listing, after);
+    }
     for (;;) {
         for (qsizetype end; (end = m_in.indexOf('\n', m_pos)) >= 0;) {
             const char* line = m_in.constData() + m_pos;

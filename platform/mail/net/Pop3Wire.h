@@ -30,16 +30,28 @@ public:
     void send(const QByteArray& lines);
     // The next status line without its line end; ConnectionLost when the connection ends first.
     QByteArray readStatus();
-    // The rest of a multi-line answer up to its end line, dot-stuffing undone, line ends kept.
-    // `expected` (the listed size, 0 when unknown) drives the percent and bounds the answer: it
-    // may hold twice that and a little more, in the time that takes at the slowest rate allowed;
-    // `maxBytes` (0: none) is the most it may hold. The connection is dropped when the answer
-    // ends early (TransferCut), grows too large or past its bound (TooLarge), stalls (Stalled) or
-    // is cancelled.
+    // The rest of a message's multi-line answer up to its end line, dot-stuffing undone, line
+    // ends kept. `expected` (the listed size, 0 when unknown) drives the percent and bounds the
+    // answer: it may hold twice that and a little more, in the time that takes at the slowest
+    // rate allowed; `maxBytes` (0: none) is the most it may hold. Of unknown size, it must be
+    // whole within the time its limit takes at the settings' rate for such answers. The
+    // connection is dropped when the answer ends early (TransferCut), grows too large or past its
+    // bound (TooLarge), stalls or runs out of time (Stalled) or is cancelled.
     QByteArray readBody(qint64 expected, qint64 maxBytes, const std::function<void(int)>& percent = {});
+    // The same for a listing (CAPA, UIDL, LIST), named by `what` ("the list of its messages") in
+    // what the user reads: at most `maxBytes`, in the time those take at the rate for answers of
+    // unknown size.
+    QByteArray readListing(const QString& what, qint64 maxBytes);
 
 private:
     struct Watch;
+    // What a multi-line answer is and how it is bounded.
+    struct Answer {
+        qint64 expected = 0;  // announced size, 0: unknown
+        qint64 maxBytes = 0;  // 0: none
+        QString listing;      // the listing's name; empty for a message
+    };
+    QByteArray readMultiLine(const Answer& answer, const std::function<void(int)>& percent);
     // Reads what arrives into m_in; false when the server ended the connection.
     bool receiveMore(Watch& watch);
     [[noreturn]] void fail(int kind, const QString& text);

@@ -7,6 +7,7 @@
 #include "settings/Registry.h"
 #include "store/MailStore.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -25,6 +26,7 @@ QString Text(const QSignalSpy& spy, int i) { return spy.at(i).at(0).toString(); 
 TEST_F(SendReceiveCycle, AMessageNotDownloadedWholeStaysOnTheServer) {
     SetReceiveSetting("MaxMessageSizeMB", 1);
     SetReceiveSetting("StallSeconds", 3);
+    SetReceiveSetting("UnsizedKBPerSecond", 1024);
     const TestServers& s = TestServers::get();
     struct Case {
         const char* what;
@@ -39,6 +41,10 @@ TEST_F(SendReceiveCycle, AMessageNotDownloadedWholeStaysOnTheServer) {
         {"stalled", s.pop3Stall, "stopped sending", {"faulty"}, true},
         {"without end, and one listed too large", s.pop3Endless, "the limit for one message", {"faulty", "big"}, false},
         {"without end at a steady rate", s.pop3Drip, "the server announced for it", {"faulty"}, false},
+        {"listed at size 0, without end at a steady rate", s.pop3ZeroSize, "whose size the server did not give",
+         {"faulty"}, false},
+        {"listed without a size, without end at a steady rate", s.pop3NoList, "whose size the server did not give",
+         {"faulty"}, false},
     };
     auto stored = [&](const char* subject) {
         return root.scalar(QStringLiteral("select count(*) from Mail where Subject=?"), {QString::fromLatin1(subject)}).toInt();
@@ -77,6 +83,37 @@ TEST_F(SendReceiveCycle, AMessageNotDownloadedWholeStaysOnTheServer) {
             EXPECT_EQ(problems.size(), 1);
             EXPECT_EQ(LeftOnFaultyServer(c.port, user), c.left);
         }
+    }
+}
+
+// A server whose list of messages never ends fails its account in words that say so, within the
+// time set; its messages stay there, and the next account is received.
+TEST_F(SendReceiveCycle, AListingWithoutEndFailsItsAccountInTime) {
+    SetReceiveSetting("StallSeconds", 2);
+    SetReceiveSetting("UnsizedKBPerSecond", 32 * 1024);
+    const TestServers& s = TestServers::get();
+    for (const auto& [port, list] : {std::pair{s.pop3DripUidl, "the list of its messages"},
+                                     std::pair{s.pop3DripList, "the sizes of its messages"}}) {
+        SCOPED_TRACE(list);
+        root.exec(QStringLiteral("delete from POP3_Account"));
+        root.exec(QStringLiteral("delete from Mail"));
+        const QString user = AddFaultyPop3(port);
+        Pop3Mailbox next;
+        next.drop(Message(QStringLiteral("after the endless list")));
+        AddPop3(next, false);
+        QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(RunCycle());
+        EXPECT_LT(timer.elapsed(), 30000);
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_TRUE(Text(problems, 0).startsWith(user + QStringLiteral("@faulty.test: The mail server ")))
+            << Text(problems, 0).toStdString();
+        EXPECT_TRUE(Text(problems, 0).endsWith(QStringLiteral("was still sending %1 after 4 seconds, so it was given up.")
+                                                   .arg(QLatin1String(list))))
+            << Text(problems, 0).toStdString();
+        EXPECT_EQ(next.count(), 0);
+        EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from Mail where Subject='after the endless list'")).toInt(), 1);
     }
 }
 
