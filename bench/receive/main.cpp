@@ -75,8 +75,8 @@ int runCycle(const QStringList& args) {
     const long peakBefore = peakKb();
     QElapsedTimer timer;
     timer.start();
-    // As the tray runs a full cycle: prepare, the (empty) outbox, every account.
-    if (!cycle.Prepare(CycleKind::Full))
+    // As the tray runs a full cycle: prepare, load, the (empty) outbox, every account.
+    if (!cycle.Prepare(CycleKind::Full) || !cycle.Load(CycleKind::Full))
         throw std::runtime_error("the cycle could not start");
     cycle.SendOutbox();
     cycle.ReceiveAllAccounts();

@@ -100,9 +100,10 @@ void setUp(QSqlDatabase& db) {
     if (!registerFunctions(h))
         throw StoreError(QString::fromUtf8(sqlite3_errmsg(h)));
     QSqlQuery q(db);
+    // synchronous reads the schema, so another program's lock can hold it up (a busy store).
     for (const char* pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"})
         if (!q.exec(QLatin1String(pragma)))
-            throw StoreError(q.lastError().text());
+            MailStore::raise(q.lastError());
     sqlite3_wal_autocheckpoint(h, MailStore::LogCheckpointPages);
 }
 
@@ -118,6 +119,8 @@ struct ThreadConnection {
     }
 };
 thread_local ThreadConnection t_connection;
+// The calling thread's present BusyWait, if any.
+thread_local MailStore::BusyWait* t_busyWait = nullptr;
 
 }  // namespace
 
@@ -168,7 +171,16 @@ QSqlDatabase connection(const QString& storeDir) {
         QSqlDatabase::removeDatabase(name);
         throw StoreError(QStringLiteral("Cannot open the mail store \"%1\": %2").arg(file, why));
     }
-    setUp(db);
+    try {
+        MailStore::BusyWait::applyTo(db);
+        setUp(db);
+    } catch (const StoreError&) {
+        // Never left open half set up: the next call would take it as it stands.
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw;
+    }
     t_connection.name = name;
     t_connection.dir = storeDir;
     return db;
@@ -192,14 +204,39 @@ void raise(const QSqlError& error) {
 }
 
 BusyWait::BusyWait(const QSqlDatabase& db, int waitMs, const std::atomic_bool* cancelled)
-    : m_db(db), m_handle(nativeHandle(db)), m_waitMs(waitMs), m_cancelled(cancelled) {
+    : m_waitMs(waitMs), m_cancelled(cancelled), m_before(t_busyWait) {
+    t_busyWait = this;
+    install(db);
+}
+
+BusyWait::BusyWait(int waitMs, const std::atomic_bool* cancelled)
+    : m_waitMs(waitMs), m_cancelled(cancelled), m_before(t_busyWait) {
+    t_busyWait = this;
+    if (QSqlDatabase::contains(connectionName()))
+        install(QSqlDatabase::database(connectionName(), false));
+}
+
+void BusyWait::install(const QSqlDatabase& db) {
+    m_db = db;
+    m_handle = nativeHandle(db);
     if (m_handle)
         sqlite3_busy_handler(m_handle, &BusyWait::retry, this);
 }
 
+void BusyWait::applyTo(const QSqlDatabase& db) {
+    if (t_busyWait)
+        t_busyWait->install(db);
+}
+
 BusyWait::~BusyWait() {
-    // A connection opened anew meanwhile has the usual wait already.
-    if (m_handle && m_db.isOpen() && nativeHandle(m_db) == m_handle)
+    t_busyWait = m_before;
+    // A connection opened anew meanwhile has the usual wait already; the one before this on the
+    // same connection is its wait again.
+    if (!m_handle || !m_db.isOpen() || nativeHandle(m_db) != m_handle)
+        return;
+    if (m_before && m_before->m_handle == m_handle)
+        sqlite3_busy_handler(m_handle, &BusyWait::retry, m_before);
+    else
         sqlite3_busy_timeout(m_handle, BusyTimeoutMs);
 }
 

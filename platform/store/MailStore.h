@@ -45,21 +45,30 @@ bool inTransaction(const QSqlDatabase& db);
 [[noreturn]] void raise(const QSqlError& error);
 
 // For its lifetime, a statement of `db` that finds the store locked waits up to `waitMs` for it
-// instead of the connection's own 10 s, and gives up at once once `cancelled` is set.
+// instead of the connection's own 10 s, and gives up at once once `cancelled` is set. Without a
+// `db`, the same holds for the calling thread's connection, also one opened meanwhile (opening
+// reads the store's schema, which another program's lock may keep it from). One made while
+// another lives on this thread takes its place until it goes.
 class BusyWait {
 public:
     BusyWait(const QSqlDatabase& db, int waitMs, const std::atomic_bool* cancelled = nullptr);
-    ~BusyWait();  // the connection's own wait again
+    explicit BusyWait(int waitMs, const std::atomic_bool* cancelled = nullptr);
+    ~BusyWait();  // the wait before it again
     BusyWait(const BusyWait&) = delete;
     BusyWait& operator=(const BusyWait&) = delete;
 
+    // Puts the calling thread's present wait (if any) on a connection it just opened.
+    static void applyTo(const QSqlDatabase& db);
+
 private:
+    void install(const QSqlDatabase& db);
     static int retry(void* self, int count);
     QSqlDatabase m_db;
     sqlite3* m_handle = nullptr;
     const int m_waitMs;
     const std::atomic_bool* m_cancelled;
     qint64 m_since = 0;  // when the present wait began (ms of a monotonic clock)
+    BusyWait* m_before = nullptr;  // the thread's wait this one took the place of
 };
 
 // Prepares a statement; raises StoreError with the engine's text when the engine refuses it.

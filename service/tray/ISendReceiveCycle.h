@@ -6,26 +6,41 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 enum class CycleKind { Full, SendOnly };
 enum class CycleStep { Send, Receive };
+
+// The automatic cycle's settings: its interval in ms, in 64 bits (0 or less: no automatic
+// cycle), and whether it is on.
+struct TTimerSettings {
+    qint64 intervalMs = 0;
+    bool automatic = false;
+};
 
 class ISendReceiveCycle : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    // On the user-interface thread.
-    // The automatic cycle's interval in ms from Global, in 64 bits (0 or less: no automatic cycle).
-    virtual qint64 SendReceiveInterval() = 0;
+    // On any thread (each has its own store connection).
+    // The automatic cycle's settings from Global, waiting at most `waitMs` for a store another
+    // program keeps locked: nullopt when it stayed locked.
+    virtual std::optional<TTimerSettings> TimerSettings(int waitMs) = 0;
     virtual bool AutoSendReceive() = 0;
     // Unread messages in the whole store.
     virtual int UnreadCount() = 0;
-    // Gets a run ready before the worker starts: the work a worker must not do (keyring jobs need
-    // this thread's event loop; a missing store is reported by a message box). False when nothing
-    // can run; the reason was already reported.
+
+    // On the user-interface thread, before the worker starts: what must happen there (a missing
+    // store is reported by a message box). It reads nothing from the store, which another program
+    // may keep locked. False when nothing can run; the reason was already reported.
     virtual bool Prepare(CycleKind kind) = 0;
 
     // On the worker thread. Failures that end the cycle raise NuvixError.
+    // Reads what the run needs from the store (accounts, their passwords: the keyring is asked
+    // on the user-interface thread). A store another program keeps locked is waited for as
+    // storing waits; false when nothing can run, its reason sent as a Problem.
+    virtual bool Load(CycleKind kind) = 0;
     virtual void SendOutbox() = 0;
     // True when at least one account had new messages.
     virtual bool ReceiveAllAccounts() = 0;

@@ -1,6 +1,5 @@
 #include "uSendReceiveCycle.h"
 
-#include "AccountPasswords.h"
 #include "EmailBundle.h"
 #include "EmailObject.h"
 #include "Pop3Session.h"
@@ -30,7 +29,21 @@ bool quietFailure(const ProtocolError& e) {
 
 QString accountText(const QString& name, const QString& error) { return name + QStringLiteral(": ") + error; }
 
+// The SMTP server stopped answering in the middle of a message (or never confirmed it): the next
+// one would wait just as long.
+bool ServerStopped(const ProtocolError& e) {
+    return e.kind() == ProtocolError::NotConfirmed || e.kind() == ProtocolError::Stalled ||
+           e.kind() == ProtocolError::Unreachable;
+}
+
 }  // namespace
+
+QString TSendReceiveCycle::BusyStoreText(int seconds, const QString& consequence) {
+    return QStringLiteral("Another program kept the mail store busy for more than %1 seconds, %2").arg(seconds).arg(consequence);
+}
+
+bool TSendReceiveCycle::AutoSendReceive() { return TServerDataModule().GetAutoSendReceive(); }
+int TSendReceiveCycle::UnreadCount() { return TServerDataModule().GetUnreadCount(); }
 
 // Makes a session reachable by Cancel for its lifetime (declared after the session, so it goes first).
 class TSendReceiveCycle::SessionGuard {
@@ -46,50 +59,6 @@ private:
     TSendReceiveCycle& m_cycle;
     Pop3Session* const m_pop;
 };
-
-qint64 TSendReceiveCycle::SendReceiveInterval() { return TServerDataModule().GetSendReceiveInterval(); }
-bool TSendReceiveCycle::AutoSendReceive() { return TServerDataModule().GetAutoSendReceive(); }
-int TSendReceiveCycle::UnreadCount() { return TServerDataModule().GetUnreadCount(); }
-
-bool TSendReceiveCycle::Prepare(CycleKind kind) {
-    m_cancelled = false;
-    m_smtp = {};
-    m_pop3.clear();
-    // A missing store is said here, on this thread, by GetDatabasePath's message.
-    if (GetDatabasePath().isEmpty())
-        return false;
-    const std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db)
-        return false;
-    TServerDataModule dm;
-    IPasswordStore& keyring = Keyring::instance();
-
-    // Keyring jobs need this thread's event loop, so the passwords are read here.
-    m_smtp.account = SmtpAccountStore::LoadDefaultSmtpAccount().value_or(TSMTP_Account{});
-    m_smtp.account.PassWord.clear();  // only the keyring's password is used
-    const int outbox = dm.GetOutboxFolderId();
-    if (m_smtp.account.SecurePassword && outbox != -1 && CountMails(outbox) > 0) {
-        try {
-            if (m_smtp.account.ID >= 0)
-                m_smtp.account.PassWord = AccountPasswords::SmtpPassword(keyring, *db, m_smtp.account.ID);
-        } catch (const KeyringError& e) {
-            m_smtp.keyringError = e.text();
-        }
-    }
-    if (kind == CycleKind::Full) {
-        m_limits = GetReceiveLimits();
-        for (const TPOP3Account& account : Pop3AccountStore::LoadActivePop3Accounts()) {
-            Pop3Plan plan{account, {}};
-            try {
-                plan.account.PassWord = AccountPasswords::Pop3Password(keyring, *db, plan.account.Email);
-            } catch (const KeyringError& e) {
-                plan.keyringError = e.text();
-            }
-            m_pop3.push_back(std::move(plan));
-        }
-    }
-    return true;
-}
 
 void TSendReceiveCycle::Track(Pop3Session* pop, SmtpSession* smtp, TReceiveDeleter* deleter) {
     std::lock_guard lock(m_sessionLock);
@@ -120,7 +89,10 @@ void TSendReceiveCycle::SendOutbox() {
     if (!out.mailIds.empty() && !m_smtp.keyringError.isEmpty()) {
         failures << m_smtp.keyringError;  // never sent without the password, nor with it in the clear
     } else if (!out.mailIds.empty()) {
-        SmtpSession smtp(smtpServerSettings(a.Smtp, a.SmtpPort.value_or(0), a.UserName, a.PassWord, a.SmtpSSL, a.SecurePassword));
+        MailServerSettings settings =
+            smtpServerSettings(a.Smtp, a.SmtpPort.value_or(0), a.UserName, a.PassWord, a.SmtpSSL, a.SecurePassword);
+        settings.stallSeconds = m_limits.stallSeconds;
+        SmtpSession smtp(settings);
         smtp.setProgressHandler([this, user](int percent) { emit SendProgress(user, percent); });
         const SessionGuard guard(*this, nullptr, &smtp);
         try {
@@ -128,14 +100,27 @@ void TSendReceiveCycle::SendOutbox() {
                 throw ProtocolError(ProtocolError::Cancelled, QString());
             smtp.testLogin();
             for (size_t i = 0; i < out.mailIds.size() && !m_cancelled; ++i) {
-                const OutgoingMail mail = out.bundle->getEmail(int(i)).forSending();
+                const EmailObject& email = out.bundle->getEmail(int(i));
+                const OutgoingMail mail = email.forSending();
                 try {
                     smtp.send(mail.from.isEmpty() ? a.EMail : mail.from, mail.recipients, mail.bytes);
                 } catch (const ProtocolError& e) {
                     if (e.kind() == ProtocolError::Cancelled)
                         throw;
-                    failures << e.text();  // it stays in the outbox
-                    continue;
+                    // It stays in the outbox. A server that stopped answering would make every
+                    // further message wait as long again: those wait for the next cycle instead.
+                    if (!ServerStopped(e)) {
+                        failures << e.text();
+                        continue;
+                    }
+                    failures << (e.kind() == ProtocolError::NotConfirmed
+                                     ? QStringLiteral("\"%1\": %2").arg(email.subject(), e.text())
+                                     : e.text());
+                    if (const size_t waiting = out.mailIds.size() - i - 1)
+                        failures << (waiting == 1 ? QStringLiteral("The next message waits for the next time.")
+                                                  : QStringLiteral("The %1 messages after it wait for the next time.")
+                                                        .arg(waiting));
+                    break;
                 }
                 KillPoint("sent-before-move");
                 dm.MoveMailToSent(out.mailIds[i]);  // only once the server has accepted it
@@ -176,10 +161,10 @@ bool TSendReceiveCycle::ReceiveAllAccounts() {
             emit Problem(accountText(name, e.text()));
         } catch (const StoreBusyError&) {
             if (!m_cancelled)
-                emit Problem(accountText(name, QStringLiteral("Another program kept the mail store busy for more than "
-                                                              "%1 seconds, so the new messages were not stored. They "
-                                                              "stay on the server and are fetched next time.")
-                                                   .arg(m_limits.storeWaitSeconds)));
+                emit Problem(accountText(name, BusyStoreText(m_limits.storeWaitSeconds,
+                                                             QStringLiteral("so the new messages were not stored. They "
+                                                                            "stay on the server and are fetched next "
+                                                                            "time."))));
         } catch (const StoreError& e) {
             emit Problem(accountText(name, QStringLiteral("The new messages could not be stored (%1). They stay on "
                                                           "the server and are fetched next time.")
@@ -200,6 +185,7 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
     MailServerSettings settings = pop3ServerSettings(a.Pop3, a.Pop3Port, a.UserName, a.PassWord, a.Pop3SSL, a.SecurePassword);
     settings.maxMessageBytes = m_limits.maxMessageBytes;
     settings.stallSeconds = m_limits.stallSeconds;
+    settings.unsizedBytesPerSecond = m_limits.unsizedBytesPerSecond;
     TServerDataModule dm;
 
     // The session's end (quit(), or its destructor after an error) carries out the deletes; they

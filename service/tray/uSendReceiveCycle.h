@@ -27,10 +27,11 @@ class TSendReceiveCycle : public ISendReceiveCycle {
 public:
     using ISendReceiveCycle::ISendReceiveCycle;
 
-    qint64 SendReceiveInterval() override;
+    std::optional<TTimerSettings> TimerSettings(int waitMs) override;
     bool AutoSendReceive() override;
     int UnreadCount() override;
     bool Prepare(CycleKind kind) override;
+    bool Load(CycleKind kind) override;
     void SendOutbox() override;
     bool ReceiveAllAccounts() override;
     void Cancel() override;
@@ -44,8 +45,7 @@ public:
     static constexpr qint64 QueuedBytes = qint64(24) << 20;
 
 private:
-    // What Prepare reads on the user-interface thread for the worker: accounts and passwords
-    // (or why the keyring could not give one).
+    // What Load reads for the run: accounts and passwords (or why the keyring could not give one).
     struct SmtpPlan {
         TSMTP_Account account;
         QString keyringError;
@@ -56,6 +56,9 @@ private:
     };
 
     class SessionGuard;
+    // "Another program kept the mail store busy for more than ... seconds, " and what that cost.
+    static QString BusyStoreText(int seconds, const QString& consequence);
+    void LoadAccounts(const QSqlDatabase& db, CycleKind kind);
     // Receives one account; the messages it had to leave on the server go to `leftOnServer`.
     void ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, QStringList& leftOnServer);
     // Logs in and lists the server's messages (their sizes go to `sizes`); deletes those stored

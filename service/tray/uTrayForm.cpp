@@ -26,6 +26,10 @@
 namespace {
 constexpr int kBalloonMs = 10000;
 constexpr int kPopupSeconds = 2;
+// The automatic cycle's settings are read at start-up on this thread, which waits this long at
+// most for a store another program keeps locked, and tries again after the second figure.
+constexpr int kSettingsWaitMs = 250;
+constexpr int kSettingsRetryMs = 60000;
 }  // namespace
 
 int TimerIntervalFor(qint64 intervalMs) {
@@ -43,11 +47,22 @@ TMailServerForm::TMailServerForm(std::shared_ptr<ISendReceiveCycle> cycle, QWidg
     m_timer->setObjectName(QStringLiteral("SendAndReceivTimer"));
     connect(m_timer, &QTimer::timeout, this, &TMailServerForm::SendAndReceivTimerTimer);
 
+    m_settingsRetry = new QTimer(this);
+    m_settingsRetry->setObjectName(QStringLiteral("SettingsRetry"));
+    m_settingsRetry->setSingleShot(true);
+    m_settingsRetry->setInterval(kSettingsRetryMs);
+    connect(m_settingsRetry, &QTimer::timeout, this, &TMailServerForm::ReadTimerSettings);
+
     m_runner = new TCycleRunner(*m_cycle, this);
     connect(m_runner, &TCycleRunner::StepStarted, this, &TMailServerForm::OnStepStarted);
     connect(m_runner, &TCycleRunner::StepFinished, this, &TMailServerForm::OnStepFinished);
     connect(m_runner, &TCycleRunner::Finished, this, &TMailServerForm::OnRunFinished);
     connect(m_runner, &TCycleRunner::Failed, this, [](const QString& text) { MessageBox::showError(text); });
+    connect(m_runner, &TCycleRunner::NothingUnread, this, [this] {
+        if (m_iconIndex == TrayIcons::NewMail)
+            SetIcon(TrayIcons::Idle);
+    });
+    connect(m_runner, &TCycleRunner::Settled, this, [this](bool automatic) { m_automatic = automatic; });
     connect(m_cycle.get(), &ISendReceiveCycle::SendProgress, this, &TMailServerForm::OnProgress);
     connect(m_cycle.get(), &ISendReceiveCycle::ReadProgress, this, &TMailServerForm::OnProgress);
     connect(m_cycle.get(), &ISendReceiveCycle::Downloaded, this, &TMailServerForm::OnDownloaded);
@@ -114,10 +129,7 @@ void TMailServerForm::FormCreate() {
         connect(m_watcher, &DirWatcher::changed, this, &TMailServerForm::SrvStShellNotificationFolderChange);
     }
 
-    ShowingErrors([this] {
-        m_interval = TimerIntervalFor(m_cycle->SendReceiveInterval());
-        SetTimerEnabled(m_cycle->AutoSendReceive());
-    });
+    ReadTimerSettings();
     ShowPopup(QStringLiteral("Start Nuvix..."), Qt::AlignHCenter);
     // The commands run one after another while the tray goes on.
     ShowingErrors([this] { RunFirstRunSequence(this); });
@@ -139,6 +151,21 @@ void TMailServerForm::AskForAutostart() {
         else
             SetAskForAutostart(false);
     });
+}
+
+void TMailServerForm::ReadTimerSettings() {
+    std::optional<TTimerSettings> settings;
+    if (!ShowingErrors([&] { settings = m_cycle->TimerSettings(kSettingsWaitMs); }))
+        return;
+    if (!settings) {
+        // Another program keeps the store locked: this thread never waits for it. Read again
+        // in a while; meanwhile there is no automatic cycle (the menu's cycle says why).
+        m_settingsRetry->start();
+        return;
+    }
+    m_interval = TimerIntervalFor(settings->intervalMs);
+    m_automatic = settings->automatic;
+    SetTimerEnabled(m_automatic);
 }
 
 bool TMailServerForm::TimerActive() const { return m_timer->isActive(); }
@@ -186,13 +213,10 @@ void TMailServerForm::StartRun(CycleKind kind) {
     SetTimerEnabled(false);
     m_busy = true;
     bool ready = false;
-    ShowingErrors([&] {
-        if (kind == CycleKind::Full && m_iconIndex == TrayIcons::NewMail && m_cycle->UnreadCount() == 0)
-            SetIcon(TrayIcons::Idle);
-        ready = m_cycle->Prepare(kind);
-    });
-    if (ready && !m_closing)  // Close may come while the keyring is asked
-        m_runner->Start(kind);
+    // The store is read on the worker: another program may keep it locked a while.
+    ShowingErrors([&] { ready = m_cycle->Prepare(kind); });
+    if (ready && !m_closing)  // Close may come while a message box is open
+        m_runner->Start(kind, kind == CycleKind::Full && m_iconIndex == TrayIcons::NewMail);
     else
         OnRunFinished(kind);
 }
@@ -221,9 +245,7 @@ void TMailServerForm::OnRunFinished(CycleKind kind) {
     if (kind == CycleKind::SendOnly) {
         SetTimerEnabled(true);  // whatever the setting or Pause said before
     } else {
-        bool automatic = false;
-        ShowingErrors([&] { automatic = m_cycle->AutoSendReceive(); });
-        SetTimerEnabled(automatic);
+        SetTimerEnabled(m_automatic);  // as the run read it, or as it was when it could not
     }
     emit CycleEnded(kind);
     if (!m_closing && !m_busy && !m_pending.isEmpty())

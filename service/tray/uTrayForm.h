@@ -44,6 +44,8 @@ public:
     // Requests waiting for the running cycle to end.
     int PendingRequests() const { return int(m_pending.size()); }
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    // Reads the automatic cycle's settings again while the store was locked at start-up.
+    QTimer* SettingsRetry() const { return m_settingsRetry; }
     TSideBarMenu* PopupMenu() const { return m_menu; }
 
     void ShowNewMailPopup(const QString& userName, int count);
@@ -73,6 +75,7 @@ private:
     void SetIcon(int index);
     void SetHint(const QString& hint);
     void SetTimerEnabled(bool enabled);
+    void ReadTimerSettings();
     void Request(CycleKind kind);
     void StartRun(CycleKind kind);
     void OnStepStarted(CycleStep step);
@@ -91,6 +94,7 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     TSideBarMenu* m_menu = nullptr;
     QTimer* m_timer = nullptr;
+    QTimer* m_settingsRetry = nullptr;
     DirWatcher* m_watcher = nullptr;
 
     int m_iconIndex = 0;
@@ -98,6 +102,7 @@ private:
     QString m_hint;
     bool m_busy = false;
     bool m_timerEnabled = false;
+    bool m_automatic = false;  // the automatic cycle's setting, as last read
     bool m_paused = false;  // the check mark of Pause
     int m_interval = 0;
     bool OpeningExplorer = false;

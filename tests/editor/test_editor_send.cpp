@@ -113,6 +113,7 @@ QHash<QString, SmtpDelivery> SendOutboxBySubject(const QString& sender) {
     TSendReceiveCycle cycle;
     QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
     EXPECT_TRUE(cycle.Prepare(CycleKind::SendOnly));
+    EXPECT_TRUE(cycle.Load(CycleKind::SendOnly));
     cycle.SendOutbox();
     EXPECT_EQ(problems.size(), 0) << (problems.isEmpty() ? "" : problems.at(0).at(0).toString().toStdString());
     QHash<QString, SmtpDelivery> delivered;
@@ -206,6 +207,7 @@ TEST_F(EditorSend, AReplyGoesToTheOutboxAndTheTraySendsItWithItsAttachments) {
     TSendReceiveCycle cycle;
     QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
     ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
+    ASSERT_TRUE(cycle.Load(CycleKind::SendOnly));
     cycle.SendOutbox();
     EXPECT_EQ(problems.size(), 0) << (problems.isEmpty() ? "" : problems.at(0).at(0).toString().toStdString());
     const QList<SmtpDelivery> sent = smtpDeliveriesFrom(sender);
@@ -422,6 +424,7 @@ TEST_F(EditorSend, WhatAPersonTypesIsDelivered) {
 
     TSendReceiveCycle cycle;
     ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
+    ASSERT_TRUE(cycle.Load(CycleKind::SendOnly));
     cycle.SendOutbox();
     const QList<SmtpDelivery> sent = smtpDeliveriesFrom(sender);
     ASSERT_EQ(sent.size(), 2);
@@ -557,6 +560,7 @@ TEST_F(EditorSend, AThemeChosenFromTheMenuIsInTheDeliveredMessage) {
 
     TSendReceiveCycle cycle;
     ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
+    ASSERT_TRUE(cycle.Load(CycleKind::SendOnly));
     cycle.SendOutbox();
     const QList<SmtpDelivery> sent = smtpDeliveriesFrom(sender);
     ASSERT_EQ(sent.size(), 1);

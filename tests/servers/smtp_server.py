@@ -8,7 +8,10 @@
 Each accepted message becomes <id>.eml (the bytes as received) and <id>.json (envelope sender,
 recipients, the authenticated user) in the spool directory; the JSON is renamed into place last,
 so a reader that sees it sees a complete message. Recipients in the domain "reject.test" are
-refused, and a message holding the line "X-Test-Reject: yes" is refused at the end of DATA.
+refused, and a message holding the line "X-Test-Reject: yes" is refused at the end of DATA. A
+message holding "X-Test-Answer: never" or "X-Test-Answer: endless" is taken (spooled) but never
+confirmed: after its end the server says nothing more, or a reply whose lines never end, at a
+steady 8 KB a second.
 
 usage: smtp_server.py HOST PLAIN_PORT STARTTLS_PORT SMTPS_PORT CERT_DIR SPOOL_DIR USER PASSWORD
 """
@@ -51,6 +54,12 @@ class Handler:
         with open(tmp, "w") as f:
             json.dump(meta, f)
         os.rename(tmp, os.path.join(self.spool, name + ".json"))
+        if b"\nX-Test-Answer: never" in b"\n" + data:
+            await asyncio.sleep(3600)
+        if b"\nX-Test-Answer: endless" in b"\n" + data:
+            while True:
+                await server.push("250-still looking at the message " + "." * 44)
+                await asyncio.sleep(0.01)
         return "250 OK delivered as " + name
 
     def authenticate(self, server, session, envelope, mechanism, auth_data):

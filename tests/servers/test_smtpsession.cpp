@@ -1,8 +1,9 @@
 // An SMTP session against the real aiosmtpd server: the envelope, the bytes as sent, login only
-// when asked, progress, refusals reported as failures, a busy session.
+// when asked, progress, refusals reported as failures, a server that never confirms, a busy session.
 #include "MailNetTest.h"
 #include "SmtpSession.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 
 namespace {
@@ -70,21 +71,61 @@ TEST_F(SmtpSessionTest, ARefusalIsAFailedSend) {
         const char* what;
         QStringList recipients;
         QByteArray message;
+        const char* refusal;  // what the server said, as the error quotes it
     };
     const QList<Case> cases = {
-        {"one refused recipient among good ones", {"to@example.org", "nobody@reject.test"}, messageWithCc("r1")},
-        {"message refused at the end of DATA", {"to@example.org"}, "X-Test-Reject: yes\r\nSubject: no\r\n\r\nNo.\r\n"},
+        {"one refused recipient among good ones", {"to@example.org", "nobody@reject.test"}, messageWithCc("r1"),
+         "550 5.1.1 No such user here"},
+        {"message refused at the end of DATA", {"to@example.org"}, "X-Test-Reject: yes\r\nSubject: no\r\n\r\nNo.\r\n",
+         "554 5.6.0 Message refused"},
     };
     for (const Case& c : cases) {
         const QString from = uniqueTestName("refused") + "@example.org";
         SmtpSession session(smtpSettings(SmtpMode::Plain, false));
-        EXPECT_EQ(raisedKind([&] { session.send(from, c.recipients, c.message); }), ProtocolError::ServerRefused)
-            << c.what;
+        try {
+            session.send(from, c.recipients, c.message);
+            ADD_FAILURE() << c.what << ": taken";
+        } catch (const ProtocolError& e) {
+            EXPECT_EQ(e.kind(), ProtocolError::ServerRefused) << c.what;
+            // The refusal itself, not the good-bye that followed it.
+            EXPECT_EQ(e.text(), QStringLiteral("The mail server %1:%2 answered: %3")
+                                    .arg(servers().host)
+                                    .arg(servers().smtp)
+                                    .arg(QLatin1String(c.refusal)));
+        }
         EXPECT_TRUE(smtpDeliveriesFrom(from).isEmpty()) << c.what;
         // The session goes on with the next message of the outbox.
         const QString next = uniqueTestName("next") + "@example.org";
         session.send(next, {"to@example.org"}, messageWithCc("next"));
         EXPECT_EQ(smtpDeliveriesFrom(next).size(), 1) << c.what;
+    }
+}
+
+// A server that took the whole message and then never confirms it (silent, or with a reply whose
+// lines never end) is given up within the stall time, and the error says what happened: it may
+// deliver the message all the same. Neither libcurl's words nor a positive reply are shown.
+TEST_F(SmtpSessionTest, AMessageTakenButNeverConfirmedSaysSoInTime) {
+    for (const char* answer : {"never", "endless"}) {
+        SCOPED_TRACE(answer);
+        const QString from = uniqueTestName("unconfirmed") + "@example.org";
+        MailServerSettings settings = smtpSettings(SmtpMode::Plain, false);
+        settings.stallSeconds = 2;
+        SmtpSession session(settings);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            session.send(from, {"to@example.org"},
+                         "X-Test-Answer: " + QByteArray(answer) + "\r\nSubject: unconfirmed\r\n\r\nHello.\r\n");
+            ADD_FAILURE() << "taken for sent";
+        } catch (const ProtocolError& e) {
+            EXPECT_EQ(e.kind(), ProtocolError::NotConfirmed);
+            EXPECT_EQ(e.text(), QStringLiteral("The mail server %1:%2 took the message but did not confirm it, so it "
+                                               "may arrive twice.")
+                                    .arg(servers().host)
+                                    .arg(servers().smtp));
+        }
+        EXPECT_LT(timer.elapsed(), 15000);
+        EXPECT_EQ(smtpDeliveriesFrom(from).size(), 1) << "the server has it";
     }
 }
 

@@ -56,7 +56,10 @@ void CurlConnection::open() {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_settings.stallSeconds > 0 ? m_settings.stallSeconds : LowSpeedSeconds));
+    const long stallSeconds = m_settings.stallSeconds > 0 ? m_settings.stallSeconds : LowSpeedSeconds;
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    // A reply must also end in that time: one that goes on and on (at any pace) is no answer.
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallSeconds);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_errorText);
 
     // Certificates are always verified: against the system store, plus the CA file the
@@ -109,6 +112,7 @@ CurlConnection::Result CurlConnection::perform(const Request& request) {
     m_expected = request.expectedSize;
     m_received = 0;
     m_lastReply.clear();
+    m_lastRefusal.clear();
     m_commandSent = false;
     m_errorText[0] = '\0';
 
@@ -130,7 +134,8 @@ CurlConnection::Result CurlConnection::perform(const Request& request) {
     }
     if ((m_cancelled || (m_ownerCancelled && *m_ownerCancelled)) && r.code != CURLE_OK)
         r.code = CURLE_ABORTED_BY_CALLBACK;
-    r.reply = QString::fromUtf8(m_lastReply).trimmed();
+    // A refusal outweighs what followed it (libcurl's QUIT after a refused recipient: "221 Bye").
+    r.reply = QString::fromUtf8(m_lastRefusal.isEmpty() ? m_lastReply : m_lastRefusal).trimmed();
     r.detail = QString::fromUtf8(m_errorText);
     if (r.detail.isEmpty() && r.code != CURLE_OK)
         r.detail = QString::fromUtf8(curl_easy_strerror(CURLcode(r.code)));
@@ -237,6 +242,8 @@ size_t CurlCallbacks::header(char* data, size_t size, size_t count, void* self) 
     const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
     if (!line.isEmpty())
         me->m_lastReply = line;
+    if (!line.isEmpty() && !isPositiveReply(QString::fromUtf8(line.left(4))))
+        me->m_lastRefusal = line;
     return n;
 }
 

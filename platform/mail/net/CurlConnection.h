@@ -39,7 +39,7 @@ public:
     struct Result {
         int code = 0;                // CURLcode
         bool newConnection = false;  // libcurl opened a new connection after an earlier one
-        QString reply;               // the server's last answer line
+        QString reply;               // the server's last refusal, else its last answer line
         QString detail;              // libcurl's error text
     };
     // One libcurl perform with the options every command sets anew (URL, custom command, NOBODY).
@@ -50,6 +50,8 @@ public:
     // Whether a login command (user name and password or a challenge answer) went to the server
     // on any handle of this connection: a refusal without one is no refused password.
     bool loginAttempted() const { return m_loginSent; }
+    // Whether the last perform sent the server a command (so it had been reached).
+    bool commandSent() const { return m_commandSent; }
 
     // After a connect-only perform: raw bytes to and from the server, never blocking.
     // sendSome() returns how many bytes went out (0 when the socket is full) and raises
@@ -107,6 +109,7 @@ private:
     qint64 m_expected = 0;
     qint64 m_received = 0;
     QByteArray m_lastReply;
+    QByteArray m_lastRefusal;  // the last answer line that was no positive one
     bool m_commandSent = false;  // in the running perform
     bool m_hadConnection = false;
     int m_reconnects = 0;

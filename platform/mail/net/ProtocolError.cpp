@@ -2,8 +2,13 @@
 
 #include <curl/curl.h>
 
-ProtocolError protocolErrorFor(int curlCode, const QString& server, const QString& user, const QString& reply,
+bool isPositiveReply(const QString& reply) {
+    return reply.startsWith(u'2') || reply.startsWith(u'3') || reply.startsWith(u'+');
+}
+
+ProtocolError protocolErrorFor(int curlCode, const QString& server, const QString& user, const QString& givenReply,
                                const QString& detail) {
+    const QString reply = isPositiveReply(givenReply) ? QString() : givenReply;
     const QString why = !reply.isEmpty() ? reply : detail;
     switch (curlCode) {
     case CURLE_COULDNT_RESOLVE_HOST:

@@ -22,6 +22,7 @@ public:
         TransferCut,         // the connection ended inside a message, before its end line
         TooLarge,            // the message is larger than the limit for one message
         Stalled,             // the server stopped sending, or sends too slowly to finish
+        NotConfirmed,        // the SMTP server took the message but never confirmed it
         Failed               // any other transfer failure
     };
 
@@ -33,6 +34,11 @@ private:
 };
 
 // The error for a failed libcurl transfer (its CURLcode) with the server named by `server`;
-// `reply` is the server's last answer line and `detail` libcurl's own message.
+// `reply` is the server's last answer line and `detail` libcurl's own message. A positive reply
+// ("354 go", "+OK") is never quoted as the server's refusal.
 ProtocolError protocolErrorFor(int curlCode, const QString& server, const QString& user, const QString& reply,
                                const QString& detail);
+
+// Whether a server's answer line is a positive one (SMTP 2xx and 3xx, POP3 "+OK" and "+ "), which
+// says nothing about why a transfer failed.
+bool isPositiveReply(const QString& reply);

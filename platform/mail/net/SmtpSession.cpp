@@ -96,6 +96,27 @@ void SmtpSession::send(const QString& from, const QStringList& recipients, const
     curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
     if (r.code != CURLE_OK)
-        m_conn->raise(r);
+        raiseSendFailure(r, message.size());
     m_conn->reportPercent(100);
+}
+
+void SmtpSession::raiseSendFailure(const CurlConnection::Result& r, qint64 messageBytes) const {
+    const QString server = MailServerRules::serverName(m_settings);
+    if (r.code != CURLE_ABORTED_BY_CALLBACK) {
+        curl_off_t uploaded = 0;
+        curl_easy_getinfo(static_cast<CURL*>(m_conn->handle()), CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        // The whole message went out and no refusal came back: the server has it, whatever
+        // became of the answer that should have confirmed it.
+        const bool refused = !r.reply.isEmpty() && !isPositiveReply(r.reply);
+        if (messageBytes > 0 && uploaded >= messageBytes && !refused)
+            throw ProtocolError(ProtocolError::NotConfirmed,
+                                QStringLiteral("The mail server %1 took the message but did not confirm it, so it may "
+                                               "arrive twice.")
+                                    .arg(server));
+        // A server that was answering and then stopped was reached: it is no unreachable one.
+        if (r.code == CURLE_OPERATION_TIMEDOUT && m_conn->commandSent())
+            throw ProtocolError(ProtocolError::Stalled,
+                                QStringLiteral("The mail server %1 stopped answering while the message was sent.").arg(server));
+    }
+    m_conn->raise(r);
 }

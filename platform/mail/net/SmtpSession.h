@@ -25,9 +25,14 @@ public:
     // Sends the bytes as they stand (RFC 822, CRLF) from the bare address `from` (empty: the
     // null sender) to every recipient (To, Cc and Bcc, bare addresses; duplicates go once).
     // Any refusal, of one recipient or of the message, raises ProtocolError: nothing was sent.
+    // A server that took the whole message but never confirmed it raises NotConfirmed (it may
+    // deliver it all the same); one that stopped answering on the way, Stalled. Each reply must
+    // come whole within the settings' stall time.
     void send(const QString& from, const QStringList& recipients, const QByteArray& message);
 
 private:
+    [[noreturn]] void raiseSendFailure(const CurlConnection::Result& r, qint64 messageBytes) const;
+
     MailServerSettings m_settings;
     std::unique_ptr<CurlConnection> m_conn;
 };

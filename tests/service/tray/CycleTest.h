@@ -96,10 +96,11 @@ protected:
         return root.scalar(QStringLiteral("select count(*) from Mail where ID_Folder=?"), {FolderOfType(type)}).toInt();
     }
     // A composed message in the outbox, its attachment in a row of its own as the editor keeps it.
-    void AddOutboxMessage(const QString& sender) {
+    // `header`: one more header line (CRLF included), for the test server.
+    void AddOutboxMessage(const QString& sender, const QByteArray& header = {}) {
         const QString uid = QUuid::createUuid().toString();
         const QByteArray source = "From: Me <" + sender.toUtf8() +
-                                  ">\r\nTo: Ann <ann@example.org>\r\nBcc: hidden@example.org\r\n"
+                                  ">\r\nTo: Ann <ann@example.org>\r\nBcc: hidden@example.org\r\n" + header +
                                   "Subject: Report\r\n\r\nSee the notes.\r\n";
         root.exec(QStringLiteral("insert into Mail (UID, Subject, Mail, ID_Folder) values (?, 'Report', ?, ?)"),
                   {uid, source, FolderOfType(2)});
@@ -108,7 +109,7 @@ protected:
     }
     // One whole cycle as the tray runs it (here on this thread); whether new mail came.
     bool RunCycle(CycleKind kind = CycleKind::Full) {
-        if (!cycle.Prepare(kind))
+        if (!cycle.Prepare(kind) || !cycle.Load(kind))
             return false;
         cycle.SendOutbox();
         return kind == CycleKind::Full && cycle.ReceiveAllAccounts();

@@ -12,11 +12,12 @@
 
 class FakeCycle : public ISendReceiveCycle {
 public:
-    // UI-thread answers.
+    // Answers (the worker reads some of them).
     qint64 interval = 600000;
-    bool automatic = true;
-    int unread = 0;
+    std::atomic_bool automatic{true};
+    std::atomic_int unread{0};
     bool prepareOk = true;
+    std::atomic_bool loadOk{true};
 
     // Worker-side behaviour.
     std::atomic_bool newMail{false};
@@ -26,10 +27,11 @@ public:
     std::atomic_int sends{0}, receives{0}, running{0}, maxRunning{0}, cancels{0};
     std::atomic<int> heldIn{-1};  // the step waiting at the gate (CycleStep as int), -1 none
 
-    qint64 SendReceiveInterval() override { return interval; }
+    std::optional<TTimerSettings> TimerSettings(int) override { return TTimerSettings{interval, automatic}; }
     bool AutoSendReceive() override { return automatic; }
     int UnreadCount() override { return unread; }
     bool Prepare(CycleKind) override { return prepareOk; }
+    bool Load(CycleKind) override { return loadOk; }
 
     void SendOutbox() override {
         Enter(CycleStep::Send);

@@ -3,7 +3,9 @@
 // recorded, deletes follow LeaveCopyOnServer, and one account's trouble leaves the others alone.
 #include "CycleTest.h"
 #include "ReceiveFetcher.h"
+#include "settings/Registry.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
@@ -53,6 +55,40 @@ TEST_F(SendReceiveCycle, SendsTheOutboxAndReceivesEveryAccountOnce) {
     EXPECT_EQ(smtpDeliveriesFrom(sender).size(), 1);
     // The SMTP password moved into the keyring on first use.
     EXPECT_EQ(root.scalar(QStringLiteral("select PassWord from SMTP_Account")).toString(), QString());
+}
+
+// An SMTP server that takes a message and never confirms it (silent, or with a reply that never
+// ends) costs the send step one wait, not one a message: the others wait for the next cycle. The
+// user reads what happened in plain words: the message may arrive twice and stays in the outbox.
+TEST_F(SendReceiveCycle, AMessageTheServerNeverConfirmsStaysAndTheOthersWait) {
+    TRegistry reg;
+    reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\Receive"), true);
+    reg.WriteInteger(QStringLiteral("StallSeconds"), 2);
+    AddSmtp();
+    for (const char* answer : {"never", "endless"}) {
+        SCOPED_TRACE(answer);
+        root.exec(QStringLiteral("delete from Mail"));
+        const QString sender = uniqueTestName(QStringLiteral("unconfirmed")) + QStringLiteral("@example.org");
+        AddOutboxMessage(sender, "X-Test-Answer: " + QByteArray(answer) + "\r\n");
+        AddOutboxMessage(sender);
+        AddOutboxMessage(sender);
+
+        QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
+        QElapsedTimer timer;
+        timer.start();
+        RunCycle(CycleKind::SendOnly);
+        EXPECT_LT(timer.elapsed(), 15000) << "one wait for the send step";
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_EQ(problems.at(0).at(0).toString(),
+                  QStringLiteral("Messages that could not be sent stay in the outbox:\n\"Report\": The mail server "
+                                 "%1:%2 took the message but did not confirm it, so it may arrive twice.\nThe 2 "
+                                 "messages after it wait for the next time.")
+                      .arg(TestServers::get().host)
+                      .arg(TestServers::get().smtpStartTls));
+        EXPECT_EQ(smtpDeliveriesFrom(sender).size(), 1) << "the others were not sent";
+        EXPECT_EQ(CountIn(2), 3);
+        EXPECT_EQ(CountIn(5), 0);
+    }
 }
 
 TEST_F(SendReceiveCycle, OneAccountsTroubleLeavesTheOthersReceived) {

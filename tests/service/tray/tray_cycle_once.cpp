@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     QObject::connect(&cycle, &ISendReceiveCycle::Problem,
                      [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     try {
-        if (!cycle.Prepare(CycleKind::Full))
+        if (!cycle.Prepare(CycleKind::Full) || !cycle.Load(CycleKind::Full))
             return 2;
         cycle.SendOutbox();
         cycle.ReceiveAllAccounts();
