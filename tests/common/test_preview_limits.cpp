@@ -1,13 +1,29 @@
-// The bounds of what the preview hands to the web engine: the nesting a browser would build from
-// real mail stays far below the bound, the nesting that keeps a renderer busy for minutes is
-// caught, and the page shown instead holds the text, escaped.
+// The bounds of what pages that show mail hand to the web engine: the tree a browser would build
+// from real mail stays far below the bounds, the nesting and the number of elements that keep a
+// renderer busy for minutes are caught however the HTML hides them, and the page shown instead
+// holds the text, escaped.
 #include "PreviewLimits.h"
 
 #include <gtest/gtest.h>
 
 using namespace PreviewLimits;
 
-TEST(PreviewLimits, NestingDepthCountsWhatABrowserNests) {
+namespace {
+
+const QString kTables = QString("<table><tr><td>").repeated(5000);
+
+// 190 formatting elements left open in a paragraph; every later paragraph makes them all again
+// (1.6 MB that builds 38 million elements).
+QString FormattingMadeAgain() {
+    QString html = "<p>";
+    for (int i = 0; i < 190; ++i)
+        html += QString("<b class=f%1>").arg(i);
+    return html + "x" + QString("<p>x</p>").repeated(200000);
+}
+
+}  // namespace
+
+TEST(PreviewLimits, TheTreeIsMeasuredAsABrowserBuildsIt) {
     struct Case {
         const char* what;
         QString html;
@@ -27,14 +43,21 @@ TEST(PreviewLimits, NestingDepthCountsWhatABrowserNests) {
         {"markup inside quoted attribute values", "<p title=\"<div><div>\" class='>'>" + QString("<b>x</b>").repeated(300), 2},
         {"self-closing svg parts", "<svg>" + QString("<g/><path d='M0 0'/>").repeated(300) + "</svg>", 2},
         {"a nested newsletter layout", QString("<table><tr><td>").repeated(12) + "<div><p><span><b>x", 52},
-        {"5,000 unclosed tables", QString("<table><tr><td>").repeated(5000), -1},
+        {"5,000 unclosed tables", kTables, -1},
         {"tables opened through svg's self-closing tags", "<svg>" + QString("<table/><tr/><td/>").repeated(100), -1},
         {"unclosed font elements", QString("<font color=red>").repeated(250), -1},
         {"balanced divs nested 250 deep", QString("<div>").repeated(250) + QString("</div>").repeated(250), -1},
+        // Each of these hid the tables from a count that read HTML its own way.
+        {"tables after a comment that closes at once", "<p>a<!-->" + kTables + "-->", -1},
+        {"tables after a comment of one dash that closes at once", "<p>a<!--->" + kTables + "-->", -1},
+        {"tables after \"=\" where an attribute name starts", "<p =\">" + kTables + "\">", -1},
+        {"tables in a style element inside svg", "<svg><style>" + kTables + "</style></svg>", -1},
+        {"tables in a style element inside math", "<math><style>" + kTables + "</style></math>", -1},
+        {"tables in noscript, markup where script does not run", "<noscript>" + kTables + "</noscript>", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int depth = NestingDepth(c.html);
+        const int depth = MeasureTree(c.html).depth;
         if (c.depth < 0)
             EXPECT_GT(depth, kMaxNestingDepth);
         else
@@ -43,10 +66,31 @@ TEST(PreviewLimits, NestingDepthCountsWhatABrowserNests) {
     }
 }
 
+TEST(PreviewLimits, ElementsTheHtmlMakesAreCountedAndBounded) {
+    EXPECT_EQ(MeasureTree(u"<p>one<p>two<table><tr><td>cell</table>").elements, 9);  // html head body p p table tbody tr td
+    // Formatting elements left open are made again in each paragraph: counted as made.
+    EXPECT_EQ(MeasureTree(u"<p><b><i>x<p>y<p>z").elements, 3 + 3 * 3);
+
+    const QString made = FormattingMadeAgain();
+    ASSERT_LE(made.size(), kMaxHtmlChars);
+    const TreeSize tree = MeasureTree(made);
+    EXPECT_LE(tree.depth, kMaxNestingDepth);  // no deeper than the formatting elements themselves
+    EXPECT_GT(tree.elements, kMaxElements);
+    EXPECT_FALSE(HtmlFits(made));
+
+    // A long page of plain paragraphs stays within the bound.
+    const QString report = QString("<p>Line of the long report with <b>bold</b> words.</p>\n").repeated(20000);
+    EXPECT_EQ(MeasureTree(report).elements, 3 + 2 * 20000);
+    EXPECT_TRUE(HtmlFits(report));
+}
+
 TEST(PreviewLimits, SizeBoundsAndTheTextPage) {
     const QString flat = QString("<p>x</p>").repeated(kMaxHtmlChars / 8);
-    EXPECT_TRUE(HtmlFits(flat));
     EXPECT_FALSE(HtmlFits(flat + "<p>x</p>"));
+    const QString words = QString("<p>a long line of plain words for the size bound</p>").repeated(kMaxHtmlChars / 52);
+    ASSERT_LE(words.size(), kMaxHtmlChars);
+    EXPECT_TRUE(HtmlFits(words));
+    EXPECT_FALSE(HtmlFits(words + QString(kMaxHtmlChars, 'x')));
     EXPECT_TRUE(TextFits(QString(kMaxTextChars, 'x')));
     EXPECT_FALSE(TextFits(QString(kMaxTextChars + 1, 'x')));
 
