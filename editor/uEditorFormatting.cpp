@@ -1,8 +1,10 @@
 #include "uEditorFormatting.h"
 
+#include "FileNames.h"
 #include "HTMLSourceForm.h"
 #include "HtmlEditor.h"
 #include "PagePropForm.h"
+#include "core/MessageBox.h"
 #include "uHyperlinkDialog.h"
 #include "uMainForm.h"
 
@@ -380,9 +382,19 @@ QString TEditorFormatting::ChoosePicture(const QString& caption, const QString& 
     if (!QFileInfo(path).isFile())
         return {};
     *directory = QFileInfo(path).absolutePath();
-    // The message carries the file although it lies outside the work directory.
-    m_form->InsertedFiles.append(QFileInfo(path).absoluteFilePath());
-    return path;
+    // The document shows files of the work directory only: the picture goes there as a copy,
+    // which the message then carries.
+    QFile file(path);
+    if (m_form->WorkDirectory.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        MessageBox::showError(QStringLiteral("The picture %1 could not be read.").arg(path));
+        return {};
+    }
+    try {
+        return MailFileNames::saveNewFile(m_form->WorkDirectory, QFileInfo(path).fileName(), file.readAll());
+    } catch (const NuvixError& e) {
+        MessageBox::showError(e.text());
+        return {};
+    }
 }
 
 void TEditorFormatting::ToolButtonInsertPictureClick() {

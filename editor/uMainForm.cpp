@@ -63,6 +63,7 @@ TEditorForm::TEditorForm(TMailDataModule* dataModule, QWidget* parent)
     connect(m_ui->MenuItemSendLater, &QAction::triggered, this, &TEditorForm::MenuItemSendLaterClick);
     connect(m_ui->MenuItemExit, &QAction::triggered, this, &TEditorForm::MenuItemExitClick);
     new TEditorFormatting(this);  // the formatting commands; a child of the window
+    connect(Editor(), &HtmlEditor::pageLost, this, &TEditorForm::EditorPageLost);
     connect(m_ui->AttachmentsJvRolloutButton, &QToolButton::toggled, this, [this](bool on) {
         if (on)
             AttachmentsJvRolloutExpand();
@@ -201,6 +202,8 @@ void TEditorForm::OpenInMode(EditorMode mode) {
         if (mode == emReply)
             StripEmptyHead(html);
     }
+    // The document shows no file from outside the work directory (its parts, the pictures put into it).
+    Editor()->setFileFolder(WorkDirectory);
     // A blank start before the file is needless: loading the file replaces the document whole.
     ShowHtml(html);
     if (mode == emView) {
@@ -213,8 +216,15 @@ void TEditorForm::OpenInMode(EditorMode mode) {
     // A handed-over message too is sent from one of our accounts, like any other.
     SetupCompose();
     // A draft saved with a signature has it already.
-    if (mode != emFile && mode != emMapiSend &&
-        !(mode == emDraft && !SenderFooter.isEmpty() && Editor()->hasElement(QStringLiteral("NuvixTable"))))
+    bool hasSignature = false;
+    if (mode == emDraft && !SenderFooter.isEmpty()) {
+        try {
+            hasSignature = Editor()->hasElement(QStringLiteral("NuvixTable"));
+        } catch (const HtmlEditError&) {
+            // The page was given up; the person is told and writes on in an empty text.
+        }
+    }
+    if (mode != emFile && mode != emMapiSend && !hasSignature)
         InsertSignature();
     FillFontList();
     SetDefaultEditorFont();

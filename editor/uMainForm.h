@@ -103,9 +103,6 @@ public:
     // ---- saving and sending
     bool ValidateBeforeSend();
     bool SaveComposedMail(bool asDraft);
-    // Files the user put into the document (pictures, background, theme picture): the message
-    // may carry them although they lie outside the work directory.
-    QStringList InsertedFiles;
 
 public slots:
     void MenuItemSendMailClick();
@@ -116,6 +113,9 @@ public slots:
     void ApplyTheme(QAction* item);
     void AttachmentsJvRolloutExpand();
     void AttachmentsJvRolloutCollapse();
+
+    // The editing surface gave up its document: the person is told, and writes on in an empty text.
+    void EditorPageLost(HtmlEditor::PageLoss why);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -155,4 +155,5 @@ private:
     bool m_terminated = false;
     bool m_saving = false;
     bool m_closed = false;
+    bool m_pageLost = false;  // the text may have held words of the person's that are gone
 };

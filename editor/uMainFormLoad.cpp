@@ -6,6 +6,7 @@
 #include "AttachmentStrip.h"
 #include "FileNames.h"
 #include "MailComponent.h"
+#include "PreviewLimits.h"
 #include "StrMan.h"
 #include "core/MessageBox.h"
 #include "store/DayNumbers.h"
@@ -110,7 +111,8 @@ QString TEditorForm::LoadMailFile(const QString& path) {
 
     const QString base = QFileInfo(path).completeBaseName();
     const QString mht = WorkDirectory + base + QStringLiteral(".mht");
-    email->saveMht(mht);
+    // Beyond the bounds of what the surface lays out, the message comes in as its text.
+    PreviewLimits::SaveMht(*email, mht);
     MhtFactory->unpackMht(mht, WorkDirectory, base + QStringLiteral(".html"), QStringLiteral("data"));
     const QString html = WorkDirectory + base + QStringLiteral(".html");
     EnsureNonEmptyHtml(html);

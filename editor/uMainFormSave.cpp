@@ -40,9 +40,9 @@ bool TEditorForm::SaveComposedMail(bool asDraft) {
         if (SenderAddress.isEmpty())
             throw NuvixError(QStringLiteral("There is no sending account to send this message from"));
         // The page's document becomes the message's HTML body, with the pictures it shows from
-        // the work directory (or that the user inserted) as related parts.
+        // the work directory (the message's own, and those the user put in) as related parts.
         const HtmlEditor::Document page = Editor()->document();
-        std::unique_ptr<EmailObject> email = MhtFactory->htmlToEmail(page.html, WorkDirectory, InsertedFiles);
+        std::unique_ptr<EmailObject> email = MhtFactory->htmlToEmail(page.html, WorkDirectory);
         // Latin-1 where the text fits it; the mail component falls back to UTF-8 where it does not.
         email->setHeaderCharset(QStringLiteral("iso-8859-1"));
         email->setBodyCharset(QStringLiteral("iso-8859-1"));
@@ -117,7 +117,7 @@ bool TEditorForm::FormCloseQuery() {
         return true;
     bool changed = true;
     try {
-        changed = Editor()->hasDocument() && Editor()->isDirty();
+        changed = m_pageLost || (Editor()->hasDocument() && Editor()->isDirty());
     } catch (const NuvixError&) {
         // The page cannot tell: better to ask than to lose the text.
     }
@@ -137,4 +137,20 @@ bool TEditorForm::FormCloseQuery() {
     default:
         return false;
     }
+}
+
+void TEditorForm::EditorPageLost(HtmlEditor::PageLoss why) {
+    m_pageLost = true;
+    Editor()->newDocument();
+    const bool view = OpenMode == emView;
+    QString text;
+    if (why == HtmlEditor::PageLoss::NotReadyInTime)
+        text = view ? QStringLiteral("This message takes too long to show.")
+                    : QStringLiteral("This message takes too long to show, so the editor starts over with an empty text. "
+                                     "The addresses, the subject and the attachments are kept.");
+    else
+        text = view ? QStringLiteral("The editor's page stopped working and cannot show this message.")
+                    : QStringLiteral("The editor's page stopped working, and the text of the message is lost. "
+                                     "The addresses, the subject and the attachments are kept; you can write the text again.");
+    MessageBox::show(text, MsgButtons::Ok, MsgIcon::Warning);
 }

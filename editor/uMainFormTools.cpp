@@ -39,7 +39,7 @@ void TEditorForm::ApplyTheme(QAction* item) {
     if (WorkDirectory.isEmpty())
         return;
     try {
-        ThemeApply::ApplyTheme(*Editor(), item->data().toInt(), WorkDirectory, &InsertedFiles);
+        ThemeApply::ApplyTheme(*Editor(), item->data().toInt(), WorkDirectory);
     } catch (const NuvixError& e) {
         MessageBox::showError(e.text());
     }

@@ -23,7 +23,7 @@ QString PictureName(const QString& infoFile) {
     return name;
 }
 
-bool ApplyTheme(HtmlEditor& editor, int themeId, const QString& workDirectory, QStringList* insertedFiles) {
+bool ApplyTheme(HtmlEditor& editor, int themeId, const QString& workDirectory) {
     const std::optional<TThemeRow> theme = LoadThemeRow(themeId);
     if (!theme)
         return false;
@@ -45,8 +45,6 @@ bool ApplyTheme(HtmlEditor& editor, int themeId, const QString& workDirectory, Q
     }
     editor.setBodyAttribute(QStringLiteral("background"),
                             QUrl::fromLocalFile(QFileInfo(picture).absoluteFilePath()).toString(QUrl::FullyEncoded));
-    if (insertedFiles)
-        insertedFiles->append(QFileInfo(picture).absoluteFilePath());
     return true;
 }
 

@@ -3,7 +3,6 @@
 // sheet after the document's own, and its picture, written into the editor's work directory,
 // becomes the body's background. A theme without a picture brings its colours and fonts alone.
 #include <QString>
-#include <QStringList>
 
 class HtmlEditor;
 
@@ -12,8 +11,8 @@ namespace ThemeApply {
 // stored name never reaches outside the work directory; empty when there is none.
 QString PictureName(const QString& infoFile);
 // Applies theme `themeId` from the store. The Info text is written to a new ".ini" file in
-// `workDirectory` (ending with "/") and the picture beside it; the picture's path is added to
-// `insertedFiles`. False when there is no such theme or its Info text was not written; raises FileError
-// when the Info file cannot be written and StoreError when the store fails.
-bool ApplyTheme(HtmlEditor& editor, int themeId, const QString& workDirectory, QStringList* insertedFiles);
+// `workDirectory` (ending with "/") and the picture beside it. False when there is no such theme
+// or its Info text was not written; raises FileError when the Info file cannot be written and
+// StoreError when the store fails.
+bool ApplyTheme(HtmlEditor& editor, int themeId, const QString& workDirectory);
 }  // namespace ThemeApply

@@ -1,36 +1,28 @@
 #include "PreviewBrowser.h"
 
+#include "MailPageRequests.h"
 #include "ui/OutsideLinks.h"
 
-#include <QDir>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
 
 namespace {
 
 bool IsBlank(const QUrl& url) { return url == QUrl(QStringLiteral("about:blank")); }
-
-// A local file inside `folder`.
-bool InsideFolder(const QUrl& url, const QString& folder) {
-    if (!url.isLocalFile() || folder.isEmpty())
-        return false;
-    return QDir::cleanPath(url.toLocalFile()).startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
-}
 
 class TPreviewPage : public QWebEnginePage {
 public:
     TPreviewPage(QWebEngineProfile* profile, QObject* parent);
 
     // The folder whose files the page may show; nothing outside it is read.
-    QString Folder;
+    void SetFolder(const QString& folder) { m_requests->setFolder(folder); }
 
-    // The only documents the page shows: an empty page and files inside Folder.
-    bool MayShow(const QUrl& url) const { return IsBlank(url) || InsideFolder(url, Folder); }
+    // The only documents the page shows: an empty page and files inside its folder.
+    bool MayShow(const QUrl& url) const { return IsBlank(url) || MailPageRequests::insideFolder(url, m_requests->folder()); }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
@@ -41,23 +33,16 @@ protected:
         // No refresh, form or frame ever takes the page or a frame in it anywhere.
         return isMainFrame ? MayShow(url) : IsBlank(url);
     }
-};
-
-// Every request of the page except the document it was asked to show is refused: no picture,
-// style, font, frame or prefetch from the network or from another file.
-class TPreviewRequests : public QWebEngineUrlRequestInterceptor {
-public:
-    explicit TPreviewRequests(TPreviewPage* page) : QWebEngineUrlRequestInterceptor(page), m_page(page) {}
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        info.block(info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame || !m_page->MayShow(info.requestUrl()));
-    }
 
 private:
-    TPreviewPage* m_page;
+    MailPageRequests* m_requests;
 };
 
-TPreviewPage::TPreviewPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
-    setUrlRequestInterceptor(new TPreviewRequests(this));
+TPreviewPage::TPreviewPage(QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent), m_requests(new MailPageRequests(this)) {
+    // Nothing from the network or from another file: what the archive holds is all it shows.
+    m_requests->setDocumentRule([this](const QUrl& url) { return MayShow(url); });
+    setUrlRequestInterceptor(m_requests);
     QWebEngineSettings* s = settings();
     for (QWebEngineSettings::WebAttribute off :
          {QWebEngineSettings::JavascriptEnabled, QWebEngineSettings::JavascriptCanOpenWindows,
@@ -91,7 +76,7 @@ TPreviewBrowser::TPreviewBrowser(QWebEngineProfile* profile, QWidget* parent)
 
 void TPreviewBrowser::ShowDocument(const QString& path, const QString& folder) {
     m_folder = folder;
-    static_cast<TPreviewPage*>(m_page)->Folder = folder;
+    static_cast<TPreviewPage*>(m_page)->SetFolder(folder);
     m_retried = false;
     Navigate(QUrl::fromLocalFile(path));
 }
@@ -138,7 +123,7 @@ void TPreviewBrowser::RetryInNewPage() {
 void TPreviewBrowser::ReplacePage() {
     QWebEnginePage* old = m_page;
     auto* fresh = new TPreviewPage(m_profile, this);
-    fresh->Folder = m_folder;
+    fresh->SetFolder(m_folder);
     connect(fresh, &QWebEnginePage::loadingChanged, this, &TPreviewBrowser::PageLoadingChanged);
     m_page = fresh;
     setPage(fresh);

@@ -1,7 +1,8 @@
 #pragma once
 // The web view of the preview. Its pages are inert by their own settings, whatever the document:
-// no script runs, nothing is fetched from the network, no file is read but the document itself
-// (a file inside the folder the preview shows from), and the page never navigates elsewhere;
+// no script runs, nothing is fetched from the network, no file is read from outside the folder the
+// preview shows from (the rule of every page that shows mail, MailPageRequests), and the page
+// never navigates elsewhere;
 // links go to the desktop's browser. A page whose load has not finished a few seconds after it
 // was asked for is dropped, with its renderer, when the next document is asked for, and so is a
 // page that fails to show our own file or keeps a newer document waiting: a message that keeps a

@@ -1,6 +1,8 @@
 // The message editor: a new message, a reply, a stored draft and a message viewed, with the
-// dialogs of its menus, the default-client question and the question on closing unsaved work.
+// dialogs of its menus, the default-client question and the question on closing unsaved work; a
+// message beyond what the surface lays out, and what the window says when its page stops.
 #include "GalleryRoot.h"
+#include "GallerySamples.h"
 #include "WindowScenes.h"
 
 #include "HtmlEditor.h"
@@ -10,8 +12,12 @@
 #include "uViewModeActions.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -43,7 +49,19 @@ void Editor(SceneContext& scene) {
     }
     if (auto form = OpenEditor(data, QStringLiteral("/rp=%1").arg(root.HtmlMailId()))) {
         scene.Show(QStringLiteral("editor-reply"), form.get());
+        // The page under the text stops: the window says so and starts over with an empty text.
+        scene.Capture(QStringLiteral("editor-page-stopped"),
+                      [&] { ::kill(pid_t(form->Editor()->view()->page()->renderProcessPid()), SIGKILL); });
         form->SkipCloseQuestion = true;
+    }
+    // A message beyond what the surface lays out comes in as its text.
+    const QString letter = root.dir() + QStringLiteral("/too-complex.eml");
+    if (QFile file(letter); file.open(QIODevice::WriteOnly) && file.write(GallerySamples::TooComplexLetter()) > 0) {
+        file.close();
+        if (auto form = OpenEditor(data, letter)) {
+            scene.Show(QStringLiteral("editor-too-complex"), form.get());
+            form->SkipCloseQuestion = true;
+        }
     }
     if (auto form = OpenEditor(data, QStringLiteral("/ed=%1").arg(root.DraftMailId()))) {
         scene.Show(QStringLiteral("editor-draft"), form.get());

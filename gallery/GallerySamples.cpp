@@ -179,6 +179,21 @@ QByteArray Newsletter() {
            Part("alt-1", "text/html; charset=utf-8", html.toUtf8()) + "--alt-1--\r\n";
 }
 
+QByteArray TooComplexLetter() {
+    const QByteArray html = "<html><body><p>Liebe Mitglieder,</p><p>das Programm f\xc3\xbcr den Fr\xc3\xbchling steht.</p>" +
+                            QByteArray("<table><tr><td>").repeated(5000) + "</body></html>";
+    const QString text = QStringLiteral(
+        "Liebe Mitglieder,\n\ndas Programm für den Frühling steht: am 6. April wandern wir von Engelberg auf die "
+        "Brunnihütte, am 20. April gibt es den Kurs für Kartenlesen.\n\nAnmeldungen bis Ende März an den Vorstand.\n\n"
+        "Herzliche Grüße\nEuer Vorstand\n");
+    return Head("Wanderverein <vorstand@example.ch>", "tester@example.org", QStringLiteral("Frühlingsprogramm 2024"),
+                QDateTime(QDate(2024, 3, 4), QTime(19, 30))) +
+           "Message-ID: <fruehling-2024@example.ch>\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: multipart/alternative; boundary=\"alt-2\"\r\n\r\n" +
+           Part("alt-2", "text/plain; charset=utf-8", Crlf(text.toUtf8())) + Part("alt-2", "text/html; charset=utf-8", html) +
+           "--alt-2--\r\n";
+}
+
 QByteArray Draft() {
     const QString html = QStringLiteral("<html><body><p>Dear Mr Ørsted,</p><p>thank you for the offer. "
                                         "Before we decide, could you tell us</p></body></html>");

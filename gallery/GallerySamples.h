@@ -18,6 +18,8 @@ QByteArray HtmlWithPicture();
 QByteArray PlainWithAttachments();
 QByteArray PlainLetter();
 QByteArray Newsletter();
+// A letter whose HTML nests thousands of tables, beyond what a page that shows mail lays out.
+QByteArray TooComplexLetter();
 QByteArray Draft();
 QByteArray SentReply();
 

@@ -73,6 +73,8 @@ void TThemePreview::ApplyBackgroundPicture() {
     if (!m_editor)
         return;
     const bool picture = !m_picture.isEmpty() && QFileInfo(m_picture).isFile();
+    if (picture)
+        m_editor->allowFile(QFileInfo(m_picture).absoluteFilePath());  // the page shows no other file
     m_editor->setBodyAttribute(QStringLiteral("background"),
                                picture ? QUrl::fromLocalFile(QFileInfo(m_picture).absoluteFilePath()).toString() : QString());
 }

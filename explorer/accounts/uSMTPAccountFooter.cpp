@@ -11,6 +11,7 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
@@ -109,6 +110,8 @@ void TFormSTMPAccount::LoadFooter(const QByteArray& footer) {
     // A signature names no charset the surface could trust: it is decoded the way the editor
     // decodes it. Its relative references resolve from the footer file's directory.
     const QString html = TMailDataModule::FooterText(QVariant(footer));
+    // Its pictures come from beside the footer file, none from elsewhere.
+    m_editor->setFileFolder(FooterFile.isEmpty() ? QString() : QFileInfo(FooterFile).absolutePath());
     if (html.size() > kLoadAsTextLimit && !FooterFile.isEmpty()) {
         AtomicFile::write(FooterFile, html.toUtf8());
         m_editor->loadFile(FooterFile);

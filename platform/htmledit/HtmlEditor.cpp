@@ -3,6 +3,7 @@
 #include "EditContextMenu.h"
 #include "EditPage.h"
 #include "HtmlTextRange.h"
+#include "MailPageRequests.h"
 
 #include <QClipboard>
 #include <QEventLoop>
@@ -137,6 +138,14 @@ HtmlEditor::HtmlEditor(QWidget* parent) : QWidget(parent) {
     m_bridge = new EditBridge(this);
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("bridge"), m_bridge);
+    m_requests = new MailPageRequests(this);
+    m_readyWatch = new QTimer(this);
+    m_readyWatch->setSingleShot(true);
+    m_readyWatch->setInterval(kReadyWithinMs);
+    connect(m_readyWatch, &QTimer::timeout, this, [this] {
+        if (!m_ready && !m_failed && m_loadId > 0)
+            losePage(PageLoss::NotReadyInTime);
+    });
     createPage(nullptr);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &HtmlEditor::displayChanged);
 }
@@ -144,6 +153,7 @@ HtmlEditor::HtmlEditor(QWidget* parent) : QWidget(parent) {
 // The page on `profile` (the default one when null), with our settings and script.
 void HtmlEditor::createPage(QWebEngineProfile* profile) {
     m_page = profile ? new EditPage(profile, m_view) : new EditPage(m_view);
+    m_page->setUrlRequestInterceptor(m_requests);
     m_view->setPage(m_page);
 
     QWebEngineSettings* s = m_page->settings();
@@ -154,7 +164,8 @@ void HtmlEditor::createPage(QWebEngineProfile* profile) {
     s->setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);  // the message's own pictures
+    // The message's own pictures; which files may be read is the request filter's matter.
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
@@ -178,18 +189,30 @@ void HtmlEditor::createPage(QWebEngineProfile* profile) {
             emit loadFailed();
         }
     });
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
-        m_ready = false;
-        m_failed = true;
-        m_state.clear();
-        for (const auto& w : m_waits)
-            if (auto s = w.lock(); s && s->loop) {
-                s->aborted = true;
-                s->loop->quit();
-            }
-        emit loadFailed();
-        emit displayChanged();
-    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { losePage(PageLoss::Stopped); });
+}
+
+// The page goes, and its renderer with it (one busy laying out the document is stopped that way);
+// a fresh page waits for the next document.
+void HtmlEditor::losePage(PageLoss why) {
+    m_readyWatch->stop();
+    ++m_loadId;  // a late report of the lost document is not taken for the next one's
+    m_ready = false;
+    m_failed = true;
+    m_queue.clear();
+    m_state.clear();
+    for (const auto& w : m_waits)
+        if (auto s = w.lock(); s && s->loop) {
+            s->aborted = true;
+            s->loop->quit();
+        }
+    EditPage* old = m_page;
+    old->disconnect(this);
+    createPage(old->profile());
+    old->deleteLater();
+    emit loadFailed();
+    emit displayChanged();
+    emit pageLost(why);
 }
 
 void HtmlEditor::setProfile(QWebEngineProfile* profile, std::function<bool(const QString&)> accepted) {
@@ -219,6 +242,10 @@ HtmlEditor::~HtmlEditor() {
 
 void HtmlEditor::setTimeoutMs(int ms) { g_timeoutMs = ms; }
 
+void HtmlEditor::setFileFolder(const QString& folder) { m_requests->setFolder(folder); }
+
+void HtmlEditor::allowFile(const QString& path) { m_requests->allowFile(path); }
+
 // ---- documents
 
 void HtmlEditor::beginLoad() {
@@ -228,6 +255,7 @@ void HtmlEditor::beginLoad() {
     m_queue.clear();  // meant for the document being replaced
     m_state.clear();
     m_page->allowNextNavigation();
+    m_readyWatch->start();
     emit displayChanged();
 }
 
@@ -256,6 +284,7 @@ void HtmlEditor::onReady(int loadId) {
     if (loadId != m_loadId || m_ready)
         return;
     m_ready = true;
+    m_readyWatch->stop();
     m_page->refuseNavigation();  // our load has happened; nothing else may replace the document
     m_failed = false;
     m_page->setZoomFactor(QList<double>{10, 13, 16, 18, 24}.value(m_textSize, 16) / 16.0);

@@ -4,6 +4,11 @@
 // document's scripts never run, and the view never navigates away from what was loaded (links
 // clicked in browse mode open in the desktop's browser).
 //
+// Documents read no file but those inside the surface's folder (setFileFolder) or allowed one by
+// one, and nothing from the network (MailPageRequests). A document that is not ready in time, or
+// whose page process ends, is given up with its page (pageLost); the surface then shows nothing
+// until the next document is loaded.
+//
 // Calls that change the document are queued in order: made before the document is ready, they
 // run on it once it is. Reads wait for the answer in a local event loop and raise HtmlEditError
 // when the page cannot answer. User input goes on meanwhile (holding it back loses keys already on
@@ -21,11 +26,13 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWebChannel;
 class EditBridge;
 class EditPage;
+class MailPageRequests;
 
 class HtmlEditError : public NuvixError {
 public:
@@ -37,6 +44,17 @@ class HtmlEditor : public QWidget {
 public:
     explicit HtmlEditor(QWidget* parent = nullptr);
     ~HtmlEditor() override;
+
+    // How long a document may take to become ready before it is given up (the ready watch's
+    // interval).
+    static constexpr int kReadyWithinMs = 30000;
+    enum class PageLoss { NotReadyInTime, Stopped };
+
+    // ---- what documents may read
+    // The folder whose files (with its subfolders') documents may show; none when empty.
+    void setFileFolder(const QString& folder);
+    // A file documents may show besides (a picture a person chose).
+    void allowFile(const QString& path);
 
     // ---- documents
     // Loads an HTML file; its relative references resolve from its directory.
@@ -51,6 +69,8 @@ public:
     bool hasDocument() const { return m_loadId > 0; }
     // Waits until the current document is ready; false when it failed or the wait timed out.
     bool waitUntilReady();
+    // Runs while a document is being loaded; when it runs out the document is given up.
+    QTimer* readyWatch() const { return m_readyWatch; }
 
     // ---- modes (applied to every document as it becomes ready)
     // Browse mode: read-only, links work (they open outside). Otherwise the document is edited.
@@ -151,6 +171,9 @@ public:
 
 signals:
     void documentReady();
+    // The document was given up with its page: not ready within the ready watch's interval, or its
+    // page process ended (whatever the user had typed into it is gone).
+    void pageLost(HtmlEditor::PageLoss why);
     void displayChanged();
     void dirtyChanged(bool dirty);
     void loadFailed();
@@ -165,6 +188,7 @@ private:
     QVariant callScript(const QString& object, const QString& function, const QVariantList& args);
     void runScript(const QString& object, const QString& function, const QVariantList& args);
     void createPage(QWebEngineProfile* profile);
+    void losePage(PageLoss why);
     void onReady(int loadId);
     void onState(const QVariantMap& state);
     void beginLoad();
@@ -178,6 +202,8 @@ private:
     QWebEngineView* m_view = nullptr;
     EditPage* m_page = nullptr;
     QWebChannel* m_channel = nullptr;
+    MailPageRequests* m_requests = nullptr;
+    QTimer* m_readyWatch = nullptr;
     EditBridge* m_bridge = nullptr;
     QUrl m_expectedUrl;  // the file being loaded, to recognise its failure
     int m_loadId = 0;

@@ -36,6 +36,14 @@ namespace {
 
 using EditorProbe::body;
 
+// Whether `url` names a file of the window's work directory that holds the bytes of `original`.
+bool IsCopyInWorkDirectory(const TEditorForm& w, const QString& url, const QString& original) {
+    const QString path = QUrl(url).toLocalFile();
+    QFile copy(path), source(original);
+    return QUrl(url).isLocalFile() && QFileInfo(path).absoluteDir() == QDir(w.WorkDirectory) &&
+           copy.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly) && copy.readAll() == source.readAll();
+}
+
 // A new message's window, its account without a signature, so the body is what a test loads.
 struct Surface {
     Surface() {
@@ -405,7 +413,8 @@ TEST(EditorFormat, PicturesAndBackgroundAreCarriedByTheMessage) {
     ChooseFileInNextDialog(picture);
     s.click("ToolButtonInsertPicture");
     const QString src = EditorProbe::eval(s.e(), QStringLiteral("document.images[0] ? document.images[0].src : ''")).toString();
-    EXPECT_EQ(src, QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded));
+    // A copy in the work directory, the only folder whose files the document shows.
+    EXPECT_TRUE(IsCopyInWorkDirectory(*s.w, src, picture)) << src.toStdString();
     // The picture loads: the address works.
     int width = 0;
     QElapsedTimer clock;
@@ -419,7 +428,7 @@ TEST(EditorFormat, PicturesAndBackgroundAreCarriedByTheMessage) {
     EXPECT_FALSE(s.itemEnabled("MenuItemFormatPictureClear"));
     ChooseFileInNextDialog(background);
     s.trigger("MenuItemChoose");
-    EXPECT_EQ(s.e().bodyAttribute(QStringLiteral("background")), QUrl::fromLocalFile(background).toString(QUrl::FullyEncoded));
+    EXPECT_TRUE(IsCopyInWorkDirectory(*s.w, s.e().bodyAttribute(QStringLiteral("background")), background));
     EXPECT_TRUE(s.itemEnabled("MenuItemFormatPictureClear"));
 
     // Saved as a draft: both pictures travel inside the message, no local path is left.

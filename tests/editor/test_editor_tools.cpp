@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QTest>
+#include <QUrl>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -57,7 +58,8 @@ TEST(EditorTools, MenusReachTheToolsAndFollowTheLoadedMessage) {
     QAction* sky = themes->actions().first()->menu()->actions().first();
     themes->triggered(sky);
     EXPECT_TRUE(QFile::exists(w->WorkDirectory + QStringLiteral("sky.jpg")));
-    EXPECT_TRUE(w->InsertedFiles.contains(QFileInfo(w->WorkDirectory + QStringLiteral("sky.jpg")).absoluteFilePath()));
+    EXPECT_EQ(w->Editor()->bodyAttribute(QStringLiteral("background")),
+              QUrl::fromLocalFile(QFileInfo(w->WorkDirectory + QStringLiteral("sky.jpg")).absoluteFilePath()).toString());
     EXPECT_EQ(EditorProbe::eval(*w->Editor(), QStringLiteral("getComputedStyle(document.body).color")).toString(),
               QStringLiteral("rgb(18, 52, 86)"));
 }

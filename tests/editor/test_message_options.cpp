@@ -62,28 +62,25 @@ TEST(ThemeApply, StyleRuleAndBackgroundPicture) {
     const int before = eval(editor, sheets).toInt();
 
     // A theme without a picture, or whose picture name is only a folder, brings its colours alone.
-    QStringList inserted;
-    EXPECT_TRUE(ThemeApply::ApplyTheme(editor, int(noPicture), work, &inserted));
+    EXPECT_TRUE(ThemeApply::ApplyTheme(editor, int(noPicture), work));
     EXPECT_EQ(eval(editor, color).toString(), QStringLiteral("rgb(255, 0, 0)"));
-    EXPECT_TRUE(ThemeApply::ApplyTheme(editor, int(onlyFolder), work, &inserted));
+    EXPECT_TRUE(ThemeApply::ApplyTheme(editor, int(onlyFolder), work));
     EXPECT_EQ(eval(editor, color).toString(), QStringLiteral("rgb(0, 255, 0)"));
-    EXPECT_FALSE(ThemeApply::ApplyTheme(editor, 9999, work, &inserted));
+    EXPECT_FALSE(ThemeApply::ApplyTheme(editor, 9999, work));
     EXPECT_EQ(eval(editor, sheets).toInt(), before + 2);
     EXPECT_TRUE(editor.bodyAttribute(QStringLiteral("background")).isEmpty());
-    EXPECT_TRUE(inserted.isEmpty());
 
-    ASSERT_TRUE(ThemeApply::ApplyTheme(editor, int(plain), work, &inserted));
+    ASSERT_TRUE(ThemeApply::ApplyTheme(editor, int(plain), work));
     EXPECT_EQ(fileBytes(work + QStringLiteral("sky.jpg")), sky);
     EXPECT_EQ(eval(editor, color).toString(), QStringLiteral("rgb(18, 52, 86)"));
     EXPECT_EQ(editor.bodyAttribute(QStringLiteral("background")), QUrl::fromLocalFile(work + QStringLiteral("sky.jpg")).toString());
-    EXPECT_EQ(inserted, QStringList{work + QStringLiteral("sky.jpg")});
     EXPECT_EQ(eval(editor, sheets).toInt(), before + 3);
     EXPECT_EQ(editor.bodyText().trimmed(), QStringLiteral("Hi"));
     // Each theme's Info text went to a file of its own in the work directory.
     EXPECT_EQ(QDir(work).entryList({QStringLiteral("*.ini")}).size(), 3);
 
     // A second theme adds its sheet after the first and replaces the picture.
-    ASSERT_TRUE(ThemeApply::ApplyTheme(editor, int(tricky), work, &inserted));
+    ASSERT_TRUE(ThemeApply::ApplyTheme(editor, int(tricky), work));
     EXPECT_EQ(fileBytes(work + QStringLiteral("dark.png")), QByteArray("dark"));
     EXPECT_FALSE(QFile::exists(root.dir() + QStringLiteral("/night/dark.png")));
     EXPECT_EQ(editor.bodyAttribute(QStringLiteral("background")), QUrl::fromLocalFile(work + QStringLiteral("dark.png")).toString());

@@ -2,9 +2,7 @@
 // against the desktop's own files and the setting, and the answer buttons of a viewed message,
 // which start the editor as a new process.
 #include "EditorFixture.h"
-#include "FetchingBrowser.h"
 #include "ModalDialogs.h"
-#include "RecordingServer.h"
 #include "settings/Registry.h"
 #include "uDefQuestionDlg.h"
 #include "uDefaultClient.h"
@@ -14,7 +12,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -83,21 +80,6 @@ void SetEditorPath(const QString& path) {
     TRegistry reg;
     reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix"), false);
     reg.WriteString(QStringLiteral("Editor"), path);
-}
-
-// A message whose HTML refers to pictures, style sheets and a frame on `server`.
-QByteArray RemoteContentMessage(const QString& server) {
-    const QString html = QStringLiteral(R"(<html><head><title>remote content</title>
-<link rel="stylesheet" href="%S/style.css"><link rel="prefetch" href="%S/prefetch">
-<style>@import url("%S/import.css"); body { background: url("%S/background.png"); }</style>
-</head><body><p>The remote content is here</p>
-<img src="%S/image.png"><img srcset="%S/srcset.png 2x"><table background="%S/table.png"><tr><td>cell</td></tr></table>
-<iframe src="%S/frame"></iframe><video poster="%S/poster.png"></video>
-<svg width="10" height="10"><image href="%S/svg.png" width="10" height="10"/></svg>
-</body></html>)");
-    return "From: Bob <bob@example.org>\r\nTo: ann@example.org\r\nSubject: Pictures\r\nMIME-Version: 1.0\r\n"
-           "Content-Type: text/html; charset=utf-8\r\n\r\n" +
-           QString(html).replace(QLatin1String("%S"), server).toUtf8() + "\r\n";
 }
 
 }  // namespace
@@ -250,37 +232,3 @@ TEST(ViewModeActions, AnsweringTheDefaultClientQuestionNeverSendsOrSaves) {
     f.box.answer(MsgResult::No);
     w->close();
 }
-
-// A viewed message shows what it carries and reaches nothing outside, as in the folder view's
-// preview: no picture, style sheet or frame it names is fetched from the network.
-TEST(ViewModeActions, AViewedMessageFetchesNothingFromTheNetwork) {
-    EditorFixture f;
-    f.AddAccount(QStringLiteral("Work"), true);
-    RecordingServer guarded;
-    const qint64 id = f.StoreMessage(1, RemoteContentMessage(guarded.Base()));
-    std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/pr=%1").arg(id)});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ViewModeActions()->Timer1()->isActive(); }, 10000));
-    EXPECT_TRUE(w->Editor()->browseMode());
-    EXPECT_TRUE(w->Editor()->bodyText().contains(QStringLiteral("The remote content is here")));
-
-    // The same document in a browser that may fetch: what reaches its server shows that the
-    // document asks, and lets the editor's own requests, had there been any, arrive first.
-    RecordingServer allowed;
-    QTemporaryDir dir;
-    QFile page(dir.filePath(QStringLiteral("page.html")));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    const QByteArray message = RemoteContentMessage(allowed.Base());
-    page.write(message.mid(message.indexOf("\r\n\r\n") + 4));
-    page.close();
-    FetchingBrowser browser(page.fileName());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return allowed.Paths.contains(QStringLiteral("/image.png")) && allowed.Paths.contains(QStringLiteral("/style.css")) &&
-                   allowed.Paths.contains(QStringLiteral("/background.png")) && allowed.Paths.contains(QStringLiteral("/frame"));
-        },
-        30000))
-        << allowed.Paths.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(guarded.Connections, 0) << guarded.Paths.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(f.box.count(), 0);
-}
-

@@ -3,9 +3,8 @@
 // that stops answering, and documents that try to run script, reach the network or read files.
 #include "ViewFixture.h"
 
-#include "FetchingBrowser.h"
+#include "HostileMail.h"
 #include "PreviewLimits.h"
-#include "RecordingServer.h"
 #include "ui/OutsideLinks.h"
 
 #include <QDir>
@@ -13,26 +12,12 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
-
-const QByteArray kPng = QByteArray::fromBase64(
-    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
 
 QByteArray HtmlMime(const QByteArray& html) {
     return "From: Ann <ann@example.org>\r\nTo: bob@example.org\r\nSubject: S\r\nDate: Tue, 05 Mar 2024 14:30:00 +0000\r\n"
            "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" + html + "\r\n";
-}
-
-// An HTML body that refers to a picture sent with it (cid:picture@test).
-QByteArray RelatedMime(const QByteArray& html) {
-    return "From: Ann <ann@example.org>\r\nTo: bob@example.org\r\nSubject: S\r\nDate: Tue, 05 Mar 2024 14:30:00 +0000\r\n"
-           "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"rel\"; type=\"text/html\"\r\n\r\n"
-           "--rel\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" + html + "\r\n"
-           "--rel\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <picture@test>\r\n\r\n" +
-           kPng.toBase64() + "\r\n--rel--\r\n";
 }
 
 QByteArray AlternativeMime(const QByteArray& plain, const QByteArray& html) {
@@ -50,54 +35,6 @@ QByteArray HugeHtml() {
     while (html.size() < 18 * 1024 * 1024)
         html += paragraph;
     return html + "</body></html>";
-}
-
-// The files opened inside a directory, seen by inotify.
-class OpenedFiles {
-public:
-    explicit OpenedFiles(const QString& dir) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        inotify_add_watch(m_fd, QFile::encodeName(dir).constData(), IN_OPEN | IN_ACCESS);
-    }
-    ~OpenedFiles() { close(m_fd); }
-    QStringList Names() {
-        alignas(inotify_event) char buffer[4096];
-        ssize_t n;
-        while ((n = read(m_fd, buffer, sizeof buffer)) > 0)
-            for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
-                if (const auto* e = reinterpret_cast<inotify_event*>(p); e->len > 0 && !m_names.contains(e->name))
-                    m_names << QString::fromLocal8Bit(e->name);
-        return m_names;
-    }
-
-private:
-    int m_fd;
-    QStringList m_names;
-};
-
-// Every way a document may try to run script, reach the network or read a local file.
-QByteArray HostileHtml(const QString& server, const QString& files) {
-    QString html = QStringLiteral(R"(<html><head><title>hostile page</title>
-<meta http-equiv="refresh" content="0;url=%S/refresh">
-<link rel="stylesheet" href="%S/style.css"><link rel="stylesheet" href="%F/probe.css">
-<link rel="icon" href="%S/favicon.ico"><link rel="prefetch" href="%S/prefetch"><link rel="preconnect" href="%S">
-<style>@import url("%S/import.css"); body { background: url("%S/background.png"); }
-@font-face { font-family: remote; src: url("%S/font.woff"); } p { font-family: remote; }</style>
-<script>document.title = "script ran"; fetch("%S/fetch"); new Image().src = "%S/script-image";</script>
-<script src="%S/external.js"></script>
-</head><body onload="document.title = 'onload ran'">
-<p id="shown">hostile page shown</p>
-<img id="inline" src="cid:picture@test">
-<img src="%S/image.png"><img src="%F/probe.png"><img srcset="%S/srcset.png 2x">
-<img src="broken" onerror="document.title = 'onerror ran'; new Image().src = '%S/onerror'">
-<iframe src="%S/frame"></iframe><iframe src="%F/probe.html"></iframe>
-<iframe srcdoc="<img src='%S/srcdoc.png'><script>parent.document.title = 'srcdoc ran'</script>"></iframe>
-<object data="%S/object"></object><embed src="%S/embed">
-<video poster="%S/poster.png" src="%S/video.webm" autoplay></video><audio src="%S/audio.ogg" autoplay></audio>
-<svg width="10" height="10"><image href="%S/svg.png" width="10" height="10"/></svg>
-<table background="%S/table.png"><tr><td>cell</td></tr></table>
-<form action="%S/form"><input type="image" src="%S/input.png"></form>
-</body></html>)");
-    return html.replace(QLatin1String("%S"), server).replace(QLatin1String("%F"), QUrl::fromLocalFile(files).toString()).toUtf8();
 }
 
 }  // namespace
@@ -212,35 +149,12 @@ TEST_F(MessagePreview, APageThatDoesNotFinishLoadingIsReplacedWhenAnotherMessage
 
 TEST_F(MessagePreview, NothingLeavesThePreviewWhateverItShows) {
     QTemporaryDir files;
-    for (const char* name : {"guarded", "control"}) {
-        QDir(files.path()).mkpath(name);
-        for (const char* probe : {"probe.png", "probe.css", "probe.html"}) {
-            QFile f(files.filePath(QString("%1/%2").arg(name, probe)));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("probe");
-        }
-    }
+    HostileMail::Probes probes(files.filePath("guarded"), true);
     RecordingServer guarded;
-    OpenedFiles guardedFiles(files.filePath("guarded"));
-    const QByteArray hostile = HostileHtml(guarded.Base(), files.filePath("guarded"));
-    const qint32 id = StoreMime(InBox, {}, RelatedMime(hostile));
+    HostileMail::OpenedFiles guardedFiles(probes.Folder());
+    const QByteArray hostile = HostileMail::Page(guarded.Base(), probes.Folder());
+    const qint32 id = StoreMime(InBox, {}, HostileMail::Message(guarded.Base(), probes.Folder()));
     Open(InBox, 1);
-
-    // The same document as a browser with everything allowed shows it: what it reaches there
-    // shows that it tries, and lets the preview's own requests, had there been any, arrive first.
-    auto control = [&] {
-        RecordingServer server;
-        OpenedFiles opened(files.filePath("control"));
-        QFile page(files.filePath("control.html"));
-        EXPECT_TRUE(page.open(QIODevice::WriteOnly));
-        page.write(HostileHtml(server.Base(), files.filePath("control")));
-        page.close();
-        FetchingBrowser browser(page.fileName());
-        EXPECT_TRUE(WaitFor([&] {
-            return server.Paths.contains("/image.png") && server.Paths.contains("/fetch") && server.Paths.contains("/refresh") &&
-                   server.Paths.contains("/frame") && opened.Names().contains("probe.png");
-        })) << server.Paths.join(' ').toStdString() << " / " << opened.Names().join(' ').toStdString();
-    };
 
     struct Case {
         const char* what;
@@ -264,7 +178,7 @@ TEST_F(MessagePreview, NothingLeavesThePreviewWhateverItShows) {
         SCOPED_TRACE(c.what);
         c.show();
         EXPECT_EQ(Evaluate("document.getElementById('shown').textContent").toString(), "hostile page shown");
-        control();
+        HostileMail::ExpectTheDocumentTries(files.filePath("control"));
         EXPECT_EQ(guarded.Connections, 0) << guarded.Paths.join(' ').toStdString();
         EXPECT_EQ(guardedFiles.Names().join(QLatin1Char(' ')).toStdString(), "");
         EXPECT_EQ(Page()->title().toStdString(), "hostile page");
