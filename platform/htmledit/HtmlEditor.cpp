@@ -219,6 +219,7 @@ void HtmlEditor::setProfile(QWebEngineProfile* profile, std::function<bool(const
     if (hasDocument() || !profile || profile == m_page->profile())
         return;
     EditPage* old = m_page;
+    old->disconnect(this);  // its end is no loss of a document
     createPage(profile);
     delete old;
     if (m_view->contextMenuPolicy() == Qt::CustomContextMenu)
