@@ -1,6 +1,7 @@
 #include "uDataUtilities.h"
 
 #include "core/MessageBox.h"
+#include "core/NuvixError.h"
 #include "settings/Registry.h"
 #include "store/MailStore.h"
 #include "uRegUtils.h"
@@ -23,6 +24,13 @@ std::optional<QSqlDatabase> MailDatabase() {
     if (path.isEmpty())
         return std::nullopt;
     return MailStore::connection(path);
+}
+
+QSqlDatabase MailDatabaseToStoreIn() {
+    std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        throw StoreError(QStringLiteral("There is no mail store to store the message in"));
+    return *db;
 }
 
 bool ExecSql(const QString& sql, const QVariantList& values) {

@@ -30,6 +30,8 @@ QString GetDatabasePath();
 // The calling thread's connection to the store; nullopt (after GetDatabasePath's message) when
 // there is no store. Engine errors raise StoreError.
 std::optional<QSqlDatabase> MailDatabase();
+// The same for storing a message: raises StoreError when there is no store.
+QSqlDatabase MailDatabaseToStoreIn();
 // Prepares `sql`, binds `values` in order and runs it. False when there is no store; engine
 // errors raise StoreError.
 bool ExecSql(const QString& sql, const QVariantList& values = {});
@@ -54,7 +56,9 @@ bool DeleteMail(int mailId);
 // Writes the message source to <directory><GUID>.eml; the path, or empty when there is no such
 // message or the write failed.
 QString ExportMailToFile(int mailId, const QString& directory);
+// Marks the message as answered (Replyed): a reply to it was stored.
+void MarkMailReplied(int mailId);
+// Sets the message's pending receipt request (ReturnReceipt).
+void SetReturnReceiptFlag(int mailId, bool value);
 int CountUnreadMails(int folderId);
 int CountMails(int folderId);
-// Removes the Attachements rows whose UID no longer has any Mail row (after a removal for good).
-void RemoveOrphanAttachments(const QString& uid);

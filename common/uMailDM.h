@@ -72,21 +72,14 @@ public:
     // The moods in order, each with its themes; a theme whose mood matches no listed mood
     // (ignoring case) is left out.
     static QList<TThemeMood> BuildThemesMenu();
-    // Refills AddressComplete from Contacts: each contact with an address once by its name (when
-    // it has one) and once by its address.
-    static void RebuildAddressComplete();
-    // Adds a contact holding only this address, unless one holds it already (ignoring case).
-    static void AddContactAddress(const QString& address);
     // The completion row named exactly `typed` (the last one wins); else `typed` as the address.
     static TResolvedAddress ResolveAddress(const QString& typed);
     // Each non-empty ";"-separated entry, resolved, in order.
     static QList<TResolvedAddress> ResolveAddressList(const QString& addresses);
     static TComposedRecipients ResolveRecipients(const QString& to, const QString& cc, const QString& bcc);
     static void AddRecipients(EmailObject& email, const TComposedRecipients& recipients);
-    // Every address the completion table did not know becomes a contact (AddContactAddress).
+    // Every address the completion table did not know becomes a contact (ContactRows::AddAddressOnly).
     static void AddUnknownContacts(const TComposedRecipients& recipients);
-    // The completion names in table order (for the suggestion list).
-    static QStringList AutoCompleteNames();
 
     // Stores the message (which carries no attachments) in the outbox (target 1) or the drafts
     // folder (target 0), its attachments as Attachements rows of its UID, all in one transaction
@@ -95,10 +88,6 @@ public:
     static qint64 SaveComposedMail(const EmailObject& email, const QList<TOutgoingAttachment>& attachments, int target,
                                    int senderAccountId, int replacedDraftId = 0);
     static QString ExportMailToFile(int mailId, const QString& directory);
-    static void DeleteAttachmentRows(int mailId);
-    // Removes the message row, and its attachment rows when no other message shares them.
-    static void DeleteMailWithAttachments(int mailId);
-    static void MarkMailReplied(int mailId);
 
 private:
     bool m_open = false;

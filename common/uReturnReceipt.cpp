@@ -2,15 +2,24 @@
 
 #include "MailComponent.h"
 #include "StrMan.h"
-#include "core/NuvixError.h"
 #include "store/MailRecord.h"
 #include "store/MailRowWriter.h"
+#include "store/MailRows.h"
 #include "store/SmtpAccountStore.h"
 #include "uDataUtilities.h"
 #include "uMailDM.h"
 #include "uWorkDirs.h"
 
 namespace {
+
+// A stored e-mail object is kept as it is, attachments inside, unread: the whole From text, its
+// date, and no address list it has no address for; its priority, receipt request and text are
+// not kept in columns of their own.
+constexpr TMailRowChoices kStoredEmail{.from = FromColumn::WholeFromText,
+                                       .senderParts = true,
+                                       .date = DateColumns::Date,
+                                       .receivedDetails = false,
+                                       .emptyLists = EmptyAddressLists::StayNull};
 
 const QString kReceiptLine = QStringLiteral("This is a Return Receipt for the mail that you sent to #ToAddress#.");
 const QString kReceiptNote = QStringLiteral(
@@ -41,11 +50,8 @@ void setDefaultSender(EmailObject& email) {
 
 TReceiptAddress ReturnReceiptAddress(const QString& senderAddresses, int mailId) {
     if (mailId > 0) {
-        std::optional<QSqlQuery> q = OpenSql(QStringLiteral("select Mail from Mail where ID=?"), {mailId});
-        if (q && q->next() && !q->value(0).isNull()) {
-            const QByteArray bytes = q->value(0).toByteArray();
-            q.reset();
-            const std::unique_ptr<EmailObject> stored = EmailObject::fromBytes(bytes);
+        if (const std::optional<QByteArray> bytes = MailRows::MailSource(mailId)) {
+            const std::unique_ptr<EmailObject> stored = EmailObject::fromBytes(*bytes);
             const QString asked = stored->returnReceiptAddress();
             const QString from = stored->fromAddress();
             if (!asked.isEmpty()) {
@@ -62,23 +68,12 @@ TReceiptAddress ReturnReceiptAddress(const QString& senderAddresses, int mailId)
 
 qint64 StoreEmailInFolder(const QString& workDirectory, int folderId, EmailObject& email) {
     Q_UNUSED(workDirectory);  // serialized in memory; kept for the callers' sake
-    std::optional<QSqlDatabase> db = MailDatabase();
-    if (!db)
-        throw StoreError(QStringLiteral("There is no mail store to store the message in"));
-    // Stored whole, attachments inside, unread; its Cc and Bcc and its text are not kept.
-    TMailRow row;
-    row.UID = NewGuidString();
-    row.ID_Folder = folderId;
-    row.Subject = email.subject();
-    row.Sender = email.fromAddress();
-    row.From = email.from();
-    row.FromName = email.fromName();
-    row.FromAddress = email.fromAddress();
-    row.Recipients = AddressesOf(email).to;
-    row.Date = email.date();
-    row.HasHTML = email.hasHtmlBody() == 1;
-    row.Mail = email.toMime();
-    return WriteMailRow(*db, row, EmptyAddressLists::StayNull);
+    TMailRecord message = ReadMailHeader(email);
+    message.source = email.toMime();
+    // Its To addresses only.
+    message.cc.clear();
+    message.bcc.clear();
+    return MailRows::StoreMessage(MailRowOf(message, NewGuidString(), folderId, kStoredEmail), {});
 }
 
 bool CreateReturnReceipt(const QString& senderAddresses, const QString& subject, const QString& recipientsText,
@@ -105,8 +100,4 @@ bool CreateReturnReceipt(const QString& senderAddresses, const QString& subject,
     receipt->setPlainTextBody(withRecipients(kReceiptLine + QStringLiteral("\r\n\r\n") + kReceiptNote, recipientsText));
     StoreEmailInFolder(QString(), outbox, *receipt);
     return true;
-}
-
-void SetReturnReceiptFlag(int mailId, bool value) {
-    ExecSql(QStringLiteral("update Mail set ReturnReceipt=? where ID=?"), {value ? 1 : 0, mailId});
 }

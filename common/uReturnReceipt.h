@@ -26,6 +26,3 @@ TReceiptAddress ReturnReceiptAddress(const QString& senderAddresses, int mailId 
 // caller then keeps the request pending. Store and mail errors raise.
 bool CreateReturnReceipt(const QString& senderAddresses, const QString& subject, const QString& recipientsText,
                          int mailId = 0);
-
-// Sets the message's pending receipt request.
-void SetReturnReceiptFlag(int mailId, bool value);

@@ -2,7 +2,7 @@
 
 #include "StrMan.h"
 #include "core/CaseMap.h"
-#include "uMailDM.h"
+#include "store/AddressCompleteRows.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -77,7 +77,7 @@ void TAddressCompletion::UpdateAddressSuggestions(QPlainTextEdit* field) {
     const QString fragment = Fragment(field->toPlainText());
     m_list->hide();
     m_list->clear();
-    m_list->addItems(Matches(TMailDataModule::AutoCompleteNames(), fragment));
+    m_list->addItems(Matches(AddressCompleteRows::CompletionNames(), fragment));
     m_listField = field;
     PlaceList(field);
     if (m_list->count() > 0) {

@@ -7,6 +7,7 @@
 #include "ScreenFonts.h"
 #include "core/MessageBox.h"
 #include "core/NuvixError.h"
+#include "store/AddressCompleteRows.h"
 #include "uAddressComplete.h"
 #include "AttachmentStrip.h"
 #include "uEditorFormatting.h"
@@ -291,7 +292,7 @@ void TEditorForm::SetupCompose() {
     SelectAccount(m_dataModule->GetDefaultAccountId());
     if (!m_addressCompletion)
         m_addressCompletion = new TAddressCompletion(this, {m_ui->ToEdit, m_ui->CCEdit, m_ui->BCCEdit});
-    TMailDataModule::RebuildAddressComplete();
+    AddressCompleteRows::RefillFromContacts();
 }
 
 void TEditorForm::FillThemesMenu() {

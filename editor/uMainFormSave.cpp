@@ -7,6 +7,7 @@
 #include "StrMan.h"
 #include "core/Clock.h"
 #include "core/MessageBox.h"
+#include "uDataUtilities.h"
 #include "uMailDM.h"
 
 #include "ui_uMainForm.h"
@@ -80,7 +81,7 @@ bool TEditorForm::SaveComposedMail(bool asDraft) {
     // second try would send it twice.
     if (OpenMode == emReply) {
         try {
-            TMailDataModule::MarkMailReplied(SourceMailId);
+            MarkMailReplied(SourceMailId);
         } catch (const NuvixError& e) {
             MessageBox::showError(e.text());
         }

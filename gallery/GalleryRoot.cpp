@@ -7,7 +7,6 @@
 #include "MemoryPasswordStore.h"
 #include "SetupRoot.h"
 #include "uRegUtils.h"
-#include "uSvrDM.h"
 #include "uThemeRecord.h"
 
 #include "core/MessageBox.h"
@@ -15,6 +14,7 @@
 #include "ui/WidgetMessageBox.h"
 #include "store/DayNumbers.h"
 #include "store/MailStore.h"
+#include "store/ReceivedMailStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,8 +37,11 @@ QVariant Scalar(const QString& sql, const QVariantList& values = {}) {
 
 // Stores a message the way the importer does (attachments in rows of their own) and dates it.
 qint64 Store(int folderId, const QByteArray& mime, const QDateTime& received, bool read) {
-    const std::unique_ptr<EmailObject> email = EmailObject::fromBytes(mime);
-    const qint64 id = TServerDataModule().StoreMail(folderId, *email);
+    const TMailRecord record = ReadReceivedMail(mime);
+    const qint64 id = TReceivedMailStore()
+                          .StoreReceivedBatch({{&record, QString()}}, {nullptr, folderId, TUidlScope::AnyUser, QString()})
+                          .front()
+                          .mailId;
     const double day = DateTimeToDays(received);
     Exec(QStringLiteral("update Mail set ReceiveDate=?, CreateDate=?, ReadDate=? where ID=?"),
          {day, day, read ? QVariant(day) : QVariant(), id});

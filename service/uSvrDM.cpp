@@ -24,11 +24,6 @@ int TServerDataModule::CountPop3AccountsOfUser(const QString& userName) const {
     return Pop3AccountStore::CountAccountsOfUser(userName);
 }
 
-bool TServerDataModule::IsUidlKnown(const QString& userName, const QString& uidl) const {
-    std::optional<QSqlDatabase> db = MailDatabase();
-    return db && UidlRows::IsUidlKnown(Statements(), *db, TUidlScope::User, userName, uidl);
-}
-
 void TServerDataModule::DropKnownUidls(const QString& userName, QStringList& uidls) const {
     UidlRows::DropKnownUidls(userName, uidls);
 }

@@ -36,13 +36,9 @@ public:
     // How many POP3 accounts, active or not, log in with that user name (they share UIDLs).
     int CountPop3AccountsOfUser(const QString& userName) const;
 
-    bool IsUidlKnown(const QString& userName, const QString& uidl) const;
     // Removes from the server's list the UIDLs already recorded for the user name.
     void DropKnownUidls(const QString& userName, QStringList& uidls) const;
 
-    // Stores a downloaded message (taking its attachments out) with StoreIncomingRecord; the
-    // e-mail object's UIDL, when it has one, is recorded for the user name.
-    TStoreResult StoreIncomingMail(EmailObject& email, const TMailFilterList& rules, const QString& userName) const;
     // Stores one received message in one transaction: its attachment rows, its Mail row in the
     // staging folder, the rules run there, the move of what is left into the inbox and (when
     // `uidl` is not null) the UIDL record commit together or not at all.

@@ -1,15 +1,7 @@
-// The data module's work on e-mail objects: taking a downloaded message apart for the store,
-// and rebuilding the outbox messages for sending.
+// The data module's work on e-mail objects: rebuilding the outbox messages for sending.
 #include "EmailBundle.h"
 #include "EmailObject.h"
 #include "uSvrDM.h"
-
-TStoreResult TServerDataModule::StoreIncomingMail(EmailObject& email, const TMailFilterList& rules,
-                                                  const QString& userName) const {
-    const TMailRecord record = TakeMailRecord(email);
-    const QString uidl = email.uidl();
-    return StoreIncomingRecord(record, rules, userName, uidl.isEmpty() ? QString() : uidl);
-}
 
 TOutboxBundle TServerDataModule::BuildOutboxBundle() const {
     TOutboxBundle out;

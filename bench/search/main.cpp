@@ -56,16 +56,28 @@ int Import(const QString& root, const QString& maildir) {
     QElapsedTimer timer;
     timer.start();
     int stored = 0;
+    // As the mail import stores them, straight into the folder, a batch a transaction.
+    std::vector<TMailRecord> batch;
+    auto storeBatch = [&] {
+        std::vector<TIncomingRecord> incoming;
+        for (const TMailRecord& record : batch)
+            incoming.push_back({&record, QString()});
+        data.StoreReceivedBatch(incoming, {nullptr, inbox, TUidlScope::AnyUser, QString()});
+        batch.clear();
+    };
     for (const QString& name : names) {
         QFile file(maildir + "/new/" + name);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const TMailRecord record = ReadReceivedMail(file.readAll());
-        data.StoreMail(inbox, record, QStringLiteral("{%1}").arg(stored));
+        batch.push_back(ReadReceivedMail(file.readAll()));
+        if (batch.size() == 500)
+            storeBatch();
         if (++stored % 10000 == 0)
             std::fprintf(stderr, "  %d messages stored\n", stored);
     }
-    {  // as the import's own store steps do once a block of messages is full
+    storeBatch();
+    data.WaitForTurns();  // the full blocks of the text index are turned after their commits
+    {  // and those a turn left for later
         MailStore::Transaction transaction(db);
         MailTextIndex::SealFullBlocks(db);
         transaction.commit();

@@ -54,17 +54,15 @@ std::optional<QByteArray> Data(qint32 attachmentId) {
     return data->toByteArray();
 }
 
+void AddAttachment(StatementCache& statements, const QSqlDatabase& db, const QString& uid,
+                   const TStoredAttachment& attachment) {
+    statements.exec(db, QStringLiteral("insert into Attachements (FileName, Size, UID, Data) values (?,?,?,?)"),
+                    {MailStore::nonNull(attachment.fileName), qint64(attachment.data.size()), uid, attachment.data});
+}
+
 void RemoveOrphans(const QSqlDatabase& db, const QStringList& uids) {
-    if (uids.isEmpty())
-        return;
-    QSqlQuery q = MailStore::prepare(db, RemoveOrphanSql);
-    for (const QString& uid : uids) {
-        if (uid.isNull())
-            continue;
-        q.bindValue(0, uid);
-        q.bindValue(1, uid);
-        MailStore::exec(q);
-    }
+    StatementCache statements;
+    RemoveOrphans(statements, db, uids);
 }
 
 void RemoveOrphans(StatementCache& statements, const QSqlDatabase& db, const QStringList& uids) {

@@ -1,5 +1,6 @@
 #pragma once
-// The Attachements rows of stored messages: listed for the preview and the editor, and removed
+// The Attachements rows of stored messages: added with their message, listed for the preview and
+// the editor, and removed
 // once no message refers to them any more. A copy made by a rule keeps the original's UID, so
 // the rows belong to every message of that UID.
 #include <QByteArray>
@@ -32,6 +33,10 @@ QList<TStoredAttachment> AttachmentsOfUid(const QSqlDatabase& db, const QString&
 bool Exists(qint32 attachmentId);
 // The row's bytes; nullopt when there is no such row, its Data is NULL or there is no store.
 std::optional<QByteArray> Data(qint32 attachmentId);
+// Appends the attachment's row for the message of `uid` (a name that is null stored as ''), on
+// `db` inside the caller's transaction; the one way every writer of a message stores one.
+void AddAttachment(StatementCache& statements, const QSqlDatabase& db, const QString& uid,
+                   const TStoredAttachment& attachment);
 // Removes the attachment rows of these UIDs that no message refers to any more (a message gone
 // for good); a copy that shares the UID keeps them. Runs on `db`, inside the caller's transaction
 // when there is one.

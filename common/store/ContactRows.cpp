@@ -1,6 +1,8 @@
 #include "store/ContactRows.h"
 
+#include "ContactRecordIds.h"
 #include "StrMan.h"
+#include "store/MailStore.h"
 #include "uDataUtilities.h"
 
 #include <QSqlQuery>
@@ -31,6 +33,22 @@ std::optional<QList<TContactRow>> FindContacts(const TContactFilter& filter) {
     while (q->next())
         rows.append({q->value(0).toString(), q->value(1).toString(), q->value(2).toString()});
     return rows;
+}
+
+void AddAddressOnly(const QString& address) {
+    std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return;
+    MailStore::Transaction t(*db);
+    // The completion table is refilled only when a message is composed, so the same new address
+    // typed into To and Cc, or sent twice, must not make two contacts.
+    QSqlQuery known = MailStore::run(*db, QStringLiteral("select 1 from Contacts where upper(EMail)=upper(?)"), {address});
+    if (known.next())
+        return;
+    known.finish();
+    const qint64 id = DrawContactRecordId(*db);
+    MailStore::run(*db, QStringLiteral("insert into Contacts (RecordID, ResourceID, EMail) values (?, 1, ?)"), {id, address});
+    t.commit();
 }
 
 }  // namespace ContactRows

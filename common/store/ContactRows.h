@@ -1,6 +1,7 @@
 #pragma once
-// The Contacts rows as the address picker lists them: names and address, filtered by what a
-// person types. The address book itself (cards, editing, record IDs) is common/contacts.
+// The Contacts rows as the address picker lists them (names and address, filtered by what a
+// person types) and as the editor adds an address it sends to. The address book itself (cards,
+// editing, record IDs) is common/contacts.
 #include <QList>
 #include <QString>
 #include <optional>
@@ -24,5 +25,8 @@ namespace ContactRows {
 // sides go through the one case mapping); a contact without that field stays listed. In the order
 // stored (by RecordID); nullopt without a store.
 std::optional<QList<TContactRow>> FindContacts(const TContactFilter& filter);
+// Adds a contact of resource 1 holding only this address, with the next record ID, unless one
+// holds it already (ignoring case).
+void AddAddressOnly(const QString& address);
 
 }  // namespace ContactRows

@@ -6,18 +6,7 @@
 
 #include <utility>
 
-TMailAddresses AddressesOf(const EmailObject& email) {
-    TMailAddresses a;
-    for (int i = 0; i < email.numTo(); ++i)
-        a.to << email.toAddr(i);
-    for (int i = 0; i < email.numCc(); ++i)
-        a.cc << email.ccAddr(i);
-    for (int i = 0; i < email.numBcc(); ++i)
-        a.bcc << email.bccAddr(i);
-    return a;
-}
-
-TMailRecord TakeMailRecord(EmailObject& email) {
+TMailRecord ReadMailHeader(const EmailObject& email) {
     TMailRecord r;
     r.subject = email.subject();
     r.fromName = email.fromName();
@@ -27,12 +16,19 @@ TMailRecord TakeMailRecord(EmailObject& email) {
     const QDateTime date = email.date();
     if (date.isValid())
         r.date = date;
-    TMailAddresses addresses = AddressesOf(email);
-    r.to = std::move(addresses.to);
-    r.cc = std::move(addresses.cc);
-    r.bcc = std::move(addresses.bcc);
+    for (int i = 0; i < email.numTo(); ++i)
+        r.to << email.toAddr(i);
+    for (int i = 0; i < email.numCc(); ++i)
+        r.cc << email.ccAddr(i);
+    for (int i = 0; i < email.numBcc(); ++i)
+        r.bcc << email.bccAddr(i);
     r.hasHtml = email.hasHtmlBody() == 1;
     r.returnReceipt = email.returnReceipt();
+    return r;
+}
+
+TMailRecord TakeMailRecord(EmailObject& email) {
+    TMailRecord r = ReadMailHeader(email);
 
     // Attachments of 0 bytes stay in the message; the others become rows, last one first.
     r.attachmentCount = email.numAttachments();

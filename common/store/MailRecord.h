@@ -19,7 +19,7 @@ struct TMailRecord {
     QString subject;
     QString fromName;     // the sender's display name
     QString fromAddress;  // the sender's address
-    QString fromText;     // the whole From value, for messages with neither name nor address
+    QString fromText;     // the whole From value, "Name" <address>
     QString xPriority;    // the "X-Priority" header's value; empty when absent
     std::optional<QDateTime> date;  // none when the message has no date that can be read
     QStringList to;
@@ -40,14 +40,9 @@ struct TMailRecord {
 
 class EmailObject;
 
-// The To, Cc and Bcc addresses of an e-mail object, each list in order.
-struct TMailAddresses {
-    QStringList to;
-    QStringList cc;
-    QStringList bcc;
-};
-TMailAddresses AddressesOf(const EmailObject& email);
-
+// What the e-mail object's header gives the store (and whether it has an HTML body and asks for
+// a receipt); its source, attachments and text are left for the caller.
+TMailRecord ReadMailHeader(const EmailObject& email);
 // Takes what the store keeps from the e-mail object: the attachments of more than 0 bytes leave
 // its source (last first; a message built here loses them as an object too); FilterMsg is the
 // plain text of the HTML body followed directly by the plain body. Mail errors raise MailError.

@@ -1,6 +1,8 @@
 #include "store/MailRowWriter.h"
 
+#include "store/AttachmentRows.h"
 #include "store/DayNumbers.h"
+#include "store/MailPriority.h"
 #include "store/MailStore.h"
 #include "store/StatementCache.h"
 
@@ -58,14 +60,7 @@ private:
     QVariantList m_values;
 };
 
-QString addresses(const QStringList& list) {
-    QString s;
-    for (const QString& a : list)
-        s += a + u';';
-    return s;
-}
-
-RowValues valuesOf(const TMailRow& r, EmptyAddressLists emptyLists) {
+RowValues valuesOf(const TMailRow& r) {
     RowValues v;
     v.add(UID, MailStore::nonNull(r.UID));
     v.add(ID_Folder, r.ID_Folder);
@@ -73,14 +68,11 @@ RowValues valuesOf(const TMailRow& r, EmptyAddressLists emptyLists) {
     v.add(Sender, MailStore::nonNull(r.Sender));
     v.add(From, MailStore::nonNull(r.From));
     const std::pair<Column, const std::optional<QString>*> texts[] = {
-        {FromName, &r.FromName}, {FromAddress, &r.FromAddress}, {MailTo, &r.MailTo}};
+        {FromName, &r.FromName}, {FromAddress, &r.FromAddress}, {MailTo, &r.MailTo},
+        {Recipients, &r.Recipients}, {CC, &r.CC}, {BCC, &r.BCC}};
     for (const auto& [column, value] : texts)
         if (*value)
             v.add(column, MailStore::nonNull(**value));
-    const std::pair<Column, const QStringList*> lists[] = {{Recipients, &r.Recipients}, {CC, &r.CC}, {BCC, &r.BCC}};
-    for (const auto& [column, list] : lists)
-        if (!list->isEmpty() || emptyLists == EmptyAddressLists::AsEmptyText)
-            v.add(column, MailStore::nonNull(addresses(*list)));
     const std::pair<Column, const QDateTime*> dates[] = {{Date, &r.Date},
                                                          {ReceiveDate, &r.ReceiveDate},
                                                          {CreateDate, &r.CreateDate},
@@ -108,15 +100,67 @@ RowValues valuesOf(const TMailRow& r, EmptyAddressLists emptyLists) {
     return v;
 }
 
-}  // namespace
-
-qint64 WriteMailRow(const QSqlDatabase& db, const TMailRow& row, EmptyAddressLists emptyLists) {
-    const RowValues v = valuesOf(row, emptyLists);
-    return MailStore::run(db, v.sql(), v.values()).lastInsertId().toLongLong();
+// The list's text, each address followed by ";"; none for an empty list that stays NULL.
+std::optional<QString> addressList(const QStringList& list, EmptyAddressLists emptyLists) {
+    if (list.isEmpty() && emptyLists == EmptyAddressLists::StayNull)
+        return std::nullopt;
+    QString s;
+    for (const QString& a : list)
+        s += a + u';';
+    return s;
 }
 
-qint64 WriteMailRow(StatementCache& statements, const QSqlDatabase& db, const TMailRow& row,
-                    EmptyAddressLists emptyLists) {
-    const RowValues v = valuesOf(row, emptyLists);
+}  // namespace
+
+TMailRow MailRowOf(const TMailRecord& m, const QString& uid, int folderId, const TMailRowChoices& choices) {
+    TMailRow row;
+    row.UID = uid;
+    row.ID_Folder = folderId;
+    row.Subject = m.subject;
+    row.Sender = m.fromAddress;
+    if (choices.from == FromColumn::WholeFromText)
+        row.From = m.fromText;
+    else
+        row.From = !m.fromName.isEmpty() ? m.fromName : !m.fromAddress.isEmpty() ? m.fromAddress : m.fromText;
+    if (choices.senderParts) {
+        row.FromName = m.fromName;
+        row.FromAddress = m.fromAddress;
+    }
+    row.Recipients = addressList(m.to, choices.emptyLists);
+    row.CC = addressList(m.cc, choices.emptyLists);
+    row.BCC = addressList(m.bcc, choices.emptyLists);
+    if (m.date) {
+        switch (choices.date) {
+        case DateColumns::DateAndReceiveDate:
+            row.Date = row.ReceiveDate = *m.date;
+            break;
+        case DateColumns::CreateDate:
+            row.CreateDate = *m.date;
+            break;
+        case DateColumns::Date:
+            row.Date = *m.date;
+            break;
+        }
+    }
+    row.Attachements = m.attachmentCount;
+    row.HasHTML = m.hasHtml;
+    if (choices.receivedDetails) {
+        row.Priority = PriorityFromHeader(m.xPriority);
+        row.ReturnReceipt = m.returnReceipt;
+        row.FilterMsg = m.filterMsg;
+    }
+    row.Mail = m.source;
+    return row;
+}
+
+qint64 WriteMailRow(StatementCache& statements, const QSqlDatabase& db, const TMailRow& row) {
+    const RowValues v = valuesOf(row);
     return statements.exec(db, v.sql(), v.values());
+}
+
+qint64 WriteMessage(StatementCache& statements, const QSqlDatabase& db, const TMailRow& row,
+                    const QList<TStoredAttachment>& attachments) {
+    for (const TStoredAttachment& a : attachments)
+        AttachmentRows::AddAttachment(statements, db, row.UID, a);
+    return WriteMailRow(statements, db, row);
 }

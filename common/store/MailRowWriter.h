@@ -1,13 +1,16 @@
 #pragma once
 // One row of table Mail as every writer of a message stores it: received and imported mail,
-// composed mail and receipts each fill a TMailRow and append it with WriteMailRow, so that one
+// composed mail and receipts each map their message to a TMailRow with MailRowOf, naming where
+// their row differs, and store it with its attachment rows through WriteMessage, so that one
 // message reads back alike whichever way it came. (A copy rule copies rows inside the store with
 // one statement of its own, without reading the messages.)
+#include "store/MailRecord.h"
+
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 class StatementCache;
@@ -23,10 +26,10 @@ struct TMailRow {
     std::optional<QString> FromName;
     std::optional<QString> FromAddress;
     std::optional<QString> MailTo;
-    // Address lists: each address followed by ";"; an empty one as the writer chooses.
-    QStringList Recipients;
-    QStringList CC;
-    QStringList BCC;
+    // Address lists: each address followed by ";".
+    std::optional<QString> Recipients;
+    std::optional<QString> CC;
+    std::optional<QString> BCC;
     // A date that is not valid stays NULL (ReadDate: the message is unread).
     QDateTime Date;
     QDateTime ReceiveDate;
@@ -44,15 +47,42 @@ struct TMailRow {
     std::optional<QString> FilterMsg;
 };
 
+// Where the rows of the writers differ, each the writer's own choice.
+// The sender as the lists show it (From).
+enum class FromColumn {
+    SenderName,     // mail that came in: the sender's name, else the address, else the whole From text
+    WholeFromText,  // mail written here (composed mail, receipts): the whole From text, "Name" <address>
+};
+// The columns the message's date fills.
+enum class DateColumns {
+    DateAndReceiveDate,  // mail that came in
+    CreateDate,          // composed mail: when it was written
+    Date,                // a stored e-mail object (a receipt)
+};
 // What an address list without addresses (Recipients, CC, BCC) stores. Received and imported
 // mail stores the lists it read, an empty one as '' (a rule whose Cc value is blank matches
 // every message whose CC is not NULL); composed mail and stored e-mail objects leave a list they
 // have no address for NULL.
 enum class EmptyAddressLists { StayNull, AsEmptyText };
+struct TMailRowChoices {
+    FromColumn from;
+    // FromName and FromAddress: composed mail leaves both NULL.
+    bool senderParts;
+    DateColumns date;
+    // The priority from "X-Priority", the sender's request for a receipt and the message's text
+    // (FilterMsg): only mail that came in keeps them.
+    bool receivedDetails;
+    EmptyAddressLists emptyLists;
+};
 
-// Appends the row on `db` (inside the caller's transaction when there is one); its ID. Text
-// columns that have a value hold text, '' when it is empty. Raises StoreError.
-qint64 WriteMailRow(const QSqlDatabase& db, const TMailRow& row, EmptyAddressLists emptyLists);
-// The same through the cache of a writer that stores message after message.
-qint64 WriteMailRow(StatementCache& statements, const QSqlDatabase& db, const TMailRow& row,
-                    EmptyAddressLists emptyLists);
+// The Mail row of the message in the folder under the store-unique `uid`.
+TMailRow MailRowOf(const TMailRecord& message, const QString& uid, int folderId, const TMailRowChoices& choices);
+
+// Appends the row on `db` (inside the caller's transaction when there is one) through the
+// statements kept by the writer; its ID. Text columns that have a value hold text, '' when it is
+// empty. Raises StoreError.
+qint64 WriteMailRow(StatementCache& statements, const QSqlDatabase& db, const TMailRow& row);
+// The message's attachment rows (keyed by its UID, in the order given), then its Mail row; the
+// row's ID. Within the caller's transaction.
+qint64 WriteMessage(StatementCache& statements, const QSqlDatabase& db, const TMailRow& row,
+                    const QList<TStoredAttachment>& attachments);

@@ -34,12 +34,21 @@ int CountUnreadEverywhere() {
     return valueOr(SelectFirstValue(QStringLiteral("select count(*) n from Mail where ReadDate is NULL")), 0);
 }
 
-void DeleteMailRow(const QSqlDatabase& db, int mailId) {
-    QSqlQuery old = MailStore::run(db, QStringLiteral("select UID from Mail where ID=?"), {mailId});
-    const QString uid = old.next() ? old.value(0).toString() : QString();
-    old.finish();
-    MailStore::run(db, QStringLiteral("delete from Mail where ID=?"), {mailId});
-    AttachmentRows::RemoveOrphans(db, {uid});
+qint64 StoreMessage(const TMailRow& row, const QList<TStoredAttachment>& attachments, int replacedMailId) {
+    const QSqlDatabase db = MailDatabaseToStoreIn();
+    StatementCache statements;
+    MailStore::Transaction transaction(db);
+    const qint64 id = WriteMessage(statements, db, row, attachments);
+    if (replacedMailId != 0)
+        DeleteMailRow(statements, db, replacedMailId);
+    transaction.commit();
+    return id;
+}
+
+void DeleteMailRow(StatementCache& statements, const QSqlDatabase& db, int mailId) {
+    const QVariant uid = statements.firstValue(db, QStringLiteral("select UID from Mail where ID=?"), {mailId});
+    statements.exec(db, QStringLiteral("delete from Mail where ID=?"), {mailId});
+    AttachmentRows::RemoveOrphans(statements, db, {uid.toString()});
 }
 
 void MoveFolderContents(StatementCache& statements, const QSqlDatabase& db, int fromFolderId, int toFolderId) {
@@ -97,8 +106,9 @@ bool DeleteMail(int mailId) {
     std::optional<QSqlDatabase> db = MailDatabase();
     if (!db)
         return false;
+    StatementCache statements;
     MailStore::Transaction t(*db);
-    MailRows::DeleteMailRow(*db, mailId);
+    MailRows::DeleteMailRow(statements, *db, mailId);
     t.commit();
     return true;
 }
@@ -120,15 +130,16 @@ QString ExportMailToFile(int mailId, const QString& directory) {
     return QFileInfo::exists(path) ? path : QString();
 }
 
+void MarkMailReplied(int mailId) { ExecSql(QStringLiteral("update Mail set Replyed=1 where ID=?"), {mailId}); }
+
+void SetReturnReceiptFlag(int mailId, bool value) {
+    ExecSql(QStringLiteral("update Mail set ReturnReceipt=? where ID=?"), {value ? 1 : 0, mailId});
+}
+
 int CountUnreadMails(int folderId) {
     return valueOr(SelectFirstValue(QStringLiteral("select count(*) nr from Mail where ReadDate is NULL and ID_FOLDER=?"), {folderId}), 0);
 }
 
 int CountMails(int folderId) {
     return valueOr(SelectFirstValue(QStringLiteral("select count(*) nr from Mail where ID_FOLDER=?"), {folderId}), 0);
-}
-
-void RemoveOrphanAttachments(const QString& uid) {
-    if (const std::optional<QSqlDatabase> db = MailDatabase())
-        AttachmentRows::RemoveOrphans(*db, {uid});
 }

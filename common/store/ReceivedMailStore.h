@@ -11,7 +11,6 @@
 #include <QSqlDatabase>
 #include <QString>
 
-class EmailObject;
 class TMailFilterList;
 
 // What storing one received message did.
@@ -53,16 +52,6 @@ public:
     // message, in order.
     std::vector<TStoreResult> StoreReceivedBatch(const std::vector<TIncomingRecord>& mails,
                                                  const TBatchTarget& target) const;
-    // Stores a message straight into a folder, without rules (the mail import program): its
-    // attachment rows, its Mail row under a new UID and, when `uidl` is not null, the UIDL record
-    // commit together. The new message's ID; 0 when there is no store.
-    qint64 StoreMail(int folderId, EmailObject& email, const QString& userName = {}, const QString& uidl = {}) const;
-    qint64 StoreRecordInFolder(int folderId, const TMailRecord& record, const QString& userName,
-                               const QString& uidl) const;
-    // Appends one Mail row for the record under the given store-unique UID; its ID.
-    qint64 StoreMail(int folderId, const TMailRecord& record, const QString& uid) const;
-    // Records the UIDL as downloaded for the user name.
-    void AddUidl(const QString& userName, const QString& uidl) const;
     // Returns once the blocks of text signatures filled by the messages stored are turned.
     void WaitForTurns() const { m_turner.Wait(); }
 
@@ -70,7 +59,6 @@ protected:
     // The steps of storing, within the caller's transaction on `db`.
     // The record's attachment rows and its Mail row in the folder under `uid`; the row's ID.
     qint64 WriteRecord(const QSqlDatabase& db, int folderId, const TMailRecord& record, const QString& uid) const;
-    void WriteUidl(const QSqlDatabase& db, const QString& userName, const QString& uidl) const;
     // Whether the messages written from ID `first` on (rules' copies included) filled a block of
     // text signatures.
     bool FilledABlock(const QSqlDatabase& db, qint64 first) const;

@@ -6,6 +6,8 @@
 #include "QtPrinters.h"
 #include "TempRoot.h"
 #include "core/NuvixError.h"
+#include "store/AddressCompleteRows.h"
+#include "store/ContactRows.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
 #include "uMailDM.h"
@@ -109,11 +111,11 @@ TEST(MailDataModule, CompletionTableAndResolvedAddresses) {
         QStringLiteral("John Smith|John Smith|john@example.org"), QStringLiteral("Mary|Mary|mary@example.org"),
         QStringLiteral("john@example.org|John Smith|john@example.org"),
         QStringLiteral("nameless@example.org||nameless@example.org"), QStringLiteral("mary@example.org|Mary|mary@example.org")};
-    TMailDataModule::RebuildAddressComplete();
+    AddressCompleteRows::RefillFromContacts();
     EXPECT_EQ(completionRows(env), expected);
-    TMailDataModule::RebuildAddressComplete();  // refilled, never doubled
+    AddressCompleteRows::RefillFromContacts();  // refilled, never doubled
     EXPECT_EQ(completionRows(env), expected);
-    EXPECT_EQ(TMailDataModule::AutoCompleteNames().value(0), QStringLiteral("John Smith"));
+    EXPECT_EQ(AddressCompleteRows::CompletionNames().value(0), QStringLiteral("John Smith"));
 
     // "name|address|known" of each resolved entry.
     auto resolved = [](const QList<TResolvedAddress>& list) {
@@ -149,12 +151,12 @@ TEST(MailDataModule, CompletionTableAndResolvedAddresses) {
 
     // Without a RecordIDS row the counter is started, not lost.
     env.exec(QStringLiteral("delete from RecordIDS"));
-    TMailDataModule::AddContactAddress(QStringLiteral("fresh@example.org"));
+    ContactRows::AddAddressOnly(QStringLiteral("fresh@example.org"));
     EXPECT_EQ(env.scalar(QStringLiteral("select ContactID from RecordIDS")).toInt(), lastId + 3);
     EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from RecordIDS")).toInt(), 1);
     // A counter row without a value is counted on, never joined by a second row.
     env.exec(QStringLiteral("update RecordIDS set ContactID=null"));
-    TMailDataModule::AddContactAddress(QStringLiteral("fresher@example.org"));
+    ContactRows::AddAddressOnly(QStringLiteral("fresher@example.org"));
     EXPECT_EQ(env.scalar(QStringLiteral("select ContactID from RecordIDS")).toInt(), lastId + 4);
     EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from RecordIDS")).toInt(), 1);
 
@@ -240,13 +242,14 @@ TEST(MailDataModule, StoringAComposedMessage) {
     EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from Attachements")).toInt(), before);
     env.exec(QStringLiteral("drop trigger refuse"));
 
-    // Removing a message keeps attachment rows another message (a rule's copy) still shares.
+    // A draft replaced keeps attachment rows another message (a rule's copy) still shares.
     const qint64 copy = env.exec(QStringLiteral("insert into Mail (UID, ID_Folder) values (?, ?)"), {uid, outbox});
-    TMailDataModule::DeleteMailWithAttachments(int(id));
+    const qint64 replacing = TMailDataModule::SaveComposedMail(*NewEmail(), {}, 0, 7, int(id));
     EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from Attachements where UID=?"), {uid}).toInt(), 2);
-    TMailDataModule::DeleteMailWithAttachments(int(copy));
+    TMailDataModule::SaveComposedMail(*NewEmail(), {}, 0, 7, int(copy));
     EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from Attachements where UID=?"), {uid}).toInt(), 0);
+    EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from Mail where ID in (?, ?)"), {id, copy}).toInt(), 0);
 
-    TMailDataModule::MarkMailReplied(int(newDraft));
-    EXPECT_EQ(env.scalar(QStringLiteral("select Replyed from Mail where ID=?"), {newDraft}).toInt(), 1);
+    MarkMailReplied(int(replacing));
+    EXPECT_EQ(env.scalar(QStringLiteral("select Replyed from Mail where ID=?"), {replacing}).toInt(), 1);
 }

@@ -5,10 +5,14 @@
 // given: none of those values may show up in a statement's text.
 #include "StatementTrace.h"
 #include "TempRoot.h"
+#include "store/AddressCompleteRows.h"
 #include "store/AttachmentRows.h"
+#include "store/ContactRows.h"
 #include "store/DayNumbers.h"
 #include "store/FolderRows.h"
+#include "store/MailRows.h"
 #include "store/MailStore.h"
+#include "store/StatementCache.h"
 #include "store/uContacts.h"
 #include "uDataUtilities.h"
 #include "uFilterUser.h"
@@ -74,10 +78,9 @@ const Routine kRoutines[] = {
          return file.open(QIODevice::ReadOnly) && file.readAll().startsWith("Subject: offer");
      }},
     {"AttachmentRows::Data", [](const Fixture& f) { return AttachmentRows::Data(int(f.attachment)) == "bytes"; }},
-    {"RemoveOrphanAttachments",
+    {"AttachmentRows::RemoveOrphans",
      [](const Fixture& f) {
-         RemoveOrphanAttachments("{" + kMark + "}");
-         RemoveOrphanAttachments("{A}");  // still has its message
+         AttachmentRows::RemoveOrphans(f.env.db(), {"{" + kMark + "}", "{A}"});  // {A} still has its message
          return f.value("select group_concat(FileName) from Attachements").toString() == "a.txt";
      }},
     {"SetMailDeleteDate",
@@ -109,12 +112,13 @@ const Routine kRoutines[] = {
          const QList<TThemeMood> menu = TMailDataModule::BuildThemesMenu();
          return menu.size() == 1 && menu[0].mood == "Calm" && menu[0].themes.size() == 1 && menu[0].themes[0].name == "Sea";
      }},
-    {"RebuildAddressComplete",
+    {"AddressCompleteRows::RefillFromContacts",
      [](const Fixture& f) {
-         TMailDataModule::RebuildAddressComplete();
+         AddressCompleteRows::RefillFromContacts();
          return f.value("select count(*) from AddressComplete where EMail='ann@example.org'").toInt() > 0;
      }},
-    {"AutoCompleteNames", [](const Fixture&) { return !TMailDataModule::AutoCompleteNames().isEmpty(); }},
+    {"AddressCompleteRows::CompletionNames",
+     [](const Fixture&) { return !AddressCompleteRows::CompletionNames().isEmpty(); }},
     {"ResolveAddress",
      [](const Fixture& f) {
          const QString typed = kMark + "@example.org";
@@ -123,16 +127,16 @@ const Routine kRoutines[] = {
          return recipients.to.size() == 1 && recipients.to[0].address == typed && !recipients.to[0].known &&
                 f.value("select count(*) from Contacts where EMail=?", {typed}).toInt() == 1;
      }},
-    {"AddContactAddress",
+    {"ContactRows::AddAddressOnly",
      [](const Fixture& f) {
          const QString address = "new." + kMark + "@example.org";
-         TMailDataModule::AddContactAddress(address);
-         TMailDataModule::AddContactAddress(address.toUpper());  // known, ignoring case
+         ContactRows::AddAddressOnly(address);
+         ContactRows::AddAddressOnly(address.toUpper());  // known, ignoring case
          return f.value("select count(*) from Contacts where upper(EMail)=upper(?)", {address}).toInt() == 1;
      }},
     {"MarkMailReplied",
      [](const Fixture& f) {
-         TMailDataModule::MarkMailReplied(int(f.unread));
+         MarkMailReplied(int(f.unread));
          return f.value("select Replyed from Mail where ID=?", {f.unread}).toInt() == 1;
      }},
     {"TContactWriter",
@@ -162,15 +166,17 @@ const Routine kRoutines[] = {
          return rules.Count() == 1 && GetMailFolderId(int(f.unread)) == f.sent;
      },
      true},
-    {"DeleteAttachmentRows",
+    {"SetReturnReceiptFlag",
      [](const Fixture& f) {
-         TMailDataModule::DeleteAttachmentRows(int(f.unread));
-         return f.value("select count(*) from Attachements where UID='{A}'").toInt() == 0;
+         SetReturnReceiptFlag(int(f.unread), true);
+         return f.value("select ReturnReceipt from Mail where ID=?", {f.unread}).toInt() == 1;
      }},
-    {"DeleteMailWithAttachments",
+    {"MailRows::DeleteMailRow",
      [](const Fixture& f) {
-         TMailDataModule::DeleteMailWithAttachments(int(f.unread));
-         return f.value("select count(*) from Mail where ID=?", {f.unread}).toInt() == 0;
+         StatementCache statements;
+         MailRows::DeleteMailRow(statements, f.env.db(), int(f.unread));
+         return f.value("select count(*) from Mail where ID=?", {f.unread}).toInt() == 0 &&
+                f.value("select count(*) from Attachements where UID='{A}'").toInt() == 0;
      }},
 };
 

@@ -2,7 +2,7 @@
 // one leaves in the field; and the suggestion list on real address fields over a real store.
 #include "TempRoot.h"
 #include "uAddressComplete.h"
-#include "uMailDM.h"
+#include "store/AddressCompleteRows.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -77,7 +77,7 @@ struct Fields {
             root.exec(QStringLiteral("insert into Contacts (RecordID, ResourceID, FirstName, LastName, EMail) "
                                      "values (?, 1, ?, ?, ?)"),
                       {++id, c[0], c[1], c[2]});
-        TMailDataModule::RebuildAddressComplete();
+        AddressCompleteRows::RefillFromContacts();
         auto* layout = new QVBoxLayout(&window);
         for (QPlainTextEdit** f : {&to, &cc, &bcc}) {
             *f = new QPlainTextEdit(&window);

@@ -5,6 +5,8 @@
 #include "QtPrinters.h"
 #include "TempRoot.h"
 #include "store/MailStore.h"
+#include "store/StatementCache.h"
+#include "store/UidlRows.h"
 #include "uFilterUser.h"
 #include "uGeneralUtils.h"
 #include "uSvrDM.h"
@@ -82,10 +84,12 @@ class StoreMail : public ::testing::Test {
 protected:
     void SetUp() override { MailComponentInit(); }
     TStoreResult store(const QByteArray& bytes, const QString& uidl = {}) {
-        std::unique_ptr<EmailObject> email = EmailObject::fromBytes(bytes);
-        if (!uidl.isEmpty())
-            email->setUidl(uidl);
-        return dm.StoreIncomingMail(*email, rules, "user");
+        const TMailRecord record = ReadReceivedMail(bytes);
+        return dm.StoreIncomingRecord(record, rules, "user", uidl.isEmpty() ? QString() : uidl);
+    }
+    bool known(const QString& user, const QString& uidl) {
+        StatementCache statements;
+        return UidlRows::IsUidlKnown(statements, env.db(), TUidlScope::User, user, uidl);
     }
     QVariant column(const char* name, qint64 id) {
         return env.scalar(QString("select %1 from Mail where ID=?").arg(name), {id});
@@ -120,7 +124,7 @@ TEST_F(StoreMail, AttachmentsOfTenAndZeroBytes) {
     EXPECT_EQ(column("\"From\"", r.mailId).toString(), "Ann Example");
     EXPECT_FALSE(column("Date", r.mailId).isNull());
     EXPECT_EQ(column("FilterMsg", r.mailId).toString(), "See the files.");
-    EXPECT_TRUE(dm.IsUidlKnown("user", "u-1"));
+    EXPECT_TRUE(known("user", "u-1"));
 }
 
 TEST_F(StoreMail, BothBodiesGiveFilterMsgAndMissingDateIsNull) {
@@ -184,9 +188,9 @@ TEST_F(StoreMail, OutboxMessagesGetTheirAttachmentsBack) {
 TEST_F(StoreMail, ImportIntoAFolderWithoutRules) {
     env.exec("insert into MessageRule (Active, ExecuteOrder, Subject, Action, Folder) values (1, 1, '*', 2, 0)");
     rules.LoadActiveRules();  // not used: an import runs no rules
-    std::unique_ptr<EmailObject> email = EmailObject::fromBytes(kAttachments);
-    const qint64 id = dm.StoreMail(4, *email, "", "oe-uidl");
+    const TMailRecord record = ReadReceivedMail(kAttachments);
+    const qint64 id = dm.StoreReceivedBatch({{&record, "oe-uidl"}}, {nullptr, 4, TUidlScope::AnyUser, ""}).front().mailId;
     EXPECT_EQ(column("ID_Folder", id).toInt(), 4);
     EXPECT_EQ(env.scalar("select count(*) from Attachements where UID=?", {column("UID", id)}).toInt(), 1);
-    EXPECT_TRUE(dm.IsUidlKnown("", "oe-uidl"));
+    EXPECT_TRUE(known("", "oe-uidl"));
 }

@@ -364,7 +364,7 @@ TEST(StoreIncoming, TheMessageThatFillsABlockTurnsItsSignaturesIntoSlices) {
 
     // The import's store step, one message a transaction, does the same for the next block.
     env.exec("update sqlite_sequence set seq = ? where name = 'Mail'", {2 * MailTextIndex::BlockMessages - 1});
-    dm.StoreRecordInFolder(inboxId(env), r, {}, {});
+    dm.StoreReceivedBatch({{&r, QString()}}, {nullptr, inboxId(env), TUidlScope::AnyUser, QString()});
     dm.WaitForTurns();
     EXPECT_EQ(env.scalar("select count(*) from MailTextSig").toInt(), 1);
     EXPECT_GT(env.scalar("select count(*) from MailTextSlice where Block = 1").toInt(), 0);

@@ -21,6 +21,15 @@ namespace {
 // A column as the readers meet it: NULL, or its text in quotes.
 QString shown(const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : u'\'' + v.toString() + u'\''; }
 
+// A message stored as the mail import stores it: straight into the folder, without a UIDL.
+qint64 storeReceived(int folderId, const QByteArray& message) {
+    const TMailRecord record = ReadReceivedMail(message);
+    return TReceivedMailStore()
+        .StoreReceivedBatch({{&record, QString()}}, {nullptr, folderId, TUidlScope::AnyUser, QString()})
+        .front()
+        .mailId;
+}
+
 }  // namespace
 
 TEST(MailRows, EveryWriterStoresAMessageAlike) {
@@ -60,7 +69,7 @@ TEST(MailRows, EveryWriterStoresAMessageAlike) {
             qint64 id;
             QStringList expected;
         } rows[] = {
-            {"received", TReceivedMailStore().StoreMail(inbox, *EmailObject::fromBytes(c.message)), c.received},
+            {"received", storeReceived(inbox, c.message), c.received},
             {"composed", TMailDataModule::SaveComposedMail(*EmailObject::fromBytes(c.message), {}, 1, 0), c.composed},
             {"stored object", StoreEmailInFolder(QString(), outbox, *EmailObject::fromBytes(c.message)), c.storedObject},
         };
