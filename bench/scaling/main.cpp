@@ -16,6 +16,8 @@
 #include "store/MailRecord.h"
 #include "uDataUtilities.h"
 #include "uFilterUser.h"
+#include "store/FolderRows.h"
+#include "store/ReceivedMailStore.h"
 #include "uSvrDM.h"
 
 #include <QCoreApplication>
@@ -63,11 +65,13 @@ void recipients(int n) {
     TMailFilterList rules;
     rules.LoadActiveRules();
     const double store = timed([&] {
-        const TStoreResult r = dm.StoreIncomingRecord(ReadReceivedMail(bytes), rules, QStringLiteral("bench"), QStringLiteral("u1"));
+        const TMailRecord record = ReadReceivedMail(bytes);
+        const TStoreResult r = TReceivedMailStore().StoreReceivedBatch(
+            {{&record, QStringLiteral("u1")}}, {&rules, 0, TUidlScope::User, QStringLiteral("bench")}).front();
         if (!r.stored)
             throw std::runtime_error("not stored");
     });
-    const int outbox = dm.GetOutboxFolderId();
+    const int outbox = FolderRows::FolderOfType(folOutBox, -1);
     ExecSql(QStringLiteral("insert into Mail (UID, Subject, Mail, ID_Folder) values ('{bench}', 'out', ?, ?)"), {bytes, outbox});
     int sent = 0;
     const double prepare = timed([&] {

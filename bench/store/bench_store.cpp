@@ -15,8 +15,8 @@
 #include "store/MailReaders.h"
 #include "store/MailRecord.h"
 #include "store/MailStore.h"
+#include "store/ReceivedMailStore.h"
 #include "uFilterUser.h"
-#include "uSvrDM.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,7 +117,7 @@ void runFloor(const QStringList& files, const QString& dir) {
 // As the receive cycle stores: the next messages are read by the readers while one is written.
 void storeAll(const QString& mode, const QStringList& files, const QString& userName, bool timed) {
     constexpr qsizetype Ahead = 8;
-    TServerDataModule dm;
+    TReceivedMailStore storeStep;
     TMailFilterList rules;
     rules.LoadActiveRules();
     TMailReaders readers;
@@ -128,7 +128,9 @@ void storeAll(const QString& mode, const QStringList& files, const QString& user
             reading.push_back(readers.Read(readFile(files.at(asked++))));
         const TMailRecord record = reading.front().get();
         reading.pop_front();
-        const TStoreResult r = dm.StoreIncomingRecord(record, rules, userName, QFileInfo(files.at(i)).fileName());
+        const TStoreResult r =
+            storeStep.StoreReceivedBatch({{&record, QFileInfo(files.at(i)).fileName()}}, {&rules, 0, TUidlScope::User, userName})
+                .front();
         if (!r.stored || !r.ruleError.isEmpty())
             throw std::runtime_error("storing failed: " + r.ruleError.toStdString());
     };

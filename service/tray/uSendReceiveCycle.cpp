@@ -13,8 +13,13 @@
 #include "core/KillPoint.h"
 #include "core/NuvixError.h"
 #include "store/BulkWriting.h"
+#include "store/GlobalSettings.h"
 #include "store/MailRecord.h"
+#include "store/MailRows.h"
 #include "store/MailStore.h"
+#include "store/ReceivedMailStore.h"
+#include "store/UidlRows.h"
+#include "uSvrDM.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -42,8 +47,8 @@ QString TSendReceiveCycle::BusyStoreText(int seconds, const QString& consequence
     return QStringLiteral("Another program kept the mail store busy for more than %1 seconds, %2").arg(seconds).arg(consequence);
 }
 
-bool TSendReceiveCycle::AutoSendReceive() { return TServerDataModule().GetAutoSendReceive(); }
-int TSendReceiveCycle::UnreadCount() { return TServerDataModule().GetUnreadCount(); }
+bool TSendReceiveCycle::AutoSendReceive() { return GlobalSettings::LoadOrDefaults().SendAndReceive; }
+int TSendReceiveCycle::UnreadCount() { return MailRows::CountUnreadEverywhere(); }
 
 // Makes a session reachable by Cancel for its lifetime (declared after the session, so it goes first).
 class TSendReceiveCycle::SessionGuard {
@@ -186,7 +191,7 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
     settings.maxMessageBytes = m_limits.maxMessageBytes;
     settings.stallSeconds = m_limits.stallSeconds;
     settings.unsizedBytesPerSecond = m_limits.unsizedBytesPerSecond;
-    TServerDataModule dm;
+    const TReceivedMailStore store;
 
     // The session's end (quit(), or its destructor after an error) carries out the deletes; they
     // were issued only for messages already stored with their UIDL. Progress comes from the
@@ -198,7 +203,7 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
     SessionGuard guard(*this, &pop, nullptr);
 
     QHash<QString, qint64> sizes;
-    const QStringList uidls = ListNewMessages(pop, a, dm, sizes);
+    const QStringList uidls = ListNewMessages(pop, a, sizes);
     // A long download's deletes go out on a second session, so that the server's work on them
     // overlaps the downloads, unless the server took no second session before.
     const QString server = QStringLiteral("%1@%2:%3").arg(a.UserName, a.Pop3).arg(a.Pop3Port);
@@ -206,14 +211,13 @@ void TSendReceiveCycle::ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, Q
         deleter.emplace(settings);
         guard.Deleter(&*deleter);
     }
-    const int stored = StoreNewMessages(pop, deleter ? &*deleter : nullptr, a, dm, uidls, sizes, leftOnServer);
+    const int stored = StoreNewMessages(pop, deleter ? &*deleter : nullptr, a, store, uidls, sizes, leftOnServer);
     if (deleter && deleter->OneSessionServer())
         m_oneSessionServers.insert(server);
     EndSession(pop, user, stored, anyNewMail);
 }
 
-QStringList TSendReceiveCycle::ListNewMessages(Pop3Session& pop, const TPOP3Account& a, TServerDataModule& dm,
-                                               QHash<QString, qint64>& sizes) {
+QStringList TSendReceiveCycle::ListNewMessages(Pop3Session& pop, const TPOP3Account& a, QHash<QString, qint64>& sizes) {
     const QString& user = a.UserName;
     pop.testLogin();
     QStringList onServer;
@@ -222,11 +226,12 @@ QStringList TSendReceiveCycle::ListNewMessages(Pop3Session& pop, const TPOP3Acco
         sizes.insert(m.uidl, m.size);
     }
     QStringList uidls = onServer;
-    dm.DropKnownUidls(user, uidls);
+    UidlRows::DropKnownUidls(user, uidls);
     // Messages an earlier cycle stored whose delete never took effect (it was killed, or the
     // connection broke before QUIT) go now. Only when no other account shares the user name:
     // their recorded UIDLs are then surely this account's.
-    if (!a.LeaveCopyOnServer && uidls.size() < onServer.size() && dm.CountPop3AccountsOfUser(user) == 1) {
+    if (!a.LeaveCopyOnServer && uidls.size() < onServer.size() &&
+        Pop3AccountStore::CountAccountsOfUser(user) == 1) {
         const QSet<QString> fresh(uidls.begin(), uidls.end());
         QStringList leftovers;
         for (const QString& uidl : std::as_const(onServer))
@@ -239,7 +244,7 @@ QStringList TSendReceiveCycle::ListNewMessages(Pop3Session& pop, const TPOP3Acco
 }
 
 int TSendReceiveCycle::StoreNewMessages(Pop3Session& pop, TReceiveDeleter* deleter, const TPOP3Account& a,
-                                        TServerDataModule& dm, const QStringList& uidls,
+                                        const TReceivedMailStore& store, const QStringList& uidls,
                                         const QHash<QString, qint64>& sizes, QStringList& leftOnServer) {
     const QString& user = a.UserName;
     const int count = int(uidls.size());
@@ -281,7 +286,9 @@ int TSendReceiveCycle::StoreNewMessages(Pop3Session& pop, TReceiveDeleter* delet
             records.push_back(m.record.get());
         for (size_t i = 0; i < group.size(); ++i)
             incoming.push_back({&records[i], group[i].uidl});
-        const std::vector<TStoreResult> results = dm.StoreIncomingRecords(incoming, rules, user);
+        // Through the rules; known are the UIDLs recorded for this user name.
+        const std::vector<TStoreResult> results =
+            store.StoreReceivedBatch(incoming, {&rules, 0, TUidlScope::User, user});
         for (size_t i = 0; i < group.size(); ++i) {
             const TStoreResult& result = results[i];
             KillPoint("stored");

@@ -9,10 +9,10 @@
 #include "ReceiveLimits.h"
 #include "store/Pop3AccountStore.h"
 #include "store/SmtpAccountStore.h"
-#include "uSvrDM.h"
 
 #include <QHash>
 #include <QSet>
+#include <QSqlDatabase>
 
 #include <atomic>
 #include <mutex>
@@ -21,6 +21,7 @@
 class Pop3Session;
 class SmtpSession;
 class TReceiveDeleter;
+class TReceivedMailStore;
 
 class TSendReceiveCycle : public ISendReceiveCycle {
     Q_OBJECT
@@ -63,12 +64,12 @@ private:
     void ReceiveAccount(const Pop3Plan& plan, bool& anyNewMail, QStringList& leftOnServer);
     // Logs in and lists the server's messages (their sizes go to `sizes`); deletes those stored
     // by an earlier cycle whose delete never took effect. The UIDLs still to be fetched.
-    QStringList ListNewMessages(Pop3Session& pop, const TPOP3Account& a, TServerDataModule& dm,
-                                QHash<QString, qint64>& sizes);
+    QStringList ListNewMessages(Pop3Session& pop, const TPOP3Account& a, QHash<QString, qint64>& sizes);
     // Downloads and stores those messages, group by group, each deleted on the server only once
     // stored (given a deleter, on its session). The number of messages newly stored.
-    int StoreNewMessages(Pop3Session& pop, TReceiveDeleter* deleter, const TPOP3Account& a, TServerDataModule& dm,
-                         const QStringList& uidls, const QHash<QString, qint64>& sizes, QStringList& leftOnServer);
+    int StoreNewMessages(Pop3Session& pop, TReceiveDeleter* deleter, const TPOP3Account& a,
+                         const TReceivedMailStore& store, const QStringList& uidls,
+                         const QHash<QString, qint64>& sizes, QStringList& leftOnServer);
     // Tells of the new mail and ends the session, which carries out the deletes.
     void EndSession(Pop3Session& pop, const QString& user, int stored, bool& anyNewMail);
     void Track(Pop3Session* pop, SmtpSession* smtp, TReceiveDeleter* deleter);

@@ -7,6 +7,8 @@
 #include "GuiThreadKeyring.h"
 #include "uDataUtilities.h"
 #include "core/NuvixError.h"
+#include "store/FolderRows.h"
+#include "store/GlobalSettings.h"
 #include "store/MailStore.h"
 #include "store/Pop3AccountStore.h"
 #include "store/SmtpAccountStore.h"
@@ -14,8 +16,8 @@
 std::optional<TTimerSettings> TSendReceiveCycle::TimerSettings(int waitMs) {
     try {
         const MailStore::BusyWait busyWait(waitMs);  // from opening the connection on
-        const TServerDataModule dm;
-        return TTimerSettings{dm.GetSendReceiveInterval(), dm.GetAutoSendReceive()};
+        const TGlobalSettings settings = GlobalSettings::LoadOrDefaults();
+        return TTimerSettings{GlobalSettings::SendReceiveInterval(settings), settings.SendAndReceive};
     } catch (const StoreBusyError&) {
         return std::nullopt;
     }
@@ -55,12 +57,11 @@ bool TSendReceiveCycle::Load(CycleKind kind) {
 }
 
 void TSendReceiveCycle::LoadAccounts(const QSqlDatabase& db, CycleKind kind) {
-    TServerDataModule dm;
     // The desktop keyring answers on the user-interface thread: asked there.
     TGuiThreadKeyring keyring(m_cancelled);
     m_smtp.account = SmtpAccountStore::LoadDefaultSmtpAccount().value_or(TSMTP_Account{});
     m_smtp.account.PassWord.clear();  // only the keyring's password is used
-    const int outbox = dm.GetOutboxFolderId();
+    const int outbox = FolderRows::FolderOfType(folOutBox, -1);
     if (m_smtp.account.SecurePassword && outbox != -1 && CountMails(outbox) > 0) {
         try {
             if (m_smtp.account.ID >= 0)

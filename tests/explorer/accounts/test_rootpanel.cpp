@@ -15,9 +15,9 @@
 #include "uPOP3Dlg.h"
 #include "uRootPanel.h"
 #include "uSMTPAccount.h"
+#include "store/GlobalSettings.h"
 #include "store/Pop3AccountStore.h"
 #include "store/SmtpAccountStore.h"
-#include "uSvrDM.h"
 #include "ui_uRootPanel.h"
 
 #include <QCheckBox>
@@ -338,12 +338,12 @@ TEST_F(RootPanelTest, GeneralSettingsAreStoredAsTheTrayProgramReadsThem) {
     EXPECT_FALSE(ui().JvSpinEditSendAndReceive->isEnabled());
     EXPECT_EQ(root.scalar("select SendAndReceive from Global").toInt(), 0);
     EXPECT_EQ(root.scalar("select SendAndReceiveTime from Global").toInt(), 100000);
-    EXPECT_FALSE(TServerDataModule().GetAutoSendReceive());
+    EXPECT_FALSE(GlobalSettings::LoadOrDefaults().SendAndReceive);  // as the tray reads it
 
     ui().CheckBoxSendAndReceiveTime->click();
     ui().JvSpinEditSendAndReceive->setValue(15);
-    EXPECT_TRUE(TServerDataModule().GetAutoSendReceive());
-    EXPECT_EQ(TServerDataModule().GetSendReceiveInterval(), 15 * 60 * 1000);
+    EXPECT_TRUE(GlobalSettings::LoadOrDefaults().SendAndReceive);
+    EXPECT_EQ(GlobalSettings::SendReceiveInterval(GlobalSettings::LoadOrDefaults()), 15 * 60 * 1000);
 
     // Starting with the session writes the autostart entry and the flag.
     ui().CheckBoxStartOnWindowsStart->click();

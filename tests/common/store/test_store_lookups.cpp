@@ -1,51 +1,56 @@
-// The cycle's settings, folder lookups, UIDL records and the outbox.
-#include "MailComponent.h"
+// What the tray reads of the store: the cycle's settings, folder lookups, the unread count, UIDL
+// records and a folder read for sending.
 #include "QtPrinters.h"
 #include "TempRoot.h"
+#include "store/FolderRows.h"
+#include "store/GlobalSettings.h"
+#include "store/MailRows.h"
 #include "store/StatementCache.h"
 #include "store/UidlRows.h"
-#include "uMailDM.h"
-#include "uReturnReceipt.h"
-#include "uSvrDM.h"
+#include "uDataUtilities.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 #include <limits>
 
-TEST(ServerLookups, SettingsFromGlobal) {
+namespace {
+
+bool autoSendReceive() { return GlobalSettings::LoadOrDefaults().SendAndReceive; }
+int interval() { return GlobalSettings::SendReceiveInterval(GlobalSettings::LoadOrDefaults()); }
+
+}  // namespace
+
+TEST(StoreLookups, SettingsFromGlobal) {
     TempRoot env;
-    TServerDataModule dm;
     env.exec("update Global set SendAndReceive=1, SendAndReceiveTime=5");
-    EXPECT_TRUE(dm.GetAutoSendReceive());
-    EXPECT_EQ(dm.GetSendReceiveInterval(), 300000);
+    EXPECT_TRUE(autoSendReceive());
+    EXPECT_EQ(interval(), 300000);
     env.exec("update Global set SendAndReceiveTime=NULL");
-    EXPECT_EQ(dm.GetSendReceiveInterval(), 0);  // no automatic cycle
+    EXPECT_EQ(interval(), 0);  // no automatic cycle
     env.exec("update Global set SendAndReceiveTime=-3");
-    EXPECT_EQ(dm.GetSendReceiveInterval(), 0);
+    EXPECT_EQ(interval(), 0);
     env.exec("update Global set SendAndReceiveTime=35792");  // beyond what an int holds in ms
-    EXPECT_EQ(dm.GetSendReceiveInterval(), std::numeric_limits<int>::max());
+    EXPECT_EQ(interval(), std::numeric_limits<int>::max());
     env.exec("delete from Global");
-    EXPECT_FALSE(dm.GetAutoSendReceive());
-    EXPECT_EQ(dm.GetSendReceiveInterval(), 3600000);
+    EXPECT_FALSE(autoSendReceive());
+    EXPECT_EQ(interval(), 3600000);
 }
 
-TEST(ServerLookups, FoldersAndUnreadCount) {
+TEST(StoreLookups, FoldersAndUnreadCount) {
     TempRoot env;
-    TServerDataModule dm;
-    EXPECT_EQ(dm.GetInboxFolderId(), env.scalar("select ID from Folder where FOLDER_TYPE=1").toInt());
-    EXPECT_EQ(dm.GetOutboxFolderId(), env.scalar("select ID from Folder where FOLDER_TYPE=2").toInt());
-    EXPECT_EQ(dm.GetSentFolderId(), env.scalar("select ID from Folder where FOLDER_TYPE=5").toInt());
+    EXPECT_EQ(FolderRows::FolderOfType(folInBox, -1), env.scalar("select ID from Folder where FOLDER_TYPE=1").toInt());
+    EXPECT_EQ(FolderRows::FolderOfType(folOutBox, -1), env.scalar("select ID from Folder where FOLDER_TYPE=2").toInt());
+    EXPECT_EQ(FolderRows::FolderOfType(folSent, -1), env.scalar("select ID from Folder where FOLDER_TYPE=5").toInt());
     env.exec("delete from Folder where FOLDER_TYPE in (1, 2, 5)");
-    EXPECT_EQ(dm.GetInboxFolderId(), -1);
-    EXPECT_EQ(dm.GetOutboxFolderId(), -1);
-    EXPECT_EQ(dm.GetSentFolderId(), -1);
+    EXPECT_EQ(FolderRows::FolderOfType(folInBox, -1), -1);
+    EXPECT_EQ(FolderRows::FolderOfType(folOutBox, -1), -1);
+    EXPECT_EQ(FolderRows::FolderOfType(folSent, -1), -1);
 
-    EXPECT_EQ(dm.GetUnreadCount(), 0);
+    EXPECT_EQ(MailRows::CountUnreadEverywhere(), 0);
     env.exec("insert into Mail (ID_Folder, ReadDate) values (2, NULL), (5, NULL), (-1, NULL), (2, 45000.5)");
-    EXPECT_EQ(dm.GetUnreadCount(), 3);
+    EXPECT_EQ(MailRows::CountUnreadEverywhere(), 3);
 }
 
-TEST(ServerLookups, UidlsMatchExactlyPerUserName) {
+TEST(StoreLookups, UidlsMatchExactlyPerUserName) {
     TempRoot env;
     StatementCache statements;
     UidlRows::RecordUidl(statements, env.db(), "user", "u2");
@@ -73,16 +78,15 @@ TEST(ServerLookups, UidlsMatchExactlyPerUserName) {
     EXPECT_EQ(other, QStringList({"u1", "u2", "u3"}));
 }
 
-TEST(ServerLookups, OutboxRowsAndMoveToSent) {
+TEST(StoreLookups, AFolderReadForSending) {
     TempRoot env;
-    TServerDataModule dm;
-    const int outbox = dm.GetOutboxFolderId();
+    const int outbox = FolderRows::FolderOfType(folOutBox, -1);
     const qint64 second = env.exec("insert into Mail (ID, UID, Mail, ID_Folder) values (20, '{B}', 'two', ?)", {outbox});
     const qint64 first = env.exec("insert into Mail (ID, UID, Mail, ID_Folder) values (10, '{A}', 'one', ?)", {outbox});
     env.exec("insert into Mail (UID, Mail, ID_Folder) values ('{C}', 'draft', 4)");
     env.exec("insert into Attachements (UID, FileName, Size, Data) values ('{A}', 'x.txt', 1, 'x'), "
              "('{A}', 'y.txt', 1, 'y'), ('{C}', 'z.txt', 1, 'z')");
-    const std::vector<TOutboxRow> rows = dm.LoadOutboxRows();
+    const std::vector<TOutboxRow> rows = MailRows::LoadFolderForSending(outbox);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].mailId, first);
     EXPECT_EQ(rows[0].source, "one");
@@ -91,29 +95,6 @@ TEST(ServerLookups, OutboxRowsAndMoveToSent) {
     EXPECT_EQ(rows[0].attachments[1].data, "y");
     EXPECT_EQ(rows[1].mailId, second);
     EXPECT_TRUE(rows[1].attachments.isEmpty());
-    // Reading the outbox moves nothing.
+    // Reading the folder moves nothing.
     EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=?", {outbox}).toInt(), 2);
-
-    QFile::remove(env.shlBox() + "nuvix.not");
-    dm.MoveMailToSent(int(first));
-    EXPECT_EQ(env.scalar("select ID_Folder from Mail where ID=?", {first}).toInt(), dm.GetSentFolderId());
-    EXPECT_TRUE(QFile::exists(env.shlBox() + "nuvix.not"));
-
-    env.exec("delete from Folder where FOLDER_TYPE=5");
-    dm.MoveMailToSent(int(second));
-    EXPECT_EQ(env.scalar("select ID_Folder from Mail where ID=?", {second}).toInt(), outbox);
-}
-
-// With two outbox folders a receipt is queued where the cycle sends from: the first by ID.
-TEST(ServerLookups, AReceiptWaitsInTheOutboxTheCycleSends) {
-    MailComponentInit();
-    TempRoot env;
-    TServerDataModule dm;
-    env.exec("insert into Folder (ID_PARENT, NAME, FOLDER_TYPE) values (1, 'OutBox (old)', 2)");
-    ASSERT_EQ(env.scalar("select count(*) from Folder where FOLDER_TYPE=2").toInt(), 2);
-    ASSERT_TRUE(CreateReturnReceipt("a@example.org", "Quarterly", "me"));
-    const std::vector<TOutboxRow> rows = dm.LoadOutboxRows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(EmailObject::fromBytes(rows[0].source)->subject(), "Return Receipt (displayed) - Quarterly");
-    EXPECT_EQ(TMailDataModule::GetOutboxFolderId(), dm.GetOutboxFolderId());
 }

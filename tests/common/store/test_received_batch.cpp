@@ -2,6 +2,7 @@
 // UIDL; the rules see it in the staging folder, the rest goes to the inbox.
 #include "MailTextIndex.h"
 #include "QtPrinters.h"
+#include "StoreThroughRules.h"
 #include "TempRoot.h"
 #include "core/NuvixError.h"
 #include "store/DayNumbers.h"
@@ -10,8 +11,7 @@
 #include "store/PackedText.h"
 #include "store/PreparedSearchText.h"
 #include "store/TextSignature.h"
-#include "uFilterUser.h"
-#include "uSvrDM.h"
+#include "store/UidlRows.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ int inboxId(const TempRoot& env) { return env.scalar("select ID from Folder wher
 
 TEST(StoreIncoming, ColumnsOfTheStoredRow) {
     TempRoot env;
-    TServerDataModule dm;
+    TReceivedMailStore receivedMail;
     TMailRecord r = record("Hello");
     r.xPriority = "1 (Highest)";
     r.date = QDateTime(QDate(2024, 6, 11), QTime(10, 30));
@@ -58,7 +58,7 @@ TEST(StoreIncoming, ColumnsOfTheStoredRow) {
     r.returnReceipt = true;
     r.attachmentCount = 2;
     r.attachments = {{"ten.bin", QByteArray(10, 'x')}};
-    const TStoreResult result = dm.StoreIncomingRecord(r, TMailFilterList(), "user", "uidl-1");
+    const TStoreResult result = StoreThroughRules(receivedMail, r, TMailFilterList(), "user", "uidl-1");
     ASSERT_TRUE(result.stored);
     EXPECT_TRUE(result.ruleError.isEmpty());
 
@@ -96,7 +96,7 @@ TEST(StoreIncoming, ColumnsOfTheStoredRow) {
     EXPECT_EQ(env.scalar("select count(*) from UID where UserName='user' and UIDL='uidl-1'").toInt(), 1);
 
     // Each stored message has its own UID, so two accounts never share attachment rows.
-    const TStoreResult second = dm.StoreIncomingRecord(r, TMailFilterList(), "other", "uidl-1");
+    const TStoreResult second = StoreThroughRules(receivedMail, r, TMailFilterList(), "other", "uidl-1");
     EXPECT_NE(env.scalar("select UID from Mail where ID=?", {second.mailId}).toString(), uid);
     EXPECT_EQ(env.scalar("select count(*) from Attachements where UID=?", {uid}).toInt(), 1);
 }
@@ -105,13 +105,13 @@ TEST(StoreIncoming, ColumnsOfTheStoredRow) {
 // is made from it.
 TEST(StoreIncoming, TheMessageTextIsStoredAsTextWhateverItsCharacters) {
     TempRoot env;
-    TServerDataModule dm;
+    TReceivedMailStore receivedMail;
     const QString texts[] = {QString(), "", "Grüße aus München\r\n", "テスト 😀 ǅ", QString("a") + QChar(0) + "b",
                              QString(5000, u'x') + "ß"};
     for (const QString& text : texts) {
         TMailRecord r = record("text");
         r.filterMsg = text;
-        const TStoreResult result = dm.StoreIncomingRecord(r, TMailFilterList(), "user", QString());
+        const TStoreResult result = StoreThroughRules(receivedMail, r, TMailFilterList(), "user", QString());
         ASSERT_TRUE(result.stored);
         EXPECT_EQ(env.scalar("select typeof(FilterMsg) from Mail where ID=?", {result.mailId}).toString(), "text");
         EXPECT_EQ(env.scalar("select FilterMsg from Mail where ID=?", {result.mailId}).toString(), text)
@@ -126,7 +126,7 @@ TEST(StoreIncoming, TheMessageTextIsStoredAsTextWhateverItsCharacters) {
 // worked out from another text changes nothing.
 TEST(StoreIncoming, ASignatureWorkedOutAheadIsTheOneTheStoreMakes) {
     TempRoot env;
-    TServerDataModule dm;
+    TReceivedMailStore receivedMail;
     auto copies = [&](qint64 id) {
         return std::tuple(
             env.scalar("select cast(copy_text(FilterMsg) as blob) from MailSearchBody where ID=?", {id}).toByteArray(),
@@ -138,12 +138,12 @@ TEST(StoreIncoming, ASignatureWorkedOutAheadIsTheOneTheStoreMakes) {
     for (const QString& text : texts) {
         TMailRecord r = record("text");
         r.filterMsg = text;
-        const auto made = copies(dm.StoreIncomingRecord(r, {}, "user", QString()).mailId);
+        const auto made = copies(StoreThroughRules(receivedMail, r, {}, "user", QString()).mailId);
         EXPECT_EQ(std::get<1>(made), TextSignature::ofText(text)) << text.toStdString();
         r.searchText = PrepareSearchText(text);
-        EXPECT_EQ(copies(dm.StoreIncomingRecord(r, {}, "user", QString()).mailId), made) << text.toStdString();
+        EXPECT_EQ(copies(StoreThroughRules(receivedMail, r, {}, "user", QString()).mailId), made) << text.toStdString();
         r.searchText = PrepareSearchText(text + "z");
-        EXPECT_EQ(copies(dm.StoreIncomingRecord(r, {}, "user", QString()).mailId), made) << text.toStdString();
+        EXPECT_EQ(copies(StoreThroughRules(receivedMail, r, {}, "user", QString()).mailId), made) << text.toStdString();
     }
     // What fits the copy is taken as it is, not worked out again under the lock.
     TMailRecord r = record("taken");
@@ -151,7 +151,7 @@ TEST(StoreIncoming, ASignatureWorkedOutAheadIsTheOneTheStoreMakes) {
     r.searchText = PrepareSearchText("plain");
     r.searchText->signature = QByteArray(TextSignature::Bytes, '\x01');
     r.searchText->packed = PackedText::Pack("TAKEN", 5);
-    const qint64 id = dm.StoreIncomingRecord(r, {}, "user", QString()).mailId;
+    const qint64 id = StoreThroughRules(receivedMail, r, {}, "user", QString()).mailId;
     EXPECT_EQ(std::get<1>(copies(id)), QByteArray(TextSignature::Bytes, '\x01'));
     EXPECT_EQ(std::get<2>(copies(id)), PackedText::Pack("TAKEN", 5));
 }
@@ -161,14 +161,14 @@ TEST(StoreIncoming, ASignatureWorkedOutAheadIsTheOneTheStoreMakes) {
 // inside its own transaction and writes nothing.
 TEST(StoreIncoming, AMessageAnotherCycleStoredMeanwhileIsNotStoredTwice) {
     TempRoot env;
-    TServerDataModule first, second;
+    TReceivedMailStore first, second;
     QStringList seenByFirst{"u1", "u2"}, seenBySecond{"u1", "u2"};
-    first.DropKnownUidls("user", seenByFirst);
-    second.DropKnownUidls("user", seenBySecond);
+    UidlRows::DropKnownUidls("user", seenByFirst);
+    UidlRows::DropKnownUidls("user", seenBySecond);
     ASSERT_EQ(seenBySecond.size(), 2);
 
-    const TStoreResult a = first.StoreIncomingRecord(record("Once"), {}, "user", "u1");
-    const TStoreResult b = second.StoreIncomingRecord(record("Once"), {}, "user", "u1");
+    const TStoreResult a = StoreThroughRules(first, record("Once"), {}, "user", "u1");
+    const TStoreResult b = StoreThroughRules(second, record("Once"), {}, "user", "u1");
     EXPECT_TRUE(a.stored);
     EXPECT_FALSE(a.alreadyStored);
     EXPECT_TRUE(b.stored) << "it may be deleted on the server: it is stored";
@@ -177,22 +177,22 @@ TEST(StoreIncoming, AMessageAnotherCycleStoredMeanwhileIsNotStoredTwice) {
     EXPECT_EQ(env.scalar("select count(*) from UID where UIDL='u1'").toInt(), 1);
 
     // The same UIDL of another user is another message.
-    const TStoreResult other = second.StoreIncomingRecord(record("Once"), {}, "someone else", "u1");
+    const TStoreResult other = StoreThroughRules(second, record("Once"), {}, "someone else", "u1");
     EXPECT_FALSE(other.alreadyStored);
     EXPECT_EQ(env.scalar("select count(*) from Mail where Subject='Once'").toInt(), 2);
 }
 
 TEST(StoreIncoming, FromFallsBackAndMissingDateIsNull) {
     TempRoot env;
-    TServerDataModule dm;
+    TReceivedMailStore receivedMail;
     TMailRecord r = record("x");
     r.fromName.clear();
-    qint64 id = dm.StoreIncomingRecord(r, {}, "u", {}).mailId;
+    qint64 id = StoreThroughRules(receivedMail, r, {}, "u", {}).mailId;
     EXPECT_EQ(env.scalar("select \"From\" from Mail where ID=?", {id}).toString(), "ann@example.org");
     EXPECT_TRUE(env.scalar("select Date from Mail where ID=?", {id}).isNull());
     r.fromAddress.clear();
     r.fromText = "undisclosed";
-    id = dm.StoreIncomingRecord(r, {}, "u", {}).mailId;
+    id = StoreThroughRules(receivedMail, r, {}, "u", {}).mailId;
     EXPECT_EQ(env.scalar("select \"From\" from Mail where ID=?", {id}).toString(), "undisclosed");
     // A null UIDL records nothing.
     EXPECT_EQ(env.scalar("select count(*) from UID").toInt(), 0);
@@ -208,8 +208,8 @@ TEST(StoreIncoming, PriorityRule) {
 TEST(StoreIncoming, NoInboxStoresNothing) {
     TempRoot env;
     env.exec("delete from Folder where FOLDER_TYPE=1");
-    TServerDataModule dm;
-    const TStoreResult result = dm.StoreIncomingRecord(record("x"), {}, "u", "id1");
+    TReceivedMailStore receivedMail;
+    const TStoreResult result = StoreThroughRules(receivedMail, record("x"), {}, "u", "id1");
     EXPECT_FALSE(result.stored);
     EXPECT_EQ(env.scalar("select count(*) from Mail").toInt(), 0);
     EXPECT_EQ(env.scalar("select count(*) from UID").toInt(), 0);
@@ -228,13 +228,13 @@ TEST(StoreIncoming, RulesOfEveryActionRunOnTheStagingFolder) {
     // An older leftover in the staging folder goes to the inbox with the next message.
     env.exec("insert into Mail (Subject, ID_Folder) values ('leftover', -1)");
 
-    TServerDataModule dm;
+    TReceivedMailStore receivedMail;
     const TMailFilterList rules = activeRules();
     auto store = [&](const QString& subject, const QString& from) {
         TMailRecord r = record(subject);
         r.fromAddress = from;
         r.attachments = {{"a.txt", "abc"}};
-        return dm.StoreIncomingRecord(r, rules, "u", subject);
+        return StoreThroughRules(receivedMail, r, rules, "u", subject);
     };
     const qint64 news = store("Daily news", "FRIEND@example.org").mailId;
     const qint64 keep = store("keep this", "stranger@example.org").mailId;
@@ -262,8 +262,8 @@ TEST(StoreIncoming, FailingRuleIsReportedAndMessageReachesInbox) {
              "begin select raise(abort, 'refused by test'); end");
     addRule(env, 1, TMailFilter::ActionColor, 0, "*", 13);
     addRule(env, 2, TMailFilter::ActionColor, 0, "*", 5);
-    TServerDataModule dm;
-    const TStoreResult result = dm.StoreIncomingRecord(record("x"), activeRules(), "u", "id1");
+    TReceivedMailStore receivedMail;
+    const TStoreResult result = StoreThroughRules(receivedMail, record("x"), activeRules(), "u", "id1");
     EXPECT_TRUE(result.stored);
     EXPECT_TRUE(result.ruleError.contains("refused by test")) << result.ruleError.toStdString();
     EXPECT_EQ(env.scalar("select ID_Folder from Mail where ID=?", {result.mailId}).toInt(), inboxId(env));
@@ -275,20 +275,20 @@ TEST(StoreIncoming, ErrorAfterTheRowLeavesNothingBehind) {
     TempRoot env;
     // The UIDL record fails: the message and its attachment rows go with it.
     env.exec("create trigger refuse before insert on UID begin select raise(abort, 'disk trouble'); end");
-    TServerDataModule dm;
+    TReceivedMailStore receivedMail;
     TMailRecord r = record("x");
     r.attachments = {{"a.txt", "abc"}};
-    EXPECT_THROW(dm.StoreIncomingRecord(r, {}, "u", "id1"), StoreError);
+    EXPECT_THROW(StoreThroughRules(receivedMail, r, {}, "u", "id1"), StoreError);
     EXPECT_EQ(env.scalar("select count(*) from Mail").toInt(), 0);
     EXPECT_EQ(env.scalar("select count(*) from Attachements").toInt(), 0);
 }
 
 TEST(StoreIncoming, SameModuleAfterTheConnectionWasReopened) {
     TempRoot env;
-    TServerDataModule dm;
-    EXPECT_TRUE(dm.StoreIncomingRecord(record("one"), {}, "u", "1").stored);
+    TReceivedMailStore receivedMail;
+    EXPECT_TRUE(StoreThroughRules(receivedMail, record("one"), {}, "u", "1").stored);
     MailStore::closeConnection();
-    EXPECT_TRUE(dm.StoreIncomingRecord(record("two"), {}, "u", "2").stored);
+    EXPECT_TRUE(StoreThroughRules(receivedMail, record("two"), {}, "u", "2").stored);
     EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=?", {inboxId(env)}).toInt(), 2);
 }
 
@@ -300,15 +300,16 @@ TEST(StoreIncoming, AGroupIsStoredTogetherOrNotAtAll) {
     const int news = int(env.exec("insert into Folder (ID_PARENT, NAME, FOLDER_TYPE) values (1, 'News', 9)"));
     addRule(env, 1, TMailFilter::ActionMove, news, "*news*");
     addRule(env, 2, TMailFilter::ActionDelete, 0, "*spam*");
-    TServerDataModule dm;
+    TReceivedMailStore receivedMail;
     const TMailFilterList rules = activeRules();
-    ASSERT_TRUE(dm.StoreIncomingRecord(record("known"), rules, "u", "u0").stored);
+    ASSERT_TRUE(StoreThroughRules(receivedMail, record("known"), rules, "u", "u0").stored);
 
     std::vector<TMailRecord> records{record("Daily news"), record("known"), record("cheap spam"), record("plain")};
     for (TMailRecord& r : records)
         r.attachments = {{"a.txt", "abc"}};
-    const std::vector<TStoreResult> results = dm.StoreIncomingRecords(
-        {{&records[0], "u1"}, {&records[1], "u0"}, {&records[2], "u2"}, {&records[3], "u3"}}, rules, "u");
+    const std::vector<TStoreResult> results = receivedMail.StoreReceivedBatch(
+        {{&records[0], "u1"}, {&records[1], "u0"}, {&records[2], "u2"}, {&records[3], "u3"}},
+        {&rules, 0, TUidlScope::User, "u"});
     ASSERT_EQ(results.size(), 4u);
     for (const TStoreResult& r : results) {
         EXPECT_TRUE(r.stored);
@@ -329,7 +330,8 @@ TEST(StoreIncoming, AGroupIsStoredTogetherOrNotAtAll) {
     env.exec("create trigger refuse before insert on Mail when new.Subject='third' "
              "begin select raise(abort, 'disk trouble'); end");
     std::vector<TMailRecord> more{record("first"), record("second"), record("third")};
-    EXPECT_THROW(dm.StoreIncomingRecords({{&more[0], "v1"}, {&more[1], "v2"}, {&more[2], "v3"}}, rules, "u"),
+    EXPECT_THROW(receivedMail.StoreReceivedBatch({{&more[0], "v1"}, {&more[1], "v2"}, {&more[2], "v3"}},
+                                          {&rules, 0, TUidlScope::User, "u"}),
                  StoreError);
     EXPECT_EQ(env.scalar("select count(*) from Mail where Subject in ('first', 'second', 'third')").toInt(), 0);
     EXPECT_EQ(env.scalar("select count(*) from UID where UIDL like 'v%'").toInt(), 0);
@@ -340,16 +342,17 @@ TEST(StoreIncoming, AGroupIsStoredTogetherOrNotAtAll) {
 // written once it is committed (on the turner's thread), and so does the mail import's store step.
 TEST(StoreIncoming, TheMessageThatFillsABlockTurnsItsSignaturesIntoSlices) {
     TempRoot env;
-    TServerDataModule dm;
+    TReceivedMailStore receivedMail;
     TMailRecord r = record("zephyrine");
     r.filterMsg = "a zephyrine here";
-    dm.StoreIncomingRecord(r, {}, "user", "u1");  // ID 1, in block 0
+    StoreThroughRules(receivedMail, r, {}, "user", "u1");  // ID 1, in block 0
     env.exec("update sqlite_sequence set seq = ? where name = 'Mail'", {MailTextIndex::BlockMessages - 3});
-    dm.StoreIncomingRecord(r, {}, "user", "u2");  // the last but one ID of block 0: not full yet
+    StoreThroughRules(receivedMail, r, {}, "user", "u2");  // the last but one ID of block 0: not full yet
     EXPECT_EQ(env.scalar("select count(*) from MailTextSlice").toInt(), 0);
     const TIncomingRecord group[] = {{&r, "u3"}, {&r, "u4"}};  // the last ID of block 0 and the first of block 1
-    dm.StoreIncomingRecords({std::begin(group), std::end(group)}, {}, "user");
-    dm.WaitForTurns();
+    const TMailFilterList noRules;
+    receivedMail.StoreReceivedBatch({std::begin(group), std::end(group)}, {&noRules, 0, TUidlScope::User, "user"});
+    receivedMail.WaitForTurns();
     EXPECT_GT(env.scalar("select count(*) from MailTextSlice where Block = 0").toInt(), 0);
     EXPECT_EQ(env.scalar("select count(*) from MailTextWords where Block = 0").toInt(), 1);
     EXPECT_EQ(env.scalar("select count(*) from MailTextSig where ID < ?", {MailTextIndex::BlockMessages}).toInt(), 0);
@@ -364,8 +367,8 @@ TEST(StoreIncoming, TheMessageThatFillsABlockTurnsItsSignaturesIntoSlices) {
 
     // The import's store step, one message a transaction, does the same for the next block.
     env.exec("update sqlite_sequence set seq = ? where name = 'Mail'", {2 * MailTextIndex::BlockMessages - 1});
-    dm.StoreReceivedBatch({{&r, QString()}}, {nullptr, inboxId(env), TUidlScope::AnyUser, QString()});
-    dm.WaitForTurns();
+    receivedMail.StoreReceivedBatch({{&r, QString()}}, {nullptr, inboxId(env), TUidlScope::AnyUser, QString()});
+    receivedMail.WaitForTurns();
     EXPECT_EQ(env.scalar("select count(*) from MailTextSig").toInt(), 1);
     EXPECT_GT(env.scalar("select count(*) from MailTextSlice where Block = 1").toInt(), 0);
     EXPECT_EQ(env.scalar("select count(*) from MailTextWords where Block = 1").toInt(), 1);

@@ -1,15 +1,13 @@
-// Storing real received messages, and rebuilding the outbox for sending.
-#include "EmailBundle.h"
+// Storing real received messages: attachments, texts, priorities, the rules, and the import.
 #include "EmailObject.h"
 #include "MailComponent.h"
 #include "QtPrinters.h"
+#include "StoreThroughRules.h"
 #include "TempRoot.h"
 #include "store/MailStore.h"
 #include "store/StatementCache.h"
 #include "store/UidlRows.h"
-#include "uFilterUser.h"
 #include "uGeneralUtils.h"
-#include "uSvrDM.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -85,7 +83,7 @@ protected:
     void SetUp() override { MailComponentInit(); }
     TStoreResult store(const QByteArray& bytes, const QString& uidl = {}) {
         const TMailRecord record = ReadReceivedMail(bytes);
-        return dm.StoreIncomingRecord(record, rules, "user", uidl.isEmpty() ? QString() : uidl);
+        return StoreThroughRules(receivedMail, record, rules, "user", uidl.isEmpty() ? QString() : uidl);
     }
     bool known(const QString& user, const QString& uidl) {
         StatementCache statements;
@@ -95,7 +93,7 @@ protected:
         return env.scalar(QString("select %1 from Mail where ID=?").arg(name), {id});
     }
     TempRoot env;
-    TServerDataModule dm;
+    TReceivedMailStore receivedMail;
     TMailFilterList rules;
 };
 
@@ -154,42 +152,11 @@ TEST_F(StoreMail, RulesSeeTheStoredColumns) {
     EXPECT_EQ(column("ID_Folder", r.mailId).toInt(), folder);
 }
 
-TEST_F(StoreMail, OutboxMessagesGetTheirAttachmentsBack) {
-    const int outbox = dm.GetOutboxFolderId();
-    // As the editor stores them: the message without its attachment, the attachment as a row.
-    const qint64 composed = env.exec("insert into Mail (UID, Mail, ID_Folder) values ('{A}', ?, ?)", {kBothBodies, outbox});
-    env.exec("insert into Attachements (UID, FileName, Size, Data) values ('{A}', ?, 5, ?)",
-             {QString::fromUtf8("Bericht für dich.pdf"), QByteArray("%PDF-")});
-    const qint64 empty = env.exec("insert into Mail (UID, Mail, ID_Folder) values ('{B}', x'', ?)", {outbox});
-    const qint64 plain = env.exec("insert into Mail (UID, Mail, ID_Folder) values ('{C}', ?, ?)",
-                                  {QByteArray("From: a@example.org\r\nTo: b@example.org\r\nSubject: hi\r\n\r\nhello\r\n"), outbox});
-
-    const TOutboxBundle out = dm.BuildOutboxBundle();
-    ASSERT_EQ(out.bundle->messageCount(), 2);
-    ASSERT_EQ(out.mailIds, (std::vector<int>{int(composed), int(plain)}));
-    ASSERT_EQ(out.skipped.size(), 1u);
-    EXPECT_EQ(out.skipped[0].first, empty);
-
-    EmailObject& sent = out.bundle->getEmail(0);
-    ASSERT_EQ(sent.numAttachments(), 1);
-    EXPECT_EQ(sent.attachmentFileName(0), QString::fromUtf8("Bericht für dich.pdf"));
-    EXPECT_EQ(sent.attachmentData(0), "%PDF-");
-    EXPECT_EQ(sent.hasHtmlBody(), 1);
-    EXPECT_EQ(sent.hasPlainTextBody(), 1);
-    const QByteArray bytes = sent.toMime();
-    EXPECT_TRUE(bytes.contains("multipart/mixed")) << bytes.toStdString();
-    EXPECT_TRUE(bytes.contains("application/pdf"));
-    EXPECT_EQ(out.bundle->getEmail(1).subject(), "hi");
-
-    // Nothing moved: a message reaches the sent folder only once the server accepted it.
-    EXPECT_EQ(env.scalar("select count(*) from Mail where ID_Folder=?", {outbox}).toInt(), 3);
-}
-
 TEST_F(StoreMail, ImportIntoAFolderWithoutRules) {
     env.exec("insert into MessageRule (Active, ExecuteOrder, Subject, Action, Folder) values (1, 1, '*', 2, 0)");
     rules.LoadActiveRules();  // not used: an import runs no rules
     const TMailRecord record = ReadReceivedMail(kAttachments);
-    const qint64 id = dm.StoreReceivedBatch({{&record, "oe-uidl"}}, {nullptr, 4, TUidlScope::AnyUser, ""}).front().mailId;
+    const qint64 id = receivedMail.StoreReceivedBatch({{&record, "oe-uidl"}}, {nullptr, 4, TUidlScope::AnyUser, ""}).front().mailId;
     EXPECT_EQ(column("ID_Folder", id).toInt(), 4);
     EXPECT_EQ(env.scalar("select count(*) from Attachements where UID=?", {column("UID", id)}).toInt(), 1);
     EXPECT_TRUE(known("", "oe-uidl"));

@@ -5,10 +5,9 @@
 #include "MailComponent.h"
 #include "QtPrinters.h"
 #include "ReceivedMessages.h"
+#include "StoreThroughRules.h"
 #include "TempRoot.h"
-#include "uFilterUser.h"
 #include "store/DayNumbers.h"
-#include "uSvrDM.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -24,7 +23,7 @@ class StoreReceived : public ::testing::Test {
 protected:
     void SetUp() override { MailComponentInit(); }
     qint64 store(const QByteArray& bytes) {
-        const TStoreResult r = dm.StoreIncomingRecord(ReadReceivedMail(bytes), rules, QStringLiteral("user"), QString());
+        const TStoreResult r = StoreThroughRules(receivedMail, ReadReceivedMail(bytes), rules, QStringLiteral("user"), QString());
         EXPECT_TRUE(r.stored);
         return r.mailId;
     }
@@ -43,7 +42,7 @@ protected:
         return out;
     }
     TempRoot env;
-    TServerDataModule dm;
+    TReceivedMailStore receivedMail;
     TMailFilterList rules;
 };
 
