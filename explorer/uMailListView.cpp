@@ -279,10 +279,10 @@ void TMailListSxShellViewForm::SpeedButtonSearchClick() {
     });
 }
 
-TMailNodeData* TMailListSxShellViewForm::Record(qint32 mailId) const {
-    TMailListModel* model = ui->MailListView->Model();
+std::optional<TMailNodeData> TMailListSxShellViewForm::Record(qint32 mailId) const {
+    const TMailListModel* model = ui->MailListView->Model();
     const int row = model->RowOf(mailId);
-    return row >= 0 ? &model->Node(row) : nullptr;
+    return row >= 0 ? std::optional(model->Node(row)) : std::nullopt;
 }
 
 void TMailListSxShellViewForm::RowChanged(qint32 mailId) {

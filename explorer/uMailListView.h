@@ -51,8 +51,8 @@ public:
     void ShowFolderType(quint8 folderType);
     void LoadMailList(int folderId);
     void NotifyShellChange();
-    // Marks the message read unless it is; whether it wrote.
-    bool MarkMailRead(TMailNodeData& record);
+    // Marks the message of the list read unless it is; whether it wrote.
+    bool MarkMailRead(qint32 mailId);
     // Shows the message with this ID (none: an empty preview). Its page is prepared on a thread
     // of its own and shown when ready, unless another showing was asked for meanwhile.
     void ShowMail(std::optional<qint32> mailId);
@@ -68,8 +68,8 @@ public:
     bool Loading() const { return m_loading; }
     std::optional<qint32> CurrentMail() const { return m_currentMail; }
     std::optional<qint32> ReadTimerMail() const { return m_readTimerMail; }
-    // The list record of a message, or nullptr when the list does not hold it.
-    TMailNodeData* Record(qint32 mailId) const;
+    // A copy of the list record of a message; none when the list does not hold it.
+    std::optional<TMailNodeData> Record(qint32 mailId) const;
 
     // Controls.
     TMailListView* MailListView() const;
@@ -135,7 +135,7 @@ private:
     // Neither runs the read timer nor lets a page still loading start it.
     void StopReadTimer();
     void ShowMailHeaders(const TMailNodeData& record);
-    void AskForReceipt(TMailNodeData& record);
+    void AskForReceipt(const TMailNodeData& record);
     void LayOutLabels();
     void RestoreListHeight();
     void ApplyStoredHeight();
@@ -147,7 +147,7 @@ private:
     void ShowPanel(QWidget* panel);
     void StartEditor(const QString& parameters);
     void StartEditorOnCurrent(const QString& option);
-    bool MarkMailUnread(TMailNodeData& record);
+    bool MarkMailUnread(qint32 mailId);
     void ColorIds(quint32 color, const QList<qint32>& ids);
     QList<qint32> SelectedIds() const;
     void RowChanged(qint32 mailId);

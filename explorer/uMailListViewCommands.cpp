@@ -181,21 +181,21 @@ void TMailListSxShellViewForm::MarkSelectionRead() {
     bool wrote = false;
     InOneTransaction([&](const QSqlDatabase&) {
         for (qint32 id : ids)
-            if (TMailNodeData* record = Record(id))
-                wrote = MarkMailRead(*record) || wrote;
+            wrote = MarkMailRead(id) || wrote;
     });
     if (wrote)
         NotifyShellChange();
 }
 
-bool TMailListSxShellViewForm::MarkMailUnread(TMailNodeData& record) {
-    if (!record.Read)
+bool TMailListSxShellViewForm::MarkMailUnread(qint32 mailId) {
+    TMailListModel* model = ui->MailListView->Model();
+    const int row = model->RowOf(mailId);
+    if (row < 0 || !model->IsRead(row))
         return false;
-    const qint32 id = record.ID;
-    if (MessageMarks::SetRead({id}, false).isEmpty())
+    if (MessageMarks::SetRead({mailId}, false).isEmpty())
         return false;
-    record.Read = false;
-    RowChanged(id);
+    model->SetRead(row, false);
+    RowChanged(mailId);
     return true;
 }
 
@@ -204,8 +204,7 @@ void TMailListSxShellViewForm::MarkSelectionUnread() {
     const QList<qint32> ids = SelectedIds();
     InOneTransaction([&](const QSqlDatabase&) {
         for (qint32 id : ids)
-            if (TMailNodeData* record = Record(id))
-                MarkMailUnread(*record);
+            MarkMailUnread(id);
     });
     NotifyShellChange();
 }
@@ -214,9 +213,10 @@ void TMailListSxShellViewForm::ColorSelection(quint32 color) { ColorIds(color, S
 
 void TMailListSxShellViewForm::ColorIds(quint32 color, const QList<qint32>& ids) {
     InOneTransaction([&](const QSqlDatabase&) {
+        TMailListModel* model = ui->MailListView->Model();
         for (qint32 id : MessageMarks::SetColor(ids, color)) {
-            if (TMailNodeData* record = Record(id))
-                record->Color = color;
+            if (const int row = model->RowOf(id); row >= 0)
+                model->SetColor(row, color);
             RowChanged(id);
         }
     });

@@ -54,7 +54,7 @@ void TMailListSxShellViewForm::MailListViewChange() {
     const QModelIndex current = ui->MailListView->currentIndex();
     if (!current.isValid())
         return;
-    m_currentMail = ui->MailListView->Node(current.row()).ID;
+    m_currentMail = ui->MailListView->Model()->IdOf(current.row());
     m_timerDecodeMail->start();
 }
 
@@ -99,7 +99,7 @@ void TMailListSxShellViewForm::PreviewPrepared(qint32 mailId, const QString& wor
             bool& flag;
             ~Done() { flag = false; }
         } done{m_showing};
-        const TMailNodeData* record = Record(mailId);
+        const std::optional<TMailNodeData> record = Record(mailId);
         if (!record) {  // gone from the list meanwhile
             ui->FrameBrowser->ClearPreview();
             return;
@@ -119,7 +119,7 @@ void TMailListSxShellViewForm::PreviewPrepared(qint32 mailId, const QString& wor
         }
         if (!m_readTimerWaitsForPage)
             m_timerReadMail->start();
-        if (TMailNodeData* r = Record(mailId); r && r->ReturnReceipt)
+        if (const std::optional<TMailNodeData> r = Record(mailId); r && r->ReturnReceipt)
             AskForReceipt(*r);
         if (m_currentMail && m_currentMail != mailId)
             m_timerDecodeMail->start();  // chosen while the question was open
@@ -178,7 +178,7 @@ void TMailListSxShellViewForm::LayOutLabels() {
     values[1]->setGeometry(leftValues, rows[1], dateWidth, lineHeight);
 }
 
-void TMailListSxShellViewForm::AskForReceipt(TMailNodeData& record) {
+void TMailListSxShellViewForm::AskForReceipt(const TMailNodeData& record) {
     // The question runs an event loop of its own, in which the list may be reloaded.
     const qint32 id = record.ID;
     const QString from = record.From, subject = record.Subject;
@@ -189,27 +189,28 @@ void TMailListSxShellViewForm::AskForReceipt(TMailNodeData& record) {
     if (!CreateReturnReceipt(from, subject, ui->LabelToTxt->text(), id))
         return;
     SetReturnReceiptFlag(id, false);
-    if (TMailNodeData* r = Record(id))
-        r->ReturnReceipt = false;
+    TMailListModel* model = ui->MailListView->Model();
+    if (const int row = model->RowOf(id); row >= 0)
+        model->SetReturnReceipt(row, false);
 }
 
 void TMailListSxShellViewForm::TimerReadMailTimer() {
     ShowingErrors([&] {
         StopReadTimer();
-        TMailNodeData* record = m_readTimerMail ? Record(*m_readTimerMail) : nullptr;
-        if (record && MarkMailRead(*record))
+        if (m_readTimerMail && MarkMailRead(*m_readTimerMail))
             NotifyShellChange();
     });
 }
 
-bool TMailListSxShellViewForm::MarkMailRead(TMailNodeData& record) {
-    if (record.Read)
+bool TMailListSxShellViewForm::MarkMailRead(qint32 mailId) {
+    TMailListModel* model = ui->MailListView->Model();
+    const int row = model->RowOf(mailId);
+    if (row < 0 || model->IsRead(row))
         return false;
-    const qint32 id = record.ID;
-    if (MessageMarks::SetRead({id}, true).isEmpty())
+    if (MessageMarks::SetRead({mailId}, true).isEmpty())
         return false;  // deleted elsewhere, or no store
-    record.Read = true;
-    RowChanged(id);
+    model->SetRead(row, true);
+    RowChanged(mailId);
     return true;
 }
 

@@ -146,7 +146,7 @@ void TFTrovik::RunSearch() {
     m_currentMail.reset();
     const std::optional<QSqlDatabase> db = MailDatabase();
     if (!db) {
-        ui->MailListView->Model()->SetRows({});  // no store: an empty list
+        ui->MailListView->Model()->Clear();  // no store: an empty list
         return;
     }
     if (!m_mapped)
@@ -158,7 +158,7 @@ void TFTrovik::RunSearch() {
 void TFTrovik::MailListViewChange(const QModelIndex& current) {
     if (ui->MailListView->Loading() || !current.isValid())
         return;
-    m_currentMail = ui->MailListView->Node(current.row()).ID;
+    m_currentMail = ui->MailListView->Model()->IdOf(current.row());
 }
 
 void TFTrovik::MailListViewDblClick() { OpenCurrentMail(); }
@@ -255,15 +255,14 @@ void TFTrovik::SetSelectionRead(bool read) {
     QList<qint32> ids;
     QHash<qint32, int> rows;
     for (const int row : list->SelectedRows()) {
-        const TMailNodeData& node = list->Node(row);
-        if (node.Read != read) {
-            ids.append(node.ID);
-            rows.insert(node.ID, row);
+        if (list->Model()->IsRead(row) != read) {
+            ids.append(list->Model()->IdOf(row));
+            rows.insert(ids.last(), row);
         }
     }
     const QList<qint32> written = MessageMarks::SetRead(ids, read);
     for (const qint32 id : written) {
-        list->Model()->Node(rows.value(id)).Read = read;
+        list->Model()->SetRead(rows.value(id), read);
         list->Model()->RowChanged(rows.value(id));
     }
     // Marking read tells the folder views only when something was written; unread always.

@@ -12,7 +12,6 @@
 class QMenu;
 class TIniFile;
 class TMailListView;
-struct TMailNodeData;
 
 namespace Ui {
 class FTrovik;

@@ -19,12 +19,12 @@ void TMailListDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
     const auto* model = qobject_cast<const TMailListModel*>(index.model());
     if (!model || index.row() >= model->rowCount())
         return;
-    const TMailNodeData& node = model->Node(index.row());
-    if (node.Color != 0 && !(option->state & QStyle::State_Selected)) {
-        const QColor color(int(node.Color & 0xFF), int(node.Color >> 8 & 0xFF), int(node.Color >> 16 & 0xFF));
+    const quint32 bgr = model->ColorOf(index.row());
+    if (bgr != 0 && !(option->state & QStyle::State_Selected)) {
+        const QColor color(int(bgr & 0xFF), int(bgr >> 8 & 0xFF), int(bgr >> 16 & 0xFF));
         option->palette.setColor(QPalette::Text, color);
     }
-    option->font.setBold(!node.Read);
+    option->font.setBold(!model->IsRead(index.row()));
 }
 
 void TMailListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

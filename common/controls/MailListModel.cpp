@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <exception>
-#include <numeric>
 
 TMailListModel::TMailListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int TMailListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int TMailListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_table.Size()); }
 
 int TMailListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_columns.size());
@@ -87,48 +86,79 @@ namespace {
 constexpr size_t kBlockRows = 128;  // a few screens of rows: one statement fills them
 }
 
-void TMailListModel::SetRows(std::vector<TMailNodeData> rows) { SetPendingRows(std::move(rows), {}); }
-
-void TMailListModel::SetPendingRows(std::vector<TMailNodeData> rows, TRowFiller filler) {
+TMailRowTable& TMailListModel::BeginLoad() {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_table.Clear();
+    m_order.clear();
+    m_rowOfRecord.clear();
+    m_filler = {};
+    m_blockPending.clear();
+    m_recordsByIdValid = false;
+    return m_table;
+}
+
+void TMailListModel::EndLoad(TRowFiller filler) {
     m_filler = std::move(filler);
-    m_blockPending.assign(m_filler ? (m_rows.size() + kBlockRows - 1) / kBlockRows : 0, true);
-    m_rowOfIdValid = false;
+    m_blockPending.assign(m_filler ? (m_table.Size() + kBlockRows - 1) / kBlockRows : 0, true);
     endResetModel();
 }
 
-const TMailNodeData& TMailListModel::Node(int row) const {
-    if (m_filler)
-        FillBlockOf(row);
-    return m_rows[size_t(row)];
+void TMailListModel::Clear() {
+    BeginLoad();
+    EndLoad();
 }
 
-TMailNodeData& TMailListModel::Node(int row) {
+const TMailRowValues& TMailListModel::ValuesOf(int row) const {
     if (m_filler)
         FillBlockOf(row);
-    return m_rows[size_t(row)];
+    return m_table.Values(RecordOf(row));
 }
 
+TMailRowValues& TMailListModel::ValuesToChange(int row) {
+    if (m_filler)
+        FillBlockOf(row);
+    return m_table.ValuesToChange(RecordOf(row));
+}
+
+TMailNodeData TMailListModel::Node(int row) const {
+    if (m_filler)
+        FillBlockOf(row);
+    return m_table.Record(RecordOf(row));
+}
+
+bool TMailListModel::IsRead(int row) const { return ValuesOf(row).Has(TMailRowValues::Read); }
+quint32 TMailListModel::ColorOf(int row) const { return ValuesOf(row).Color(); }
+void TMailListModel::SetRead(int row, bool read) { ValuesToChange(row).Set(TMailRowValues::Read, read); }
+void TMailListModel::SetColor(int row, quint32 color) { ValuesToChange(row).SetColor(color); }
+void TMailListModel::SetReturnReceipt(int row, bool asked) {
+    ValuesToChange(row).Set(TMailRowValues::ReturnReceipt, asked);
+}
+
+size_t TMailListModel::RowBytes() const {
+    return m_table.Bytes() + m_order.bytes() + m_rowOfRecord.bytes() + m_keys.bytes() +
+           m_recordsById.bytes() + m_blockPending.capacity() / 8;
+}
+
+// While rows are pending the rows are in the table's order: a sort fills every row first.
 void TMailListModel::FillBlockOf(int row) const {
     const size_t block = size_t(row) / kBlockRows;
     if (block >= m_blockPending.size() || !m_blockPending[block])
         return;
     m_blockPending[block] = false;
-    std::vector<TMailNodeData*> rows;
-    for (size_t i = block * kBlockRows; i < std::min(m_rows.size(), (block + 1) * kBlockRows); ++i)
-        rows.push_back(&m_rows[i]);
-    Fill(std::move(rows));
+    std::vector<quint32> records;
+    for (size_t i = block * kBlockRows; i < std::min(m_table.Size(), (block + 1) * kBlockRows); ++i)
+        records.push_back(quint32(i));
+    Fill(std::move(records));
 }
 
 void TMailListModel::FillAll() const {
     if (!m_filler)
         return;
-    std::vector<TMailNodeData*> rows;
-    for (size_t i = 0; i < m_rows.size(); ++i)
+    std::vector<quint32> records;
+    for (size_t i = 0; i < m_table.Size(); ++i)
         if (m_blockPending[i / kBlockRows])
-            rows.push_back(&m_rows[i]);
-    Fill(std::move(rows));
+            records.push_back(quint32(i));
+    Fill(std::move(records));
     // Every row now holds its values: the rows may move (a sort) without their blocks.
     m_blockPending.clear();
     m_filler = {};
@@ -136,23 +166,50 @@ void TMailListModel::FillAll() const {
 
 // A row the store cannot give (the store has gone, or the message with it) keeps its ID and shows
 // empty cells; the list is read again at the next search or change.
-void TMailListModel::Fill(std::vector<TMailNodeData*> rows) const {
+void TMailListModel::Fill(std::vector<quint32> records) const {
     try {
-        m_filler(std::move(rows));
+        m_filler(m_table, std::move(records));
     } catch (const std::exception& e) {
         qWarning("The mail list could not read its rows: %s", e.what());
     }
 }
 
 int TMailListModel::RowOf(qint32 mailId) const {
-    if (!m_rowOfIdValid) {
-        m_rowOfId.clear();
-        m_rowOfId.reserve(qsizetype(m_rows.size()));
-        for (size_t row = m_rows.size(); row-- > 0;)
-            m_rowOfId.insert(m_rows[row].ID, int(row));  // going backwards, the first row wins
-        m_rowOfIdValid = true;
+    const size_t n = m_table.Size();
+    const auto idOf = [&](quint32 record) { return m_table.Id(record); };
+    // Every record with this ID, the first of them in the row order wins.
+    int best = -1;
+    const auto consider = [&](size_t record) {
+        const int row = RowOfRecord(record);
+        if (best < 0 || row < best)
+            best = row;
+    };
+    if (m_table.IdsAscending()) {
+        size_t lo = 0, hi = n;
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (m_table.Id(mid) < mailId)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (; lo < n && m_table.Id(lo) == mailId; ++lo)
+            consider(lo);
+        return best;
     }
-    return m_rowOfId.value(mailId, -1);
+    if (!m_recordsByIdValid) {
+        m_recordsById.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            m_recordsById[i] = quint32(i);
+        std::sort(m_recordsById.begin(), m_recordsById.end(),
+                  [&](quint32 a, quint32 b) { return idOf(a) < idOf(b) || (idOf(a) == idOf(b) && a < b); });
+        m_recordsByIdValid = true;
+    }
+    auto it = std::lower_bound(m_recordsById.begin(), m_recordsById.end(), mailId,
+                               [&](quint32 record, qint32 id) { return idOf(record) < id; });
+    for (; it != m_recordsById.end() && idOf(*it) == mailId; ++it)
+        consider(*it);
+    return best;
 }
 
 void TMailListModel::RowChanged(int row) {
@@ -181,31 +238,45 @@ double TMailListModel::DateOf(const TMailNodeData& node) const {
     }
 }
 
+double TMailListModel::DateOf(const TMailRowValues& values) const {
+    switch (m_folderType) {
+    case 2:
+    case 3:
+    case 5:
+        return values.CreateDate;
+    case 4:
+        return values.DeleteDate;
+    default:
+        return values.ReceiveDate;
+    }
+}
+
 QString TMailListModel::GetCellText(int row, int column) const {
-    const TMailNodeData& node = Node(row);
+    const TMailRowValues& values = ValuesOf(row);
+    const size_t record = RecordOf(row);
     switch (m_columns[size_t(column)].Tag) {
     case tagFrom:
-        return node.From;
+        return m_table.From(record).ToString();
     case tagSubject:
-        return node.Subject;
+        return m_table.Subject(record).ToString();
     case tagDate:
-        return DateToText(DateOf(node));
+        return DateToText(DateOf(values));
     case tagFolder:
-        return node.FolderName;
+        return m_table.FolderName(record);
     default:
         return QString();
     }
 }
 
 int TMailListModel::GetImageIndex(int row, int column) const {
-    const TMailNodeData& node = Node(row);
+    const TMailRowValues& values = ValuesOf(row);
     switch (m_columns[size_t(column)].Tag) {
     case tagPriority:
-        return node.Priority == 1 ? imgHighPriority : node.Priority == 5 ? imgLowPriority : -1;
+        return values.Priority == 1 ? imgHighPriority : values.Priority == 5 ? imgLowPriority : -1;
     case tagAttachment:
-        return node.HasAttachments ? imgAttachment : -1;
+        return values.Has(TMailRowValues::HasAttachments) ? imgAttachment : -1;
     case tagHtml:
-        return node.HasHtml ? imgHtml : -1;
+        return values.Has(TMailRowValues::HasHtml) ? imgHtml : -1;
     default:
         return -1;
     }
@@ -234,20 +305,49 @@ int TMailListModel::CompareNodes(const TMailNodeData& a, const TMailNodeData& b,
     }
 }
 
-double TMailListModel::NumericSortKey(const TMailNodeData& node, int tag) const {
+double TMailListModel::NumericSortKey(const TMailRowValues& values, int tag) const {
     switch (tag) {
     case tagPriority:
-        return node.Priority;
+        return values.Priority;
     case tagAttachment:
-        return node.HasAttachments ? 1 : 0;
+        return values.Has(TMailRowValues::HasAttachments) ? 1 : 0;
     case tagHtml:
-        return node.HasHtml ? 1 : 0;
+        return values.Has(TMailRowValues::HasHtml) ? 1 : 0;
     case tagDate:
-        return DateOf(node);
+        return DateOf(values);
     case tagColor:
-        return node.Color;
+        return values.Color();
     default:
         return 0;
+    }
+}
+
+// Sorts the keys of the rows (m_keys, one a row in the present order), each holding the row it
+// comes from, which settles ties: rows that compare equal keep their order, in either direction
+// (descending flips the comparison, not the result). One sort in place over keys taken out once:
+// a folder of a million messages is sorted again at every reload, and going through the rows for
+// each of the twenty million comparisons costs more than the comparisons themselves.
+void TMailListModel::SortKeys(int tag, bool descending) {
+    SortKey* begin = m_keys.begin();
+    SortKey* end = m_keys.end();
+    if (tag == tagFrom || tag == tagSubject || tag == tagFolder) {
+        constexpr quint32 wide = 1u << 31;
+        const auto text = [](const SortKey& k) {
+            return TMailRowText{k.text, k.length & ~wide, (k.length & wide) != 0};
+        };
+        const int sign = descending ? -1 : 1;
+        std::sort(begin, end, [&](const SortKey& x, const SortKey& y) {
+            const int c = sign * CompareRowTexts(text(x), text(y));
+            return c < 0 || (c == 0 && x.position < y.position);
+        });
+    } else if (descending) {
+        std::sort(begin, end, [](const SortKey& x, const SortKey& y) {
+            return x.number > y.number || (x.number == y.number && x.position < y.position);
+        });
+    } else {
+        std::sort(begin, end, [](const SortKey& x, const SortKey& y) {
+            return x.number < y.number || (x.number == y.number && x.position < y.position);
+        });
     }
 }
 
@@ -255,62 +355,55 @@ void TMailListModel::Sort(int column, bool descending) {
     if (column < 0 || column >= columnCount())
         return;
     FillAll();
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    // Descending flips the comparison inside the one stable sort, so ties keep their order
-    // (sorting ascending and reversing would turn them around). The keys are taken out once:
-    // a folder of 100,000 messages is sorted again at every reload, and going through the rows
-    // for each of the million comparisons costs more than the comparisons themselves.
     const int tag = m_columns[size_t(column)].Tag;
-    if (tag == tagFrom || tag == tagSubject || tag == tagFolder) {
-        std::vector<const QString*> keys(m_rows.size());
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            keys[i] = tag == tagFrom ? &m_rows[i].From : tag == tagSubject ? &m_rows[i].Subject : &m_rows[i].FolderName;
-        const int sign = descending ? -1 : 1;
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-            return sign * CompareTextValues(*keys[size_t(x)], *keys[size_t(y)]) < 0;
-        });
-    } else if (tag >= tagPriority && tag <= tagColor) {
-        // The number each column orders by; false sorts before true, NoDate before every date.
-        std::vector<double> keys(m_rows.size());
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            keys[i] = NumericSortKey(m_rows[i], tag);
-        if (descending)
-            std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return keys[size_t(x)] > keys[size_t(y)]; });
-        else
-            std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return keys[size_t(x)] < keys[size_t(y)]; });
-    }
-    std::vector<int> newRowOf(m_rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        newRowOf[size_t(order[i])] = int(i);
-    // Rows move into place along the permutation's cycles: no second copy of the list is made.
-    std::vector<bool> placed(m_rows.size(), false);
-    for (size_t start = 0; start < m_rows.size(); ++start) {
-        if (placed[start] || size_t(order[start]) == start) {
-            placed[start] = true;
-            continue;
-        }
-        TMailNodeData held = std::move(m_rows[start]);
-        size_t at = start;
-        for (;;) {
-            placed[at] = true;
-            const size_t from = size_t(order[at]);
-            if (from == start) {
-                m_rows[at] = std::move(held);
-                break;
+    const bool textual = tag == tagFrom || tag == tagSubject || tag == tagFolder;
+    // A column of any other tag compares every pair as equal: the rows keep their order.
+    if (!textual && (tag < tagPriority || tag > tagColor))
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const size_t n = m_table.Size();
+    m_keys.resize(n);
+    for (size_t row = 0; row < n; ++row) {
+        SortKey& key = m_keys[row];
+        const size_t record = RecordOf(int(row));
+        key.position = quint32(row);
+        if (textual) {
+            const TMailRowText text = tag == tagFrom      ? m_table.From(record)
+                                      : tag == tagSubject ? m_table.Subject(record)
+                                                          : TMailRowText{};
+            if (tag == tagFolder) {
+                const QString& name = m_table.FolderName(record);
+                key.text = name.utf16();
+                key.length = quint32(name.size()) | 1u << 31;
+            } else {
+                key.text = text.data;
+                key.length = text.length | (text.wide ? 1u << 31 : 0);
             }
-            m_rows[at] = std::move(m_rows[from]);
-            at = from;
+        } else {
+            key.number = NumericSortKey(m_table.Values(record), tag);
         }
     }
-    m_rowOfIdValid = false;
-
+    SortKeys(tag, descending);
+    // Each key's position becomes its record, then the keys give the rows their records: the
+    // order before the sort is read while it is replaced.
+    for (size_t i = 0; i < n; ++i)
+        m_keys[i].position = quint32(RecordOf(int(m_keys[i].position)));
     const QModelIndexList from = persistentIndexList();
+    std::vector<size_t> recordOfPersistent;
+    recordOfPersistent.reserve(size_t(from.size()));
+    for (const QModelIndex& idx : from)
+        recordOfPersistent.push_back(RecordOf(idx.row()));
+    m_order.resize(n);
+    m_rowOfRecord.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        m_order[i] = m_keys[i].position;
+        m_rowOfRecord[m_order[i]] = quint32(i);
+    }
+
     QModelIndexList to;
     to.reserve(from.size());
-    for (const QModelIndex& idx : from)
-        to.append(index(newRowOf[size_t(idx.row())], idx.column()));
+    for (qsizetype i = 0; i < from.size(); ++i)
+        to.append(index(RowOfRecord(recordOfPersistent[size_t(i)]), from[i].column()));
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -58,11 +58,36 @@ void Bind(sqlite3* h, sqlite3_stmt* st, int index, const QVariant& v) {
 
 bool IsNull(sqlite3_stmt* st, int c) { return sqlite3_column_type(st, c) == SQLITE_NULL; }
 
-// As UTF-16, which the engine converts to: measured on lists of 100,000 rows, decoding the
-// stored UTF-8 with QString::fromUtf8 takes fewer instructions but longer.
+// As UTF-16, which the engine converts to (a folder name, read once a folder).
 QString Text(sqlite3_stmt* st, int c) {
     const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st, c));
     return text ? QString::fromUtf16(text, sqlite3_column_bytes16(st, c) / 2) : QString();
+}
+
+bool IsAscii(const unsigned char* text, size_t n) {
+    unsigned char high = 0;
+    for (size_t i = 0; i < n; ++i)
+        high |= text[i];
+    return high < 0x80;
+}
+
+// Stores a text column in the table: ASCII as the engine keeps it, anything else as the UTF-16
+// the engine converts it to (measured on lists of 100,000 rows, decoding the stored UTF-8 with Qt
+// took longer than the engine's conversion).
+struct StoredText {
+    quint32 at = 0, length = 0;
+    bool wide = false;
+};
+StoredText StoreText(TMailRowTable& table, sqlite3_stmt* st, int c) {
+    const unsigned char* bytes = sqlite3_column_text(st, c);
+    if (!bytes)
+        return {};
+    const auto n = size_t(sqlite3_column_bytes(st, c));
+    if (IsAscii(bytes, n))
+        return {table.AddAsciiText(reinterpret_cast<const char*>(bytes), n), quint32(n), false};
+    const auto* wide = static_cast<const char16_t*>(sqlite3_column_text16(st, c));
+    const auto units = size_t(sqlite3_column_bytes16(st, c) / 2);
+    return {table.AddWideText(wide, units), quint32(units), true};
 }
 
 double DateOf(sqlite3_stmt* st, int c) { return IsNull(st, c) ? NoDate : sqlite3_column_double(st, c); }
@@ -125,73 +150,85 @@ public:
                 throw StoreError(QStringLiteral("The mail list statement lacks a required column."));
     }
 
-    TMailNodeData Read() {
-        TMailNodeData d;
-        if (!IsNull(s, cId))
-            d.ID = sqlite3_column_int(s, cId);
-        d.From = Text(s, cFrom);
-        d.Subject = Text(s, cSubject);
-        d.ReceiveDate = DateOf(s, cReceive);
+    // The current row's values into `v`, its texts into `table`; gives the row's ID.
+    qint32 Read(TMailRowTable& table, TMailRowValues& v) {
+        using F = TMailRowValues;
+        const qint32 id = IsNull(s, cId) ? 0 : sqlite3_column_int(s, cId);
+        const StoredText from = StoreText(table, s, cFrom);
+        v.From = from.at;
+        v.FromLength = from.length;
+        v.Set(F::WideFrom, from.wide);
+        const StoredText subject = StoreText(table, s, cSubject);
+        v.Subject = subject.at;
+        v.SubjectLength = subject.length;
+        v.Set(F::WideSubject, subject.wide);
+        v.ReceiveDate = DateOf(s, cReceive);
         if (cIdFolder >= 0)
-            d.IdFolder = sqlite3_column_int(s, cIdFolder);
+            v.IdFolder = sqlite3_column_int(s, cIdFolder);
         if (cFolderName >= 0 && cIdFolder >= 0) {
-            auto known = folderNames.constFind(d.IdFolder);
+            auto known = folderNames.constFind(v.IdFolder);
             if (known == folderNames.constEnd())
-                known = folderNames.insert(d.IdFolder, Text(s, cFolderName));
-            d.FolderName = *known;
+                known = folderNames.insert(v.IdFolder, table.FolderNameIndex(Text(s, cFolderName)));
+            v.FolderName = *known;
         } else if (cFolderName >= 0) {
-            d.FolderName = Text(s, cFolderName);
+            v.FolderName = table.FolderNameIndex(Text(s, cFolderName));
         }
-        d.CreateDate = DateOf(s, cCreate);
-        d.DeleteDate = DateOf(s, cDelete);
-        d.HasHtml = sqlite3_column_int64(s, cHtml) != 0;
-        d.HasAttachments = sqlite3_column_int64(s, cAttach) > 0;
+        v.CreateDate = DateOf(s, cCreate);
+        v.DeleteDate = DateOf(s, cDelete);
+        v.Set(F::HasHtml, sqlite3_column_int64(s, cHtml) != 0);
+        v.Set(F::HasAttachments, sqlite3_column_int64(s, cAttach) > 0);
         if (cPriority >= 0)
-            d.Priority = sqlite3_column_int(s, cPriority);
-        d.Read = !IsNull(s, cRead);
-        d.Color = ColorOf(s, cColor);
-        d.ReturnReceipt = sqlite3_column_int64(s, cReceipt) != 0;
-        return d;
+            v.Priority = sqlite3_column_int(s, cPriority);
+        v.Set(F::Read, !IsNull(s, cRead));
+        v.SetColor(ColorOf(s, cColor));
+        v.Set(F::ReturnReceipt, sqlite3_column_int64(s, cReceipt) != 0);
+        return id;
     }
 
 private:
     sqlite3_stmt* s;
     const int cId, cFrom, cSubject, cReceive, cFolderName, cCreate, cDelete, cIdFolder, cHtml, cAttach, cPriority,
         cRead, cColor, cReceipt;
-    // The same few folder names stand on every row: one string a folder.
-    QHash<int, QString> folderNames;
+    // The same few folder names stand on every row: each folder's is looked up once.
+    QHash<int, quint32> folderNames;
 };
 
 }  // namespace
 
-bool ReadMailRows(const QString& sql, const QVariantList& values, std::vector<TMailNodeData>& rows) {
+bool ReadMailRows(const QString& sql, const QVariantList& values, TMailRowTable& rows) {
     return ForEachRow(sql, values, [&](sqlite3_stmt* s) {
-        return [&rows, reader = RowReader(s)]() mutable { rows.push_back(reader.Read()); };
+        return [&rows, reader = RowReader(s)]() mutable {
+            TMailRowValues v;
+            const qint32 id = reader.Read(rows, v);
+            rows.Add(id, v);
+        };
     });
 }
 
-bool ReadMailIds(const QString& sql, const QVariantList& values, std::vector<TMailNodeData>& rows) {
+bool ReadMailIds(const QString& sql, const QVariantList& values, TMailRowTable& rows) {
     // The engine works out only the columns the outer select names.
     return ForEachRow(QStringLiteral("select ID from (%1)").arg(sql), values, [&](sqlite3_stmt* s) {
-        return [&rows, s] { rows.emplace_back().ID = sqlite3_column_int(s, 0); };
+        return [&rows, s] { rows.AddPending(sqlite3_column_int(s, 0)); };
     });
 }
 
-void FillMailRows(const QString& rowsSql, std::vector<TMailNodeData*> rows) {
-    if (rows.empty())
+void FillMailRows(const QString& rowsSql, TMailRowTable& rows, std::vector<quint32> which) {
+    if (which.empty())
         return;
-    std::sort(rows.begin(), rows.end(), [](const TMailNodeData* a, const TMailNodeData* b) { return a->ID < b->ID; });
+    std::sort(which.begin(), which.end(), [&](quint32 a, quint32 b) { return rows.Id(a) < rows.Id(b); });
     std::vector<qint64> ids;
-    for (const TMailNodeData* row : rows)
-        ids.push_back(row->ID);
+    ids.reserve(which.size());
+    for (const quint32 row : which)
+        ids.push_back(rows.Id(row));
     ForEachRow(rowsSql, {MailStore::idList(ids)}, [&](sqlite3_stmt* s) {
-        return [&rows, reader = RowReader(s)]() mutable {
-            const TMailNodeData d = reader.Read();
+        return [&rows, &which, reader = RowReader(s)]() mutable {
+            TMailRowValues v;
+            const qint32 id = reader.Read(rows, v);
             // A statement that lists one message twice fills every row of it.
-            auto it = std::lower_bound(rows.begin(), rows.end(), d.ID,
-                                       [](const TMailNodeData* row, qint32 id) { return row->ID < id; });
-            for (; it != rows.end() && (*it)->ID == d.ID; ++it)
-                **it = d;
+            auto it = std::lower_bound(which.begin(), which.end(), id,
+                                       [&](quint32 row, qint32 wanted) { return rows.Id(row) < wanted; });
+            for (; it != which.end() && rows.Id(*it) == id; ++it)
+                rows.Set(*it, v);
         };
     });
 }

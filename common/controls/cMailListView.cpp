@@ -187,24 +187,25 @@ void TMailListView::LoadFolder(int folderId) { LoadRows(FolderSql(), {folderId})
 
 void TMailListView::LoadRows(const QString& sql, const QVariantList& values, const QString& rowsSql) {
     const LoadingGuard loading(m_loading);
-    // The old rows go first, so the new ones reuse their memory; a reload of a big folder
-    // then touches no fresh pages.
-    std::vector<TMailNodeData> rows;
-    rows.reserve(size_t(m_model->rowCount()));
-    m_model->SetRows({});
+    // The new rows take the memory of the old ones: a reload of a big folder, or a search that
+    // finds as much as the one before, touches no fresh pages.
+    TMailRowTable& rows = m_model->BeginLoad();
     TMailListModel::TRowFiller filler;
     if (!rowsSql.isEmpty())
-        filler = [rowsSql](std::vector<TMailNodeData*> pending) { FillMailRows(rowsSql, std::move(pending)); };
+        filler = [rowsSql](TMailRowTable& table, std::vector<quint32> pending) {
+            FillMailRows(rowsSql, table, std::move(pending));
+        };
     try {
         if (filler)
             ReadMailIds(sql, values, rows);
         else
             ReadMailRows(sql, values, rows);
     } catch (...) {
-        m_model->SetRows({});
+        rows.Clear();
+        m_model->EndLoad();
         throw;
     }
-    m_model->SetPendingRows(std::move(rows), std::move(filler));
+    m_model->EndLoad(std::move(filler));
     if (!m_selectedIds || m_selectedIds->isEmpty() || ColumnCount() == 0)
         return;
     const QSet<qint32> keep(m_selectedIds->begin(), m_selectedIds->end());

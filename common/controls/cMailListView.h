@@ -55,7 +55,7 @@ public:
 
     TMailListModel* Model() const { return m_model; }
     TMailListDelegate* Delegate() const { return m_delegate; }
-    const TMailNodeData& Node(int row) const { return m_model->Node(row); }
+    TMailNodeData Node(int row) const { return m_model->Node(row); }
     QList<int> SelectedRows() const;  // in selection order
     QList<qint32> SelectedIds() const;
 

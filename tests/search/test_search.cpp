@@ -86,11 +86,11 @@ struct SearchTest : ::testing::Test {
     }
     // The IDs of the messages a statement lists, in order.
     static QList<int> FoundIds(const TSearchStatement& statement) {
-        std::vector<TMailNodeData> rows;
+        TMailRowTable rows;
         ReadMailRows(statement.sql, statement.values, rows);
         QList<int> list;
-        for (const TMailNodeData& n : rows)
-            list << n.ID;
+        for (size_t row = 0; row < rows.Size(); ++row)
+            list << rows.Id(row);
         std::sort(list.begin(), list.end());
         return list;
     }

@@ -182,11 +182,21 @@ TEST(MailListView, RowOfFindsEachMessageAfterSortsAndReloads) {
     EXPECT_EQ(list.Model()->RowOf(qint32(ids[2])), -1);  // removed
     EXPECT_EQ(list.Node(list.Model()->RowOf(qint32(ids.last()))).From, "aa");
 
-    // A select may list a message twice: the first row is the one found.
+    // Rows listed in another order than their IDs', before and after a sort.
     const QString columns = "ID, \"From\", Subject, ReceiveDate, CreateDate, DeleteDate, HasHtml, Attachements, ReadDate, ReturnReceipt";
-    list.LoadFromSql(QStringLiteral("select %1 from Mail union all select %1 from Mail order by ID").arg(columns));
-    ASSERT_EQ(list.Model()->rowCount(), 2 * (ids.size() - 1));
-    EXPECT_EQ(list.Model()->RowOf(list.Node(1).ID), 0);
+    list.LoadFromSql(QStringLiteral("select %1 from Mail order by \"From\" desc").arg(columns));
+    expectIndexed("listed by sender");
+    list.HeaderClick(3);
+    expectIndexed("listed by sender, sorted by subject");
+
+    // A select may list a message twice: the first row is the one found.
+    for (const char* order : {"ID", "ID desc"}) {
+        list.LoadFromSql(QStringLiteral("select %1 from Mail union all select %1 from Mail order by %2")
+                             .arg(columns, QLatin1String(order)));
+        ASSERT_EQ(list.Model()->rowCount(), 2 * (ids.size() - 1));
+        EXPECT_EQ(list.Model()->RowOf(list.Node(1).ID), 0) << order;
+        EXPECT_EQ(list.Model()->RowOf(list.Node(3).ID), 2) << order;
+    }
 }
 
 // A list that reads only the IDs at once must show, row for row, what reading every row at once
@@ -406,4 +416,94 @@ TEST(MailListView, AnUnreadMessagesDateFitsItsColumnWhole) {
     }
     // A column wider than its dates keeps its designed width.
     EXPECT_GE(standard.header()->sectionSize(4), 150);
+}
+
+// The rows keep a text of ASCII characters as bytes and any other as UTF-16: a sort must still
+// order them as the strings compare (by UTF-16 units, case first), in either direction, ties in
+// the order the previous sort left, and show each text whole after a reload that reuses the
+// memory of the rows before.
+TEST(MailListView, TextsOfAnyCharactersSortAsTheirStringsCompare) {
+    TempRoot env;
+    // Subjects number the messages in the order they were stored.
+    const char* const senders[] = {"zoe", "Zoë", "", "Bob", "Émile", "😀 smile", "\xEF\xBF\xBD", "Zoe", "bob", "Zo",
+                                   "Zoë"};
+    for (int i = 0; i < int(std::size(senders)); ++i)
+        AddMail(env, {.from = QString::fromUtf8(senders[i]), .subject = QString::number(i)});
+    TMailListView list;
+    list.OpenFolder(kInbox);
+    const int from = 2, subject = 3;
+    list.HeaderClick(from);  // descending first
+    // U+FFFD sorts above the emoji, whose first UTF-16 unit is a surrogate (D83D): by code point it
+    // would be the other way round. The two "Zoë" keep the order they were stored in.
+    EXPECT_EQ(Column(list, subject), QStringList({"6", "5", "4", "0", "8", "1", "10", "7", "9", "3", "2"}));
+    list.HeaderClick(from);  // ascending: the ties still keep their order
+    EXPECT_EQ(Column(list, subject), QStringList({"2", "3", "9", "7", "1", "10", "8", "0", "4", "5", "6"}));
+    QStringList ascending;
+    for (const int i : {2, 3, 9, 7, 1, 10, 8, 0, 4, 5, 6})
+        ascending << QString::fromUtf8(senders[i]);
+    EXPECT_EQ(Column(list, from), ascending);
+
+    // Longer texts replace the rows in the memory of the old ones.
+    env.exec("update Mail set \"From\" = \"From\" || ' (' || Subject || ') ' || ?", {QString(200, u'ü')});
+    env.exec("delete from Mail where Subject = '4'");
+    list.RefreshFolder();  // sorted again as stored: ascending by sender
+    ASSERT_EQ(list.Model()->rowCount(), 10);
+    for (int row = 0; row < 10; ++row) {
+        const TMailNodeData node = list.Node(row);
+        EXPECT_EQ(node.From, env.scalar("select \"From\" from Mail where ID = ?", {node.ID}).toString()) << row;
+        EXPECT_EQ(list.GetCellText(row, from), node.From) << row;
+    }
+    EXPECT_EQ(list.Node(0).From, " (2) " + QString(200, u'ü'));
+}
+
+// Every column orders by its tag, ascending and descending, with ties left in the order the
+// previous sort made (here the order of the subjects, sorted first).
+TEST(MailListView, EveryColumnSortsByItsValueAndKeepsTies) {
+    TempRoot env;
+    struct Row {
+        const char* subject;
+        int priority, attachments;
+        QVariant color;
+        bool html;
+    } rows[] = {{"a", 5, 0, 0x00FF00, true}, {"b", 1, 2, QVariant(), false}, {"c", 3, 1, 0x0000FF, true},
+                {"d", 1, 0, 0x00FF00, false}, {"e", 5, 3, QVariant(), true}};
+    for (const Row& r : rows)
+        AddMail(env, {.from = "x", .subject = r.subject, .attachments = r.attachments, .priority = r.priority,
+                      .color = r.color, .html = r.html});
+    TMailListView list;
+    list.ClearColumns();
+    list.AddColumn({tagPriority, QString(), imgHighPriority}, 20);
+    list.AddColumn({tagAttachment, QString(), imgAttachment}, 20);
+    list.AddColumn({tagHtml, QString(), imgHtml}, 20);
+    list.AddColumn({tagSubject, "Subject", -1}, 100);
+    list.AddColumn({tagColor, "Color", -1}, 100);
+    list.AddColumn({99, "Nothing", -1}, 100);  // an unknown tag: every pair equal
+    list.OpenFolder(kInbox);
+    const int subject = 3;
+    struct Case {
+        int column;
+        QStringList descending, ascending;
+    } cases[] = {
+        {0, {"a", "e", "c", "b", "d"}, {"b", "d", "c", "a", "e"}},
+        {1, {"b", "c", "e", "a", "d"}, {"a", "d", "b", "c", "e"}},
+        {2, {"a", "c", "e", "b", "d"}, {"b", "d", "a", "c", "e"}},
+        {4, {"a", "d", "c", "b", "e"}, {"b", "e", "c", "a", "d"}},
+        {5, {"a", "b", "c", "d", "e"}, {"a", "b", "c", "d", "e"}},
+    };
+    for (const Case& c : cases) {
+        list.HeaderClick(subject);  // the ties' order: by subject
+        if (list.SortDescending())
+            list.HeaderClick(subject);
+        ASSERT_EQ(Column(list, subject), QStringList({"a", "b", "c", "d", "e"}));
+        list.HeaderClick(c.column);
+        EXPECT_TRUE(list.SortDescending());
+        EXPECT_EQ(Column(list, subject), c.descending) << c.column;
+        list.HeaderClick(subject);
+        if (list.SortDescending())
+            list.HeaderClick(subject);
+        list.HeaderClick(c.column);
+        list.HeaderClick(c.column);
+        EXPECT_FALSE(list.SortDescending());
+        EXPECT_EQ(Column(list, subject), c.ascending) << c.column;
+    }
 }
