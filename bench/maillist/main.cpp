@@ -4,8 +4,10 @@
 //   - re-sort by "From" and by "Subject" (header clicks);
 //   - reload the folder that is shown (keeping the selection);
 // beside the floor: a plain sqlite3 read of the same columns. Peak memory shows that the message
-// blobs are never loaded for the list.
-// Each measure is taken in several rounds, each with its own floor; the medians are compared.
+// blobs are never loaded for the list; the memory the list's rows hold is printed a row.
+// Each measure is taken in several rounds, each with its own floor; the medians are compared, with
+// the page faults of each operation (every round opens the folder in a view of its own, as a new
+// folder view does; the reload reuses the view's memory).
 // Usage: bench_maillist [messages] [rounds]
 #include "MailRows.h"
 #include "SetupRoot.h"
@@ -38,6 +40,12 @@ long PeakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 long CurrentRssMb() {
@@ -111,12 +119,19 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double TimeMs(const std::function<void()>& step) {
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+// A timed step, with the page faults it took.
+struct Measures {
+    std::vector<double> ms;
+    std::vector<double> faults;
+    void Time(const std::function<void()>& step) {
+        const long before = MinorFaults();
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        faults.push_back(double(MinorFaults() - before));
+    }
+};
 
 }  // namespace
 
@@ -140,56 +155,63 @@ int main(int argc, char** argv) {
     // Warm the file cache and the store connection (as a folder shown before would), then measure
     // in rounds, each with its own floor, and compare medians: the machine is shared.
     PlainSqliteMs(setup.storeDir);
-    const auto readRows = [] {
-        std::vector<TMailNodeData> rows;
-        ReadMailRows(FolderSql(), {kInbox}, rows);
+    TMailRowTable table;  // kept from one read to the next, as the list keeps its rows' memory
+    const auto readRows = [&] {
+        table.Clear();
+        ReadMailRows(FolderSql(), {kInbox}, table);
     };
     readRows();
     SaveSortSettings(kInbox, 4, 1);  // the folder is sorted by date, newest first
 
-    std::vector<double> floorMs, readMs, openMs, byFromMs, bySubjectMs, refreshMs;
+    Measures floor, read, open, byFrom, bySubject, refresh;
     int listed = 0;
+    size_t rowBytes = 0;
     for (int round = 0; round < rounds; ++round) {
-        floorMs.push_back(PlainSqliteMs(setup.storeDir));
-        readMs.push_back(TimeMs(readRows));
+        floor.Time([&] { PlainSqliteMs(setup.storeDir); });
+        read.Time(readRows);
         TMailListView view;  // a view that has not shown the folder yet
         view.resize(1000, 700);
         view.SetFolderType(1);
         view.show();
         QCoreApplication::processEvents();
-        openMs.push_back(TimeMs([&] {
+        open.Time([&] {
             view.OpenFolder(kInbox);
             view.viewport()->repaint();
-        }));
-        byFromMs.push_back(TimeMs([&] {
+        });
+        byFrom.Time([&] {
             view.HeaderClick(2);
             view.viewport()->repaint();
-        }));
-        bySubjectMs.push_back(TimeMs([&] {
+        });
+        bySubject.Time([&] {
             view.HeaderClick(3);
             view.viewport()->repaint();
-        }));
+        });
         view.selectionModel()->select(view.model()->index(10, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         SaveSortSettings(kInbox, 4, 1);
-        refreshMs.push_back(TimeMs([&] {
+        refresh.Time([&] {
             view.RefreshFolder();
             view.viewport()->repaint();
-        }));
+        });
         listed = view.model()->rowCount();
+        rowBytes = view.Model()->RowBytes();
     }
 
-    const double floor = Median(floorMs);
-    auto line = [&](const char* what, const std::vector<double>& ms) {
-        std::printf("%-44s %8.1f ms  (%.2f x floor)\n", what, Median(ms), Median(ms) / floor);
+    const double floorMs = Median(floor.ms);
+    auto line = [&](const char* what, const Measures& m) {
+        std::printf("%-44s %8.1f ms  (%.2f x floor)  %8.0f page faults\n", what, Median(m.ms), Median(m.ms) / floorMs,
+                    Median(m.faults));
     };
     std::printf("rows listed: %d; %d rounds, medians\n", listed, rounds);
-    std::printf("%-44s %8.1f ms\n", "floor (plain sqlite3 read)", floor);
-    line("  reading the rows through the store", readMs);
-    line("open (load, sort by date, paint)", openMs);
-    line("re-sort by From", byFromMs);
-    line("re-sort by Subject", bySubjectMs);
-    line("reload (keep selection, stored sort, paint)", refreshMs);
-    std::printf("memory: %ld MB before opening, %ld MB at the end, peak %ld MB (the blobs alone: %d MB)\n", rssBefore,
-                CurrentRssMb(), PeakRssMb(), int(qint64(count) * 4096 / (1024 * 1024)));
+    std::printf("%-44s %8.1f ms             %8.0f page faults\n", "floor (plain sqlite3 read)", floorMs,
+                Median(floor.faults));
+    line("  reading the rows through the store", read);
+    line("open (load, sort by date, paint)", open);
+    line("re-sort by From", byFrom);
+    line("re-sort by Subject", bySubject);
+    line("reload (keep selection, stored sort, paint)", refresh);
+    std::printf("memory: %ld MB before opening, %ld MB at the end, peak %ld MB (the blobs alone: %d MB); the list's "
+                "rows hold %.1f MB, %.0f bytes a row\n",
+                rssBefore, CurrentRssMb(), PeakRssMb(), int(qint64(count) * 4096 / (1024 * 1024)), rowBytes / 1048576.0,
+                listed ? double(rowBytes) / listed : 0.0);
     return 0;
 }

@@ -2,11 +2,16 @@
 // stored with ten active rules into a fresh store, then deleted on the server, exactly as the
 // tray's worker runs it. Beside it, the store floor: the same messages as one blob row each,
 // committed in the cycle's groups (as many messages as the cycle puts into one transaction), WAL,
-// synchronous=FULL, the cycle's page cache. run.sh serves the mailbox from dovecot and runs the
-// protocol floor (pop3_floor.c) and the peers in the same run.
+// synchronous=FULL, the cycle's page cache; with the log's checkpoints either inside its own
+// commits, as the engine makes them, or as the cycle makes them (MailStore::BulkWriting: on a
+// thread and a connection of their own, every LogCheckpointPages of log). run.sh serves the
+// mailbox from dovecot and runs the protocol floor (pop3_floor.c) and the peers in the same run.
 //
 //   bench_receive cycle HOST PORT USER PASSWORD   -> "cycle SECONDS MESSAGES PEAK_KB PEAK_KB_BEFORE_CYCLE"
-//   bench_receive store-floor MAILDIR             -> "store-floor SECONDS MESSAGES"
+//   bench_receive store-floor MAILDIR [engine|cycle]
+//                                                 -> "store-floor SECONDS MESSAGES" (the engine's
+//                                                    checkpoints, the default) or "store-floor-cycle
+//                                                    SECONDS MESSAGES" (the cycle's)
 //
 // Each mode runs in its own process, so the cycle's peak memory (getrusage ru_maxrss) is its own.
 #include "AccountPasswords.h"
@@ -16,6 +21,7 @@
 #include "MemoryPasswordStore.h"
 #include "SetupRoot.h"
 #include "store/BulkWriting.h"
+#include "store/MailStore.h"
 #include "uDataUtilities.h"
 #include "uSendReceiveCycle.h"
 
@@ -24,10 +30,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QSqlDatabase>
 #include <QTextStream>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -96,14 +104,39 @@ void check(int rc, sqlite3* db) {
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
+// The connection the floor writes through: the engine's own, or (for the cycle's checkpoints, which
+// MailStore::BulkWriting arranges on a store connection) one opened through Qt's driver, with the
+// engine's own file layer all the same.
+struct FloorDatabase {
+    QSqlDatabase qt;
+    sqlite3* db = nullptr;
+    FloorDatabase(const QString& file, bool throughQt) {
+        if (!throughQt) {
+            check(sqlite3_open(file.toUtf8().constData(), &db), db);
+            return;
+        }
+        qt = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
+        qt.setDatabaseName(file);
+        if (!qt.open() || !(db = MailStore::nativeHandle(qt)))
+            throw std::runtime_error("cannot open the floor's database through Qt");
+    }
+    ~FloorDatabase() {
+        if (qt.isValid())
+            qt.close();
+        else
+            sqlite3_close(db);
+    }
+};
+
 int runStoreFloor(const QStringList& args) {
-    if (args.size() != 1)
-        throw std::runtime_error("store-floor needs MAILDIR");
+    if (args.isEmpty() || args.size() > 2 || (args.size() == 2 && args[1] != "engine" && args[1] != "cycle"))
+        throw std::runtime_error("store-floor needs MAILDIR [engine|cycle]");
+    const bool cycleCheckpoints = args.value(1) == "cycle";
     QDir dir(args[0] + QStringLiteral("/new"));
     const QStringList files = dir.entryList(QDir::Files, QDir::Name);
     QTemporaryDir tmp;
-    sqlite3* db = nullptr;
-    check(sqlite3_open(tmp.filePath(QStringLiteral("floor.db")).toUtf8().constData(), &db), db);
+    std::optional<FloorDatabase> floor(std::in_place, tmp.filePath(QStringLiteral("floor.db")), cycleCheckpoints);
+    sqlite3* db = floor->db;
     // The cycle's page cache too, so that no group spills into the log before its commit.
     const QByteArray setUp = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=" +
                              QByteArray::number(MailStore::BulkWriting::CachePages) +
@@ -113,6 +146,10 @@ int runStoreFloor(const QStringList& args) {
     check(sqlite3_prepare_v2(db, "insert into m (data) values (?)", -1, &insert, nullptr), db);
     QElapsedTimer timer;
     timer.start();
+    // As the cycle stores: the checkpoints on their own thread from the first group to the last.
+    std::optional<MailStore::BulkWriting> bulk;
+    if (cycleCheckpoints && !bulk.emplace(floor->qt).active())
+        throw std::runtime_error("the floor's checkpoints could not be moved to a thread of their own");
     // The cycle's bound on a group: a transaction ends after GroupMessages messages or once it
     // holds GroupBytes of mail, whichever comes first.
     int inGroup = 0;
@@ -136,10 +173,11 @@ int runStoreFloor(const QStringList& args) {
     }
     if (inGroup > 0)
         check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    bulk.reset();  // waits for a checkpoint under way, as the cycle's end does
     const double seconds = timer.nsecsElapsed() / 1e9;
     sqlite3_finalize(insert);
-    sqlite3_close(db);
-    out << "store-floor " << seconds << ' ' << files.size() << Qt::endl;
+    floor.reset();
+    out << (cycleCheckpoints ? "store-floor-cycle " : "store-floor ") << seconds << ' ' << files.size() << Qt::endl;
     return 0;
 }
 
@@ -156,7 +194,8 @@ int main(int argc, char** argv) {
             return runCycle(args);
         if (mode == QLatin1String("store-floor"))
             return runStoreFloor(args);
-        QTextStream(stderr) << "usage: bench_receive cycle HOST PORT USER PASSWORD | store-floor MAILDIR" << Qt::endl;
+        QTextStream(stderr) << "usage: bench_receive cycle HOST PORT USER PASSWORD | store-floor MAILDIR [engine|cycle]"
+                            << Qt::endl;
         return 2;
     } catch (const std::exception& e) {
         QTextStream(stderr) << "bench_receive: " << e.what() << Qt::endl;

@@ -3,8 +3,10 @@
 # its floors and peers, and prints the times, the ratios and the cycle's peak memory:
 #   protocol floor  pop3_floor.c: UIDL, every message retrieved and deleted, QUIT (the server's
 #                   expunge included), all pipelined on one connection
-#   store floor     the same messages as one blob row each, committed in the cycle's groups, WAL,
-#                   synchronous=FULL
+#   store floors    the same messages as one blob row each, committed in the cycle's groups, WAL,
+#                   synchronous=FULL: once with the log's checkpoints as the cycle runs them (on a
+#                   thread of their own, every 40 MB of log: the fair floor, to which the cycle is
+#                   compared) and once with the engine's own inside the commits
 #   cycle           bench_receive: every message fetched, stored with ten active rules, deleted
 #   fetchmail       delivering through maildir_deliver.c into a durable Maildir (deleting)
 #   getmail6        into a Maildir (deleting)
@@ -160,35 +162,39 @@ expect() {  # name got wanted
 
 # 3. The contenders. The floors and the cycle run ROUNDS times, interleaved, so a busy machine
 # weighs on them alike; the medians are compared. Each round's figures are printed as they come.
-PROTO=; STOREF=; CYCLE=; PEAK=; PEAK0=
+PROTO=; STOREF=; STOREC=; CYCLE=; PEAK=; PEAK0=
 for round in $(seq "$ROUNDS"); do
   reset
   read -r _ p n _ < <("$T/pop3_floor" 127.0.0.1 "$PORT" alice secret "$COUNT")
   expect "the protocol floor" "$n" "$COUNT"
   expect "the protocol floor (left on the server)" "$(left)" 0
 
-  read -r _ s n < <("$BIN" store-floor "$T/pristine/Maildir")
-  expect "the store floor" "$n" "$COUNT"
+  # The two store floors in turn, one first in odd rounds, the other in even ones.
+  for kind in $( [ $((round % 2)) -eq 1 ] && echo "engine cycle" || echo "cycle engine"); do
+    read -r _ t n < <("$BIN" store-floor "$T/pristine/Maildir" "$kind")
+    expect "the store floor ($kind)" "$n" "$COUNT"
+    if [ "$kind" = engine ]; then s=$t; else sc=$t; fi
+  done
 
   reset
   read -r _ c n k k0 < <($CYCLE_WRAP "$BIN" cycle 127.0.0.1 "$PORT" alice secret)
   expect "the cycle" "$n" "$COUNT"
   expect "the cycle (left on the server)" "$(left)" 0
-  PROTO+=$p,; STOREF+=$s,; CYCLE+=$c,; PEAK+=$k,; PEAK0+=$k0,
-  python3 -c 'import sys; p, s, c, k = map(float, sys.argv[1:5]); print(f"run.sh: round {sys.argv[5]}: protocol floor {p:.2f} s, store floor {s:.2f} s, cycle {c:.2f} s = {c / max(p, s):.2f}x the larger floor, {c / (p + s):.2f}x the floors added, peak {k / 1024:.1f} MB")' \
-    "$p" "$s" "$c" "$k" "$round/$ROUNDS"
+  PROTO+=$p,; STOREF+=$s,; STOREC+=$sc,; CYCLE+=$c,; PEAK+=$k,; PEAK0+=$k0,
+  python3 -c 'import sys; p, s, sc, c, k = map(float, sys.argv[1:6]); print(f"run.sh: round {sys.argv[6]}: protocol floor {p:.2f} s, store floor {sc:.2f} s ({s:.2f} s with the engine'"'"'s checkpoints), cycle {c:.2f} s = {c / max(p, sc):.2f}x the larger floor ({c / max(p, s):.2f}x with the engine'"'"'s), {c / (p + sc):.2f}x the floors added, peak {k / 1024:.1f} MB")' \
+    "$p" "$s" "$sc" "$c" "$k" "$round/$ROUNDS"
 done
 
 # 4. The report of the floors and the cycle, before the peers: a peer that fails or hangs takes
 # nothing of it away.
 report() {
 SERVED_FROM=$([ "$SERVED" = "$T/home" ] && echo disk || echo memory) \
-python3 - "$COUNT" "$BYTES" "$PROTO" "$STOREF" "$CYCLE" "$PEAK" "$PEAK0" "$@" <<'EOF2'
+python3 - "$COUNT" "$BYTES" "$PROTO" "$STOREF" "$STOREC" "$CYCLE" "$PEAK" "$PEAK0" "$@" <<'EOF2'
 import os, statistics, sys
 count, size = int(sys.argv[1]), int(sys.argv[2])
 def runs(arg): return [float(x) for x in arg.split(",") if x]
-proto, store, cycle, peak, peak0 = (runs(a) for a in sys.argv[3:8])
-peers = [a.split("=", 1) for a in sys.argv[8:]]
+proto, engine, store, cycle, peak, peak0 = (runs(a) for a in sys.argv[3:9])
+peers = [a.split("=", 1) for a in sys.argv[9:]]
 def line(label, values, extra=""):
     med = statistics.median(values)
     spread = f"({min(values):.2f}-{max(values):.2f})" if len(values) > 1 else ""
@@ -197,7 +203,9 @@ def line(label, values, extra=""):
 print(f"\n{count} messages, {size / 1e6:.1f} MB, POP3 over loopback (dovecot, the mailbox served from "
       f"{os.environ['SERVED_FROM']}); medians of {len(cycle)} rounds")
 p = line("protocol floor (pipelined, DELE, QUIT)", proto)
-s = line("store floor (blob rows in groups, FULL)", store)
+s = line("store floor (blob rows in groups, FULL)", store, "checkpoints on a thread of their own, as the cycle's")
+line("  the same, the engine's checkpoints", engine,
+     f"{statistics.median(e / st for e, st in zip(engine, store)):.2f}x the store floor")
 c = statistics.median(cycle)
 # Each round's cycle against the floors of the same round: the machine's load moves them together.
 larger = [cy / max(pr, st) for pr, st, cy in zip(proto, store, cycle)]
@@ -206,6 +214,9 @@ line("cycle (10 active rules, deleting)", cycle,
      f"{statistics.median(larger):.2f}x the larger floor (goal: 1.3x or less), "
      f"{statistics.median(added):.2f}x the floors added (medians of the rounds)")
 print(f"  {'cycle / larger floor, each round':<38}  " + "  ".join(f"{r:.2f}x" for r in larger))
+print(f"  {'cycle / store floor, each round':<38}  " + "  ".join(f"{cy / st:.2f}x" for st, cy in zip(store, cycle)))
+print(f"  {'with the engine' + chr(39) + 's checkpoints':<38}  "
+      + "  ".join(f"{cy / max(pr, e):.2f}x" for pr, e, cy in zip(proto, engine, cycle)) + "  (the larger floor)")
 print(f"  {'cycle peak memory (ru_maxrss)':<38}  {max(peak) / 1024:8.1f} MB  "
       f"({max(peak0) / 1024:.1f} MB before the cycle began)")
 for name, t in peers:

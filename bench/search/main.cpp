@@ -12,7 +12,15 @@
 //                                          times each query (subject:TEXT for the subject "*TEXT*",
 //                                          body:TEXT for the body line TEXT) on both; prints per
 //                                          query and contender "<who> <query> <median ms> <hits>
-//                                          <lowest ms> <highest ms>".
+//                                          <lowest ms> <highest ms> <page faults a run, median>",
+//                                          and at the end "peak <KB>", the process's peak memory;
+//   bench_search first <root> <rounds> <query>
+//                                          runs the one query as the first search of this
+//                                          process, then `rounds` times more; prints "first
+//                                          <query> <first ms> <later median ms> <hits> <first page
+//                                          faults> <later page faults, median> <peak KB>".
+// Nuvix's result rows go into one table for the whole process, as they go into the one list of
+// the search window, which keeps its memory from one search to the next.
 // The settings file lives inside <root>, so nothing of the user's is touched.
 #include "MailTextIndex.h"
 #include "MailRows.h"
@@ -34,6 +42,7 @@
 #include <functional>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -141,21 +150,37 @@ struct Query {
 
 struct Timing {
     std::vector<double> ms;
+    std::vector<long> faults;  // minor page faults of each run
     size_t hits = 0;
 };
+
+rusage Usage() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage;
+}
+
+template <typename T>
+T Median(std::vector<T> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // One run to warm the caches, then `rounds` timed runs; each run gives its hit count.
 Timing Time(int rounds, const std::function<size_t()>& run) {
     Timing t;
     for (int round = 0; round <= rounds; ++round) {
+        const long faultsBefore = Usage().ru_minflt;
         QElapsedTimer timer;
         timer.start();
         const size_t hits = run();
         const double ms = timer.nsecsElapsed() / 1e6;
-        if (round > 0)
+        if (round > 0) {
             t.ms.push_back(ms);
-        else
+            t.faults.push_back(Usage().ru_minflt - faultsBefore);
+        } else {
             t.hits = hits;
+        }
         if (hits != t.hits)
             throw std::runtime_error("the hit count changed between runs");
     }
@@ -164,8 +189,8 @@ Timing Time(int rounds, const std::function<size_t()>& run) {
 
 void Print(const char* who, const Query& q, Timing t) {
     std::sort(t.ms.begin(), t.ms.end());
-    std::printf("%s %s %.2f %zu %.2f %.2f\n", who, q.label.toUtf8().constData(), t.ms[t.ms.size() / 2], t.hits,
-                t.ms.front(), t.ms.back());
+    std::printf("%s %s %.2f %zu %.2f %.2f %ld\n", who, q.label.toUtf8().constData(), t.ms[t.ms.size() / 2], t.hits,
+                t.ms.front(), t.ms.back(), Median(t.faults));
     std::fflush(stdout);
 }
 
@@ -180,23 +205,23 @@ TSearchStatement NuvixStatement(const Query& q, const QSqlDatabase& db) {
 
 // What the search window waits for: the IDs of the found messages, then the values of the first
 // block of rows, which its first screen shows (the rest are read as they are scrolled to).
-size_t NuvixSearch(const Query& q, const QSqlDatabase& db) {
+size_t NuvixSearch(const Query& q, const QSqlDatabase& db, TMailRowTable& rows) {
     const TSearchStatement statement = NuvixStatement(q, db);
-    std::vector<TMailNodeData> rows;
+    rows.Clear();
     ReadMailIds(statement.sql, statement.values, rows);
-    std::vector<TMailNodeData*> shown;
-    for (size_t i = 0; i < std::min<size_t>(rows.size(), 128); ++i)
-        shown.push_back(&rows[i]);
-    FillMailRows(statement.rowsSql, shown);
-    return rows.size();
+    std::vector<quint32> shown;
+    for (size_t i = 0; i < std::min<size_t>(rows.Size(), 128); ++i)
+        shown.push_back(quint32(i));
+    FillMailRows(statement.rowsSql, rows, shown);
+    return rows.Size();
 }
 
 // Every row's values read at once, as the list does before sorting by a column.
-size_t NuvixSearchAllRows(const Query& q, const QSqlDatabase& db) {
+size_t NuvixSearchAllRows(const Query& q, const QSqlDatabase& db, TMailRowTable& rows) {
     const TSearchStatement statement = NuvixStatement(q, db);
-    std::vector<TMailNodeData> rows;
+    rows.Clear();
     ReadMailRows(statement.sql, statement.values, rows);
-    return rows.size();
+    return rows.Size();
 }
 
 // The peer's answer: the IDs of the matching messages. Three characters or more go through the
@@ -225,22 +250,58 @@ size_t Fts5Search(const Sqlite& db, const Query& q) {
     return ids.size();
 }
 
+Query ParseQuery(const QString& spec) {
+    Query q;
+    q.label = spec;
+    q.subject = spec.startsWith(QLatin1String("subject:"));
+    if (!q.subject && !spec.startsWith(QLatin1String("body:")))
+        throw std::runtime_error("a query is subject:TEXT or body:TEXT");
+    q.text = spec.mid(spec.indexOf(u':') + 1);
+    return q;
+}
+
 int Search(const QString& root, const QString& ftsFile, int rounds, const QStringList& queries) {
     UseRoot(root);
     const QSqlDatabase db = MailDatabase().value();
     const MailStore::MappedReading mapped(db);  // as the search window reads, while it is open
     const Sqlite fts(ftsFile);
+    TMailRowTable rows;
     for (const QString& spec : queries) {
-        Query q;
-        q.label = spec;
-        q.subject = spec.startsWith(QLatin1String("subject:"));
-        if (!q.subject && !spec.startsWith(QLatin1String("body:")))
-            throw std::runtime_error("a query is subject:TEXT or body:TEXT");
-        q.text = spec.mid(spec.indexOf(u':') + 1);
-        Print("nuvix", q, Time(rounds, [&] { return NuvixSearch(q, db); }));
-        Print("nuvix-all", q, Time(rounds, [&] { return NuvixSearchAllRows(q, db); }));
+        const Query q = ParseQuery(spec);
+        Print("nuvix", q, Time(rounds, [&] { return NuvixSearch(q, db, rows); }));
+        Print("nuvix-all", q, Time(rounds, [&] { return NuvixSearchAllRows(q, db, rows); }));
         Print("fts5", q, Time(rounds, [&] { return Fts5Search(fts, q); }));
     }
+    std::printf("peak %ld\n", Usage().ru_maxrss);
+    return 0;
+}
+
+// The query as the first search of a process (its store opened and mapped, nothing searched yet),
+// then again `rounds` times in the same process.
+int First(const QString& root, int rounds, const QString& spec) {
+    UseRoot(root);
+    const QSqlDatabase db = MailDatabase().value();
+    const MailStore::MappedReading mapped(db);
+    const Query q = ParseQuery(spec);
+    TMailRowTable rows;
+    std::vector<double> ms;
+    std::vector<long> faults;
+    size_t hits = 0;
+    for (int round = 0; round <= rounds; ++round) {
+        const long faultsBefore = Usage().ru_minflt;
+        QElapsedTimer timer;
+        timer.start();
+        const size_t found = NuvixSearch(q, db, rows);
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+        faults.push_back(Usage().ru_minflt - faultsBefore);
+        if (round > 0 && found != hits)
+            throw std::runtime_error("the hit count changed between runs");
+        hits = found;
+    }
+    std::printf("first %s %.2f %.2f %zu %ld %ld %ld\n", spec.toUtf8().constData(), ms[0],
+                Median(std::vector<double>(ms.begin() + 1, ms.end())), hits, faults[0],
+                Median(std::vector<long>(faults.begin() + 1, faults.end())), Usage().ru_maxrss);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -258,12 +319,14 @@ int main(int argc, char** argv) {
             return BuildFts5(args[2], args[3]);
         if (args.size() >= 6 && args[1] == "search")
             return Search(args[2], args[3], std::max(1, args[4].toInt()), args.mid(5));
+        if (args.size() == 5 && args[1] == "first")
+            return First(args[2], std::max(1, args[3].toInt()), args[4]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_search: %s\n", e.what());
         return 1;
     }
     std::fprintf(stderr,
                  "usage: bench_search import <root> <maildir> | setup <root> | fts5 <root> <db> | "
-                 "search <root> <db> <rounds> <query>...\n");
+                 "search <root> <db> <rounds> <query>... | first <root> <rounds> <query>\n");
     return 64;
 }
