@@ -251,6 +251,7 @@ TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {
                 unturned->push_back(rows.value(0).toLongLong());
         }
         const MailTextWords::Holding holding = MailTextWords::MessagesHolding(db, bytes);
+        sure.reserve(sure.size() + holding.ids.size());
         std::set_difference(holding.ids.begin(), holding.ids.end(), unturned->begin(), unturned->end(),
                             std::back_inserter(sure));
         if (signature) {

@@ -307,6 +307,10 @@ Holding MessagesHolding(const QSqlDatabase& db, const QByteArray& piece) {
     const std::string_view wanted(piece.constData(), size_t(piece.size()));
     Statement blocks(db, "select Block, Words from MailTextWords order by Block");
     Statement chunks(db, "select Ids from MailTextWordIds where Chunk = ?");
+    // The messages found, block by block, before they are listed: the list is then made at its
+    // size at once (it runs to a million IDs on a large store).
+    std::vector<std::pair<qint64, std::vector<bool>>> foundIn;
+    size_t total = 0;
     while (blocks.step()) {
         const qint64 block = blocks.integer(0);
         holding.blocks.insert(block);
@@ -335,10 +339,16 @@ Holding MessagesHolding(const QSqlDatabase& db, const QByteArray& piece) {
             ++number;
         }
         chunks.reset();
+        if (const auto count = size_t(std::count(found.begin(), found.end(), true))) {
+            total += count;
+            foundIn.emplace_back(block, std::move(found));
+        }
+    }
+    holding.ids.reserve(total);
+    for (const auto& [block, found] : foundIn)
         for (size_t offset = 0; offset < found.size(); ++offset)
             if (found[offset])
                 holding.ids.push_back(block * MailTextIndex::BlockMessages + qint64(offset));
-    }
     return holding;
 }
 

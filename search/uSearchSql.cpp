@@ -67,7 +67,7 @@ void AddCopyConditions(const QSqlDatabase& db, TMailFilter& filter, TSearchState
     const QString body = filter.BodyCondition(&bodyValues);
     if (body.isEmpty())
         return;
-    const MailTextIndex::TextCandidates candidates =
+    MailTextIndex::TextCandidates candidates =
         MailTextIndex::Candidates(db, TMailFilter::LikePatterns(filter.Body, QStringLiteral("\n"), true));
     if (candidates.all) {
         statement.sql += QStringLiteral(" and ma.ID in (select ID from MailSearchBody where ") + body + u')';
@@ -75,7 +75,7 @@ void AddCopyConditions(const QSqlDatabase& db, TMailFilter& filter, TSearchState
         return;
     }
     // The messages let through are tested now, so that the list's statement names its messages.
-    std::vector<qint64> ids = candidates.sure;
+    std::vector<qint64> ids = std::move(candidates.sure);
     if (!candidates.tested.empty() || !candidates.testedRanges.empty()) {
         QString which = QStringLiteral("ID in (select value from json_each(?))");
         QVariantList values{MailStore::idList(candidates.tested)};

@@ -328,17 +328,25 @@ ReadSnapshot::~ReadSnapshot() { QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"))
 
 namespace {
 thread_local int t_mappedReaders = 0;
+thread_local int t_cacheSizeBefore = 0;
 }
 
 MappedReading::MappedReading(const QSqlDatabase& db) : m_handle(nativeHandle(db)) {
-    if (m_handle && t_mappedReaders++ == 0)  // the engine caps it at its own largest map
-        sqlite3_exec(m_handle, "PRAGMA mmap_size=4294967296", nullptr, nullptr, nullptr);
+    if (!m_handle || t_mappedReaders++ > 0)
+        return;
+    sqlite3_exec(m_handle, "PRAGMA mmap_size=4294967296", nullptr, nullptr, nullptr);  // the engine caps it
+    t_cacheSizeBefore = pragmaValue(m_handle, "PRAGMA cache_size");
+    const QByteArray cache = "PRAGMA cache_size=" + QByteArray::number(-MappedReadingCacheKb);
+    sqlite3_exec(m_handle, cache.constData(), nullptr, nullptr, nullptr);
 }
 
 MappedReading::~MappedReading() {
-    // A connection closed meanwhile took its map with it.
-    if (m_handle && --t_mappedReaders == 0 && nativeHandle(QSqlDatabase::database(connectionName(), false)) == m_handle)
-        sqlite3_exec(m_handle, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
+    // A connection closed meanwhile took its map and its cache with it.
+    if (!m_handle || --t_mappedReaders > 0 || nativeHandle(QSqlDatabase::database(connectionName(), false)) != m_handle)
+        return;
+    sqlite3_exec(m_handle, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
+    const QByteArray cache = "PRAGMA cache_size=" + QByteArray::number(t_cacheSizeBefore);
+    sqlite3_exec(m_handle, cache.constData(), nullptr, nullptr, nullptr);
 }
 
 int schemaVersion(const QSqlDatabase& db) {

@@ -117,7 +117,12 @@ private:
 // While one lives, this thread's connection reads the database file through a memory map: a search
 // that reads many rows spread over the file then copies no page and makes no call per page. Kept
 // for as long as a window searches (making the map again for each search costs a fault for every
-// page it reads); the last one to go gives the connection its plain reads back.
+// page it reads); the last one to go gives the connection its plain reads and its page cache back.
+// The engine maps at most the file's first 2 GB; the pages beyond, which a store of some 100,000
+// messages has, are read into the connection's page cache, which meanwhile may hold up to
+// MappedReadingCacheKb of them, so that a search reads each from the file once, not at every
+// search (with the engine's 2 MB, a store of 300,000 messages searched up to twice as slowly).
+constexpr int MappedReadingCacheKb = 256 * 1024;
 class MappedReading {
 public:
     explicit MappedReading(const QSqlDatabase& db);

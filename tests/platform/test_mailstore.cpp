@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <utility>
 
 TEST(MailStore, NamesIgnoreCaseAndDoubleQuotedTextIsNoString) {
     TempRoot env;
@@ -101,6 +104,36 @@ TEST(MailStore, EachThreadHasItsOwnConnection) {
     EXPECT_NE(mine, theirs);
     EXPECT_EQ(count, 7);
     EXPECT_TRUE(env.db().isOpen());  // ours was not disturbed
+}
+
+// While a window searches, its connection reads through a map and keeps the pages beyond the map
+// in a larger cache; the last reading to end gives the connection its own settings back, and a
+// nested one changes nothing.
+TEST(MailStore, MappedReadingGivesTheConnectionItsSettingsBack) {
+    TempRoot env;
+    sqlite3* h = MailStore::nativeHandle(env.db());
+    ASSERT_NE(h, nullptr);
+    MailStore::run(env.db(), "PRAGMA cache_size=-3000");
+    const auto settings = [&] {
+        return std::pair(MailStore::pragmaValue(h, "PRAGMA cache_size"), MailStore::pragmaValue(h, "PRAGMA mmap_size"));
+    };
+    const auto own = settings();
+    EXPECT_EQ(own, std::pair(-3000, 0));
+    {
+        const MailStore::MappedReading outer(env.db());
+        const auto reading = settings();
+        EXPECT_EQ(reading.first, -MailStore::MappedReadingCacheKb);
+        EXPECT_GT(reading.second, 0);
+        {
+            const MailStore::MappedReading inner(env.db());
+            EXPECT_EQ(settings(), reading);
+        }
+        EXPECT_EQ(settings(), reading);
+        QSqlQuery q = MailStore::run(env.db(), "select count(*) from Folder");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 7);
+    }
+    EXPECT_EQ(settings(), own);
 }
 
 TEST(DayNumbers, RoundTripAndRounding) {
