@@ -13,7 +13,9 @@
 //                                          body:TEXT for the body line TEXT) on both; prints per
 //                                          query and contender "<who> <query> <median ms> <hits>
 //                                          <lowest ms> <highest ms> <page faults a run, median>",
-//                                          and at the end "peak <KB>", the process's peak memory;
+//                                          "nuvix-first <query> <ms> <page faults>" for its first
+//                                          run (after the queries before it), and at the end
+//                                          "peak <KB>", the process's peak memory;
 //   bench_search first <root> <rounds> <query>
 //                                          runs the one query as the first search of this
 //                                          process, then `rounds` times more; prints "first
@@ -151,6 +153,8 @@ struct Query {
 struct Timing {
     std::vector<double> ms;
     std::vector<long> faults;  // minor page faults of each run
+    double firstMs = 0;        // the run that warms the caches
+    long firstFaults = 0;
     size_t hits = 0;
 };
 
@@ -175,11 +179,14 @@ Timing Time(int rounds, const std::function<size_t()>& run) {
         timer.start();
         const size_t hits = run();
         const double ms = timer.nsecsElapsed() / 1e6;
+        const long faults = Usage().ru_minflt - faultsBefore;
         if (round > 0) {
             t.ms.push_back(ms);
-            t.faults.push_back(Usage().ru_minflt - faultsBefore);
+            t.faults.push_back(faults);
         } else {
             t.hits = hits;
+            t.firstMs = ms;
+            t.firstFaults = faults;
         }
         if (hits != t.hits)
             throw std::runtime_error("the hit count changed between runs");
@@ -268,7 +275,10 @@ int Search(const QString& root, const QString& ftsFile, int rounds, const QStrin
     TMailRowTable rows;
     for (const QString& spec : queries) {
         const Query q = ParseQuery(spec);
-        Print("nuvix", q, Time(rounds, [&] { return NuvixSearch(q, db, rows); }));
+        const Timing nuvix = Time(rounds, [&] { return NuvixSearch(q, db, rows); });
+        Print("nuvix", q, nuvix);
+        // Its first run, after the queries before it in this process.
+        std::printf("nuvix-first %s %.2f %ld\n", q.label.toUtf8().constData(), nuvix.firstMs, nuvix.firstFaults);
         Print("nuvix-all", q, Time(rounds, [&] { return NuvixSearchAllRows(q, db, rows); }));
         Print("fts5", q, Time(rounds, [&] { return Fts5Search(fts, q); }));
     }

@@ -68,9 +68,12 @@ else
   T=$(mktemp -d -t nuvixsearch.XXXXXX); trap 'rm -rf "$T"' EXIT
 fi
 
-# 1. The mail: the plain-text messages of the deterministic corpus, copied.
-if [ ! -d "$T/mail/new" ] || [ "$(ls "$T/mail/new" | wc -l)" -ne "$COUNT" ]; then
-rm -rf "$T/mail" "$T/root" "$T/fts5.db" "$T/notmuch-config"
+# 1. The mail: the plain-text messages of the deterministic corpus, copied. A kept directory whose
+# store and indexes were made for this count needs it no more (it may be removed to save space).
+made() { [ "$(cat "$T/count" 2>/dev/null)" = "$COUNT" ] && [ -d "$T/root" ] && [ -f "$T/fts5.db" ] &&
+         { [ $NOTMUCH -eq 0 ] || [ -f "$T/notmuch-config" ]; }; }
+if ! made && { [ ! -d "$T/mail/new" ] || [ "$(ls "$T/mail/new" | wc -l)" -ne "$COUNT" ]; }; then
+rm -rf "$T/mail" "$T/root" "$T/fts5.db" "$T/notmuch-config" "$T/count"
 python3 "$ROOT/bench/corpus/gen_corpus.py" --out "$T/src" --count 2000 >/dev/null
 python3 - "$T/src" "$T/mail" "$COUNT" <<'PY'
 import os, re, sys
@@ -96,10 +99,11 @@ for i in range(count):
 PY
 rm -rf "$T/src"
 fi
-echo "mail: $(ls "$T/mail/new" | wc -l) messages, $(du -sm "$T/mail/new" | cut -f1) MB"
+[ ! -d "$T/mail/new" ] || echo "mail: $(ls "$T/mail/new" | wc -l) messages, $(du -sm "$T/mail/new" | cut -f1) MB"
 # 2. Our store, filled the way the mail import fills it, and the FTS5 peer's index of its texts.
 if [ -d "$T/root" ]; then "$BIN" setup "$T/root"; else "$BIN" import "$T/root" "$T/mail"; fi
 [ -f "$T/fts5.db" ] || "$BIN" fts5 "$T/root" "$T/fts5.db"
+echo "$COUNT" > "$T/count"
 
 # 3. notmuch's index of the same Maildir.
 export NOTMUCH_CONFIG=$T/notmuch-config
@@ -139,6 +143,10 @@ for line in open(sys.argv[1], encoding="utf-8"):
     if who == "peak":
         peak = int(rest)
         continue
+    if who == "nuvix-first":
+        label, f_ms, f_faults = rest.rsplit(" ", 2)
+        results[(who, label)] = (float(f_ms), 0, int(f_faults))
+        continue
     fields = rest.rsplit(" ", 5) if who != "notmuch" else rest.rsplit(" ", 4)
     results[(who, fields[0])] = (float(fields[1]), int(fields[2]), int(fields[5]) if len(fields) > 5 else None)
 for line in open(sys.argv[2], encoding="utf-8"):
@@ -160,7 +168,13 @@ for q in queries:
         cells.append("%8.1f (%d) %6.1fx%s" % (pms, phits, ms / pms if pms else float("inf"), same))
     print(("%-28s %18s %8s %7s %9s" + " %26s" * len(peers)) % (q, *cells))
 print("peak memory of the searching process: %.1f MB" % (peak / 1024))
-print("\nthe first search of a process against the later ones in it (medians of %d processes a query)" % len(next(iter(first.values()), [])))
+print("\nthe first run of each query, after the queries before it in the same process")
+print("%-28s %10s %10s %8s %12s" % ("query", "first ms", "later ms", "ratio", "first faults"))
+for q in queries:
+    f_ms, _, f_faults = results[("nuvix-first", q)]
+    ms = results[("nuvix", q)][0]
+    print("%-28s %10.1f %10.1f %7.2fx %12d" % (q, f_ms, ms, f_ms / ms, f_faults))
+print("\nthe first search of a process (the store newly mapped) against the later ones in it (medians of %d processes a query)" % len(next(iter(first.values()), [])))
 print("%-28s %10s %10s %8s %12s %12s %10s" % ("query", "first ms", "later ms", "ratio", "first faults", "later faults", "peak MB"))
 for q in queries:
     runs = first.get(q, [])
