@@ -22,7 +22,8 @@ int CompareRowTexts(const TMailRowText& a, const TMailRowText& b) {
     int r;
     if (!a.wide && !b.wide) {
         // ASCII: the bytes order as their UTF-16 units do.
-        r = std::memcmp(a.data, b.data, std::min(a.length, b.length));
+        const quint32 n = std::min(a.length, b.length);
+        r = n > 0 ? std::memcmp(a.data, b.data, n) : 0;  // an empty text may have no buffer behind it
         if (r == 0)
             r = (a.length > b.length) - (a.length < b.length);
     } else if (a.wide && b.wide) {

@@ -267,6 +267,13 @@ TEST(MailListView, RowsReadAsTheyAreShownEqualRowsReadAtOnce) {
     ASSERT_EQ(shown.Model()->rowCount(), 299);
     EXPECT_EQ(shown.Node(0).ID, ids[299]);
     EXPECT_EQ(shown.GetCellText(0, 3), QString());
+    // Sorted by their empty texts (in a list that never held a text), they keep their order.
+    TMailListView unread;
+    unread.LoadFromSql(sql, values, QStringLiteral("select %1 and ma.ID in (select value from no_such_table)").arg(columns));
+    unread.HeaderClick(2);
+    unread.HeaderClick(3);
+    EXPECT_EQ(unread.Node(0).ID, ids[299]);
+    EXPECT_EQ(unread.Node(298).ID, ids[1]);
 }
 
 TEST(MailListView, ColumnOrderIsRestoredExactly) {
