@@ -131,15 +131,23 @@ QString StoreFile(const QString& root) {
 // store's subjects and message texts, keyed by the messages' IDs.
 int BuildFts5(const QString& root, const QString& file) {
     QFile::remove(file);
-    const Sqlite db(file);
+    // Written without a journal under another name, then renamed: the index of a million messages
+    // takes some 23 GB, which a log would take twice, and an index cut short is never taken for one.
+    const QString part = file + QStringLiteral(".part");
+    QFile::remove(part);
     QElapsedTimer timer;
     timer.start();
-    db.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
-            "CREATE VIRTUAL TABLE text USING fts5(subject, body, tokenize='trigram')");
-    const QByteArray attach = "ATTACH " + QByteArray("'") + StoreFile(root).toUtf8().replace('\'', "''") + "' AS store";
-    db.exec(attach.constData());
-    db.exec("BEGIN; INSERT INTO text (rowid, subject, body) SELECT ID, Subject, FilterMsg FROM store.Mail; COMMIT;"
-            "DETACH store; PRAGMA wal_checkpoint(TRUNCATE)");
+    {
+        const Sqlite db(part);
+        db.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                "CREATE VIRTUAL TABLE text USING fts5(subject, body, tokenize='trigram')");
+        const QByteArray attach = "ATTACH " + QByteArray("'") + StoreFile(root).toUtf8().replace('\'', "''") + "' AS store";
+        db.exec(attach.constData());
+        db.exec("BEGIN; INSERT INTO text (rowid, subject, body) SELECT ID, Subject, FilterMsg FROM store.Mail; COMMIT;"
+                "DETACH store");
+    }
+    if (!QFile::rename(part, file))
+        throw std::runtime_error("cannot name the index " + file.toStdString());
     std::printf("fts5 index: %.1f s, %.0f MB\n", timer.elapsed() / 1000.0, QFileInfo(file).size() / 1048576.0);
     return 0;
 }
