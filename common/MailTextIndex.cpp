@@ -2,7 +2,7 @@
 
 #include "MailSchema.h"
 #include "MailTextWords.h"
-#include "uFilterUser.h"
+#include "store/uFilterUser.h"
 #include "store/MailStore.h"
 #include "store/TextSignature.h"
 

@@ -2,7 +2,7 @@
 
 #include "GallerySamples.h"
 
-#include "AccountPasswords.h"
+#include "store/AccountPasswords.h"
 #include "EmailObject.h"
 #include "MemoryPasswordStore.h"
 #include "SetupRoot.h"

@@ -2,7 +2,7 @@
 // TRuleTemplate: the modal dialog in which one message rule is created or changed and stored as a
 // MessageRule row. The rule list owns one and reuses it, so the folder last chosen carries over to
 // the next new rule. A stored rule is always active.
-#include "uFilterUser.h"
+#include "store/uFilterUser.h"
 
 #include <QDialog>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "MailSchema.h"
 #include "MailTextIndex.h"
 #include "uDataUtilities.h"
-#include "uFilterUser.h"
+#include "store/uFilterUser.h"
 
 #include <QSqlQuery>
 #include <algorithm>

@@ -14,7 +14,7 @@
 //                                                    SECONDS MESSAGES" (the cycle's)
 //
 // Each mode runs in its own process, so the cycle's peak memory (getrusage ru_maxrss) is its own.
-#include "AccountPasswords.h"
+#include "store/AccountPasswords.h"
 #include "BenchRules.h"
 #include "MailComponent.h"
 #include "MailNet.h"

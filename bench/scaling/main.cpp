@@ -15,7 +15,7 @@
 #include "settings/RegistryFile.h"
 #include "store/MailRecord.h"
 #include "uDataUtilities.h"
-#include "uFilterUser.h"
+#include "store/uFilterUser.h"
 #include "store/FolderRows.h"
 #include "store/ReceivedMailStore.h"
 #include "uSvrDM.h"

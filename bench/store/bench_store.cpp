@@ -16,7 +16,7 @@
 #include "store/MailRecord.h"
 #include "store/MailStore.h"
 #include "store/ReceivedMailStore.h"
-#include "uFilterUser.h"
+#include "store/uFilterUser.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "store/Pop3AccountStore.h"
 
-#include "AccountPasswords.h"
+#include "store/AccountPasswords.h"
 #include "PasswordStore.h"
 #include "core/NuvixError.h"
 #include "store/MailStore.h"

@@ -8,7 +8,7 @@
 #include "store/MailRows.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
-#include "uFilterUser.h"
+#include "store/uFilterUser.h"
 #include "uWorkDirs.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "store/SmtpAccountStore.h"
 
-#include "AccountPasswords.h"
+#include "store/AccountPasswords.h"
 #include "PasswordStore.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"

@@ -6,7 +6,7 @@
 #include "ProtocolError.h"
 #include "SmtpSession.h"
 #include "uDataUtilities.h"
-#include "uFilterUser.h"
+#include "store/uFilterUser.h"
 #include "ReceiveDeleter.h"
 #include "ReceiveFetcher.h"
 #include "ReceiveLimits.h"

@@ -3,7 +3,7 @@
 // user-interface thread.
 #include "uSendReceiveCycle.h"
 
-#include "AccountPasswords.h"
+#include "store/AccountPasswords.h"
 #include "GuiThreadKeyring.h"
 #include "uDataUtilities.h"
 #include "core/NuvixError.h"

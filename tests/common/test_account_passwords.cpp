@@ -1,6 +1,6 @@
 // Account passwords: the move out of the PassWord column into the keyring, and the keyring that
 // cannot be reached.
-#include "AccountPasswords.h"
+#include "store/AccountPasswords.h"
 #include "MemoryPasswordStore.h"
 #include "TempRoot.h"
 #include "store/MailStore.h"

@@ -1,6 +1,6 @@
 // Account passwords against the desktop keyring for real: run by run_with_keyring.sh inside a
 // private D-Bus session with a freshly unlocked gnome-keyring-daemon.
-#include "AccountPasswords.h"
+#include "store/AccountPasswords.h"
 #include "KeychainPasswordStore.h"
 #include "TempRoot.h"
 

@@ -4,7 +4,7 @@
 #include "QtPrinters.h"
 #include "TempRoot.h"
 #include "uDataUtilities.h"
-#include "uFilterUser.h"
+#include "store/uFilterUser.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>

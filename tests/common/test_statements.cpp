@@ -15,7 +15,7 @@
 #include "store/StatementCache.h"
 #include "store/uContacts.h"
 #include "uDataUtilities.h"
-#include "uFilterUser.h"
+#include "store/uFilterUser.h"
 #include "uMailDM.h"
 
 #include <QDateTime>

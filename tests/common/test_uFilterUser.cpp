@@ -3,7 +3,7 @@
 #include "TempRoot.h"
 #include "core/NuvixError.h"
 #include "uDataUtilities.h"
-#include "uFilterUser.h"
+#include "store/uFilterUser.h"
 #include "store/MailStore.h"
 
 #include <QSqlQuery>

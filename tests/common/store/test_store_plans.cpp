@@ -3,7 +3,7 @@
 #include "QtPrinters.h"
 #include "TempRoot.h"
 #include "store/MailStore.h"
-#include "uFilterUser.h"
+#include "store/uFilterUser.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

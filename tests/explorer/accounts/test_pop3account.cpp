@@ -1,6 +1,6 @@
 // Receiving accounts: the account dialog's controls and captions, and the store and keyring side
 // of adding, changing and deleting an account on the real store.
-#include "AccountPasswords.h"
+#include "store/AccountPasswords.h"
 #include "AccountsTestHelpers.h"
 #include "MemoryPasswordStore.h"
 #include "store/Pop3AccountStore.h"

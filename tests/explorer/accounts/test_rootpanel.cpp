@@ -2,7 +2,7 @@
 // settings as the tray program reads them, the folder status, the default-client state and the
 // captions. Modal dialogs are answered through the panel's ShowModal hook.
 #include "AccountsTestHelpers.h"
-#include "AccountPasswords.h"
+#include "store/AccountPasswords.h"
 #include "MemoryPasswordStore.h"
 #include "QtPrinters.h"
 #include "ScriptedMessageBox.h"

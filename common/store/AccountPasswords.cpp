@@ -1,4 +1,4 @@
-#include "AccountPasswords.h"
+#include "store/AccountPasswords.h"
 
 #include "core/NuvixError.h"
 #include "store/MailStore.h"

@@ -1,15 +1,17 @@
-#include "uFilterUser.h"
+#include "store/uFilterUser.h"
 
 #include "MailSchema.h"
 #include "StrMan.h"
 #include "core/CaseMap.h"
 #include "core/NuvixError.h"
+#include "store/AttachmentRows.h"
 #include "store/MailStore.h"
 #include "store/RuleRows.h"
 #include "store/StatementCache.h"
 #include "uDataUtilities.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -347,4 +349,41 @@ void TMailFilterList::ApplyAll(const QSqlDatabase& db, int folderId) const {
         if (!ok)
             MailStore::raise(error);
     }
+}
+
+namespace {
+
+// The UIDs of the messages the rule is about to remove.
+void collectRemovedUids(const QSqlDatabase& db, const TMailFilter& rule, int folderId, QSet<QString>& uids) {
+    if (rule.Action != TMailFilter::ActionDelete || rule.BuildStatement(folderId).isEmpty())
+        return;
+    QSqlQuery q = MailStore::run(db, QStringLiteral("select distinct UID from Mail where ") +
+                                         rule.BuildWhereForFolder(folderId));
+    while (q.next())
+        if (!q.value(0).isNull())
+            uids.insert(q.value(0).toString());
+}
+
+}  // namespace
+
+bool ApplyRulesInOneTransaction(const std::vector<const TMailFilter*>& rules, int folderId) {
+    const std::optional<QSqlDatabase> db = MailDatabase();
+    if (!db)
+        return false;
+    MailStore::Transaction transaction(*db);
+    QSet<QString> removed;
+    try {
+        for (const TMailFilter* rule : rules) {
+            collectRemovedUids(*db, *rule, folderId, removed);
+            rule->Apply(*db, folderId);
+        }
+    } catch (...) {
+        // A failing rule stops the run; what the rules before it did stays, as without a transaction.
+        AttachmentRows::RemoveOrphans(*db, QStringList(removed.begin(), removed.end()));
+        transaction.commit();
+        throw;
+    }
+    AttachmentRows::RemoveOrphans(*db, QStringList(removed.begin(), removed.end()));
+    transaction.commit();
+    return true;
 }

@@ -123,3 +123,9 @@ private:
     };
     mutable Prepared m_prepared;
 };
+
+// Runs the rules on the folder one after another in one transaction on this thread's connection
+// (the rule manager's run): the attachment rows of the messages a delete rule removes for good go
+// with them, unless a copy still shares them. A failing rule stops the run and raises StoreError;
+// what the rules before it did stays. False when there is no store.
+bool ApplyRulesInOneTransaction(const std::vector<const TMailFilter*>& rules, int folderId);
