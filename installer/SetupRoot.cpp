@@ -1,6 +1,6 @@
 #include "SetupRoot.h"
 
-#include "MailSchema.h"
+#include "store/MailSchema.h"
 #include "core/NuvixError.h"
 #include "files/XdgDirs.h"
 #include "ShellLibrary.h"

@@ -11,7 +11,7 @@
 #include "uLanguage.h"
 #include "uNotify.h"
 #include "uProcessUtils.h"
-#include "uSearchSql.h"
+#include "store/uSearchSql.h"
 #include "uSelectFolder.h"
 #include "uRegUtils.h"
 #include "ui_uTrovik.h"

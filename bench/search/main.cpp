@@ -24,14 +24,14 @@
 // Nuvix's result rows go into one table for the whole process, as they go into the one list of
 // the search window, which keeps its memory from one search to the next.
 // The settings file lives inside <root>, so nothing of the user's is touched.
-#include "MailTextIndex.h"
+#include "store/MailTextIndex.h"
 #include "MailRows.h"
 #include "SetupRoot.h"
 #include "store/MailRecord.h"
 #include "store/MailStore.h"
 #include "store/ReceivedMailStore.h"
 #include "uDataUtilities.h"
-#include "uSearchSql.h"
+#include "store/uSearchSql.h"
 
 #include <QCoreApplication>
 #include <QDir>

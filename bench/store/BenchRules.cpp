@@ -1,6 +1,6 @@
 #include "BenchRules.h"
 
-#include "MailTextIndex.h"
+#include "store/MailTextIndex.h"
 #include "store/MailStore.h"
 #include "uDataUtilities.h"
 

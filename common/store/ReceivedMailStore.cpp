@@ -1,6 +1,6 @@
 #include "store/ReceivedMailStore.h"
 
-#include "MailTextIndex.h"
+#include "store/MailTextIndex.h"
 #include "store/MailRowWriter.h"
 #include "store/MailStore.h"
 

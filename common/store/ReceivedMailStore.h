@@ -3,7 +3,7 @@
 // a new store-unique UID, and the record of its UIDL. The tray stores what it downloads through
 // the rules, the mail import straight into a folder, both through StoreReceivedBatch. The
 // statements are prepared once on this thread's store connection and kept.
-#include "TextBlockTurner.h"
+#include "store/TextBlockTurner.h"
 #include "store/MailRecord.h"
 #include "store/StatementCache.h"
 #include "store/UidlRows.h"

@@ -1,6 +1,6 @@
 #include "store/uFilterUser.h"
 
-#include "MailSchema.h"
+#include "store/MailSchema.h"
 #include "StrMan.h"
 #include "core/CaseMap.h"
 #include "core/NuvixError.h"

@@ -11,8 +11,8 @@
 #include "uSelectFolder.h"
 #include "MailRows.h"
 #include "uRegUtils.h"
-#include "MailTextIndex.h"
-#include "uSearchSql.h"
+#include "store/MailTextIndex.h"
+#include "store/uSearchSql.h"
 #include "uTrovik.h"
 #include "ui_uTrovik.h"
 

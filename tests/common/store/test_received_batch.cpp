@@ -1,6 +1,6 @@
 // Storing a received message: one transaction for the message, its rows, the rules and the
 // UIDL; the rules see it in the staging folder, the rest goes to the inbox.
-#include "MailTextIndex.h"
+#include "store/MailTextIndex.h"
 #include "QtPrinters.h"
 #include "StoreThroughRules.h"
 #include "TempRoot.h"

@@ -1,5 +1,5 @@
 // The mail store's own tables as the setup makes them, and an older store brought up to date.
-#include "MailSchema.h"
+#include "store/MailSchema.h"
 #include "SetupRoot.h"
 #include "TempRoot.h"
 #include "store/MailStore.h"

@@ -4,7 +4,7 @@
 // BlockMessages IDs (IDs are never reused), the block's signatures are turned around into slices
 // (MailTextSlice): for each signature bit, one bit per message of the block. A search then reads,
 // per block, only the slices of its own trigrams' bits, and the rows of the blocks still open.
-#include "MailTextWords.h"
+#include "store/MailTextWords.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
-#include "MailSchema.h"
+#include "store/MailSchema.h"
 
-#include "MailTextIndex.h"
+#include "store/MailTextIndex.h"
 #include "store/MailStore.h"
 
 #include <QSqlQuery>

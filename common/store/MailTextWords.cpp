@@ -1,6 +1,6 @@
-#include "MailTextWords.h"
+#include "store/MailTextWords.h"
 
-#include "MailTextIndex.h"
+#include "store/MailTextIndex.h"
 #include "core/NuvixError.h"
 #include "store/EngineStatement.h"
 #include "store/MailStore.h"

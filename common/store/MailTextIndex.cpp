@@ -1,7 +1,7 @@
-#include "MailTextIndex.h"
+#include "store/MailTextIndex.h"
 
-#include "MailSchema.h"
-#include "MailTextWords.h"
+#include "store/MailSchema.h"
+#include "store/MailTextWords.h"
 #include "store/uFilterUser.h"
 #include "store/MailStore.h"
 #include "store/TextSignature.h"

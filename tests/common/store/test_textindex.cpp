@@ -1,10 +1,10 @@
 // The text signatures: they let through every message whose upper-cased text matches a like
 // pattern, follow every change of the Mail rows, and an older store gets them when set up again.
-#include "MailSchema.h"
-#include "MailTextIndex.h"
-#include "MailTextWords.h"
+#include "store/MailSchema.h"
+#include "store/MailTextIndex.h"
+#include "store/MailTextWords.h"
 #include "TempRoot.h"
-#include "TextBlockTurner.h"
+#include "store/TextBlockTurner.h"
 #include "core/CaseMap.h"
 #include "store/MailStore.h"
 #include "store/TextSignature.h"

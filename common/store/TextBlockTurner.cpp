@@ -1,6 +1,6 @@
-#include "TextBlockTurner.h"
+#include "store/TextBlockTurner.h"
 
-#include "MailTextIndex.h"
+#include "store/MailTextIndex.h"
 #include "store/MailStore.h"
 
 #include <exception>

@@ -1,10 +1,10 @@
-#include "uSearchSql.h"
+#include "store/uSearchSql.h"
 
 #include "core/Clock.h"
 #include "store/DayNumbers.h"
 #include "store/MailStore.h"
-#include "MailSchema.h"
-#include "MailTextIndex.h"
+#include "store/MailSchema.h"
+#include "store/MailTextIndex.h"
 #include "uDataUtilities.h"
 #include "store/uFilterUser.h"
 
