@@ -13,6 +13,7 @@
 #include "SetupRoot.h"
 #include "cMailListView.h"
 #include "store/DayNumbers.h"
+#include "store/MailListRows.h"
 #include "store/MailStore.h"
 #include "uRegUtils.h"
 
@@ -94,7 +95,7 @@ double PlainSqliteMs(const QString& storeDir) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(MailStore::databaseFile(storeDir).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = FolderSql().toUtf8();
+    const QByteArray sql = MailListRows::FolderSql().toUtf8();
     sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
     sqlite3_bind_int(stmt, 1, kInbox);
     long long sum = 0;
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
     TMailRowTable table;  // kept from one read to the next, as the list keeps its rows' memory
     const auto readRows = [&] {
         table.Clear();
-        ReadMailRows(FolderSql(), {kInbox}, table);
+        ReadMailRows(MailListRows::FolderSql(), {kInbox}, table);
     };
     readRows();
     SaveSortSettings(kInbox, 4, 1);  // the folder is sorted by date, newest first

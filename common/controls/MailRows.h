@@ -1,15 +1,12 @@
 #pragma once
-// Reads the rows of a mail list statement into the list's table. The statement must return From,
-// ID, Subject, ReceiveDate, CreateDate, DeleteDate, HasHtml, Attachements, ReadDate and
-// ReturnReceipt; Priority, FolderName, ID_Folder and Color are read when present.
+// Reads the rows of a mail list statement into the list's table, through the store layer's
+// reading of the list's rows (MailListRows): MailListRows::FolderSql for a folder, a search's
+// statement for its results.
 #include "MailRowTable.h"
 
 #include <QString>
 #include <QVariantList>
 #include <vector>
-
-// The statement that lists one folder's messages in ID order (the folder ID is bound).
-QString FolderSql();
 
 // Runs `sql` with `values` bound and adds every row it lists to `rows`. Returns false when there
 // is no store (nothing is read); engine errors raise StoreError.

@@ -2,6 +2,7 @@
 
 #include "MailListDelegate.h"
 #include "MailRows.h"
+#include "store/MailListRows.h"
 #include "StrMan.h"
 #include "store/DayNumbers.h"
 #include "uGeneralUtils.h"
@@ -183,7 +184,7 @@ void TMailListView::LoadFromSql(const QString& sql, const QVariantList& values, 
     LoadRows(sql, values, rowsSql);
 }
 
-void TMailListView::LoadFolder(int folderId) { LoadRows(FolderSql(), {folderId}); }
+void TMailListView::LoadFolder(int folderId) { LoadRows(MailListRows::FolderSql(), {folderId}); }
 
 void TMailListView::LoadRows(const QString& sql, const QVariantList& values, const QString& rowsSql) {
     const LoadingGuard loading(m_loading);

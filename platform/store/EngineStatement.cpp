@@ -126,7 +126,28 @@ void EngineStatement::run() {
 
 void EngineStatement::reset() { sqlite3_reset(m_st); }
 
+int EngineStatement::columnIndex(const char* name) const {
+    for (int c = 0; c < sqlite3_column_count(m_st); ++c)
+        if (sqlite3_stricmp(sqlite3_column_name(m_st, c), name) == 0)
+            return c;
+    return -1;
+}
+
+bool EngineStatement::isNull(int column) const { return sqlite3_column_type(m_st, column) == SQLITE_NULL; }
+
 qint64 EngineStatement::integer(int column) const { return sqlite3_column_int64(m_st, column); }
+
+double EngineStatement::real(int column) const { return sqlite3_column_double(m_st, column); }
+
+std::string_view EngineStatement::text(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
+    return data ? std::string_view(data, size_t(sqlite3_column_bytes(m_st, column))) : std::string_view();
+}
+
+std::u16string_view EngineStatement::text16(int column) const {
+    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(m_st, column));
+    return data ? std::u16string_view(data, size_t(sqlite3_column_bytes16(m_st, column)) / 2) : std::u16string_view();
+}
 
 std::string_view EngineStatement::bytes(int column) const {
     const void* data = sqlite3_column_blob(m_st, column);

@@ -53,8 +53,18 @@ public:
 
     sqlite3_stmt* handle() const { return m_st; }
     sqlite3* connection() const { return m_h; }
+    // The result column of that name (compared ignoring case, as statements spell names as they
+    // like), or -1.
+    int columnIndex(const char* name) const;
+    bool isNull(int column) const;
     qint64 integer(int column) const;
+    double real(int column) const;
     std::string_view bytes(int column) const;
+    // A text column in the engine's own UTF-8, or converted by the engine to UTF-16 (which a long
+    // list of texts beyond ASCII gets faster than by decoding the UTF-8 itself). Valid until the
+    // next step or conversion of that column.
+    std::string_view text(int column) const;
+    std::u16string_view text16(int column) const;
 
 private:
     [[noreturn]] void fail() const;
