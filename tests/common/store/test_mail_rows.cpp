@@ -102,11 +102,10 @@ const QByteArray kFullMessage =
     "\r\n"
     "<p>Hi there</p>\r\n"
     "--b1\r\n"
-    "Content-Type: application/octet-stream; name=\"ten.bin\"\r\n"
-    "Content-Disposition: attachment; filename=\"ten.bin\"\r\n"
-    "Content-Transfer-Encoding: base64\r\n"
+    "Content-Type: text/plain; name=\"notes.txt\"\r\n"
+    "Content-Disposition: attachment; filename=\"notes.txt\"\r\n"
     "\r\n"
-    "MDEyMzQ1Njc4OQ==\r\n"
+    "Bring the notes.\r\n"
     "--b1--\r\n";
 
 class FixedNow : public IClock {
@@ -206,7 +205,7 @@ TEST(MailRows, EachWriterFillsTheColumnsOfItsOwn) {
               "Replyed=0\n"
               "Color=NULL\n"
               "FilterMsg='Hi there'\n"
-              "attachment ten.bin, 10 bytes of 10\n").arg(inbox));
+              "attachment notes.txt, 16 bytes of 16\n").arg(inbox));
     EXPECT_EQ(rowShown(env, composed, date).join(u'\n') + u'\n', QStringLiteral(
               "UID=guid\n"
               "Subject='Hello'\n"
