@@ -39,9 +39,10 @@ public:
 
     // The messages already downloaded are stored together, in one transaction (one commit, so one
     // flush to disk, for them all): at most this many, and a group ends once it holds this many
-    // bytes of downloaded mail.
-    static constexpr int GroupMessages = 50;
-    static constexpr qint64 GroupBytes = qint64(4) << 20;
+    // bytes of downloaded mail. A group's rules, its move to the inbox and its commit cost about
+    // the same whatever its size; its pages still fit the bulk writing's page cache.
+    static constexpr int GroupMessages = 100;
+    static constexpr qint64 GroupBytes = qint64(8) << 20;
     // Downloaded messages waiting to be stored, at most (one message always fits).
     static constexpr qint64 QueuedBytes = qint64(24) << 20;
 
