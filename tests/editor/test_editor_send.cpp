@@ -142,6 +142,22 @@ protected:
         return id;
     }
 
+    // A new message filled in by `fill` and sent with the send button: it leaves the window.
+    void SendFromNewEditor(const std::function<void(TEditorForm&)>& fill) {
+        std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
+        fill(*w);
+        QTest::mouseClick(Child<QToolButton>(*w, "SendMailJvSpeedButton"), Qt::LeftButton);
+        ASSERT_TRUE(w->isHidden()) << f.box.lastText().toStdString();
+    }
+    // The tray's send step after `count` messages were sent without a word to the person: what the
+    // server took, by subject.
+    QHash<QString, SmtpDelivery> DeliveredBySubject(const QString& sender, int count) {
+        EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
+        const QHash<QString, SmtpDelivery> delivered = SendOutboxBySubject(sender);
+        EXPECT_EQ(delivered.size(), count);
+        return delivered;
+    }
+
     EditorFixture f;
     std::shared_ptr<MemoryPasswordStore> keyring = std::make_shared<MemoryPasswordStore>();
     TrustTestServers trust;
@@ -635,17 +651,13 @@ TEST_F(EditorSend, ChosenPriorityReceiptAndPictureReachTheServer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subject.toStdString());
-        std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
-        Child<QPlainTextEdit>(*w, "ToEdit")->setPlainText(QStringLiteral("ann@example.org"));
-        Child<QLineEdit>(*w, "SubjectEdit")->setText(c.subject);
-        c.choose(*w);
-        QTest::mouseClick(Child<QToolButton>(*w, "SendMailJvSpeedButton"), Qt::LeftButton);
-        ASSERT_TRUE(w->isHidden()) << f.box.lastText().toStdString();
+        SendFromNewEditor([&](TEditorForm& w) {
+            Child<QPlainTextEdit>(w, "ToEdit")->setPlainText(QStringLiteral("ann@example.org"));
+            Child<QLineEdit>(w, "SubjectEdit")->setText(c.subject);
+            c.choose(w);
+        });
     }
-    EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
-
-    const QHash<QString, SmtpDelivery> delivered = SendOutboxBySubject(sender);
-    ASSERT_EQ(delivered.size(), int(std::size(cases)));
+    const QHash<QString, SmtpDelivery> delivered = DeliveredBySubject(sender, int(std::size(cases)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subject.toStdString());
         ASSERT_TRUE(delivered.contains(c.subject));
@@ -688,18 +700,14 @@ TEST_F(EditorSend, NamesBeyondAsciiAreSentAsEncodedWords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subject.toStdString());
-        std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
-        Child<QPlainTextEdit>(*w, "ToEdit")->setPlainText(c.to);
-        Child<QPlainTextEdit>(*w, "CCEdit")->setPlainText(c.cc);
-        Child<QPlainTextEdit>(*w, "BCCEdit")->setPlainText(c.bcc);
-        Child<QLineEdit>(*w, "SubjectEdit")->setText(c.subject);
-        QTest::mouseClick(Child<QToolButton>(*w, "SendMailJvSpeedButton"), Qt::LeftButton);
-        ASSERT_TRUE(w->isHidden()) << f.box.lastText().toStdString();
+        SendFromNewEditor([&](TEditorForm& w) {
+            Child<QPlainTextEdit>(w, "ToEdit")->setPlainText(c.to);
+            Child<QPlainTextEdit>(w, "CCEdit")->setPlainText(c.cc);
+            Child<QPlainTextEdit>(w, "BCCEdit")->setPlainText(c.bcc);
+            Child<QLineEdit>(w, "SubjectEdit")->setText(c.subject);
+        });
     }
-    EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
-
-    const QHash<QString, SmtpDelivery> delivered = SendOutboxBySubject(sender);
-    ASSERT_EQ(delivered.size(), int(std::size(cases)));
+    const QHash<QString, SmtpDelivery> delivered = DeliveredBySubject(sender, int(std::size(cases)));
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subject.toStdString());
