@@ -38,7 +38,9 @@ bool TEditorForm::SaveComposedMail(bool asDraft) {
     qint64 stored = 0;
     try {
         ChooseSenderIfNone();
-        if (SenderAddress.isEmpty())
+        // A draft is kept without a sender (the person may not have set up an account yet); only
+        // a message for the outbox needs an account to leave from.
+        if (SenderAddress.isEmpty() && !asDraft)
             throw NuvixError(QStringLiteral("There is no sending account to send this message from"));
         // The page's document becomes the message's HTML body, with the pictures it shows from
         // the work directory (the message's own, and those the user put in) as related parts.

@@ -306,6 +306,30 @@ TEST_F(EditorSend, TextBeyondLatin1RoundTrips) {
     }
 }
 
+// Before any account is set up, what the person wrote is kept as a draft when they close the
+// window; sending it says why it cannot go and keeps the window.
+TEST_F(EditorSend, WithoutAnAccountADraftIsKeptAndSendingSaysWhy) {
+    std::unique_ptr<TEditorForm> w = f.Open({QStringLiteral("/nm")});
+    Child<QPlainTextEdit>(*w, "ToEdit")->setPlainText(QStringLiteral("ann@example.org"));
+    Child<QLineEdit>(*w, "SubjectEdit")->setText(QStringLiteral("Before the account"));
+    typeInto(*w, QStringLiteral("kept words"));
+    w->MenuItemSendMailClick();
+    EXPECT_EQ(f.box.lastText(), QStringLiteral("There is no sending account to send this message from"));
+    EXPECT_FALSE(w->isHidden());
+    EXPECT_EQ(countRows(f.root, QStringLiteral("ID_Folder=?"), {f.FolderOfType(2)}), 0);
+
+    f.box.answer(MsgResult::Yes);
+    w->close();
+    EXPECT_EQ(f.box.lastText(), QStringLiteral("Do you want to save the mail to \"Draft\"?"));
+    ASSERT_TRUE(w->isHidden());
+    const qint64 draft = f.root.scalar(QStringLiteral("select ID from Mail where ID_Folder=? and Subject='Before the account'"),
+                                       {f.FolderOfType(3)}).toLongLong();
+    ASSERT_GT(draft, 0);
+    w = f.Open({QStringLiteral("/ed=%1").arg(draft)});
+    EXPECT_TRUE(Child<QPlainTextEdit>(*w, "ToEdit")->toPlainText().startsWith(QStringLiteral("ann@example.org")));
+    EXPECT_EQ(EditorFixture::CountInText(*w, QStringLiteral("kept words")), 1);
+}
+
 TEST_F(EditorSend, ChecksBeforeSendingAndTheCloseQuestion) {
     AddSendingAccount(QStringLiteral("me@example.org"));
     const int outbox = f.FolderOfType(2);
