@@ -1,9 +1,12 @@
 #include "store/MailSchema.h"
 
+#include "store/EngineStatement.h"
 #include "store/MailTextIndex.h"
 #include "store/MailStore.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace MailSchema {
 
@@ -38,13 +41,27 @@ bool HasTable(const QSqlDatabase& db, const QString& name) {
 
 bool HasTextSignatures(const QSqlDatabase& db) { return HasTable(db, QStringLiteral("MailTextSig")); }
 
-bool HasSearchText(const QSqlDatabase& db) {
-    return HasTable(db, QStringLiteral("MailSearchBody")) && HasTable(db, QStringLiteral("MailSearchHeader")) &&
-           HasTable(db, QStringLiteral("MailTextSlice")) && HasTable(db, QStringLiteral("ContactSearchAddress"));
-}
+bool HasSearchText(const QSqlDatabase& db) { return SearchTablesOf(db).copies; }
 
-bool HasTextWords(const QSqlDatabase& db) {
-    return HasTable(db, QStringLiteral("MailTextWords")) && HasTable(db, QStringLiteral("MailTextWordIds"));
+bool HasTextWords(const QSqlDatabase& db) { return SearchTablesOf(db).textWords; }
+
+SearchTables SearchTablesOf(const QSqlDatabase& db) {
+    EngineStatement tables(db, "select name from sqlite_master where type = 'table' and name in ('MailSearchBody', "
+                               "'MailSearchHeader', 'MailTextSlice', 'ContactSearchAddress', 'MailTextWords', "
+                               "'MailTextWordIds', 'MailSubjectWords', 'MailSubjectWordIds')");
+    QSet<QByteArray> kept;
+    while (tables.step()) {
+        const std::string_view name = tables.text(0);
+        kept.insert(QByteArray(name.data(), qsizetype(name.size())));
+    }
+    const auto has = [&](std::initializer_list<const char*> names) {
+        return std::all_of(names.begin(), names.end(), [&](const char* name) { return kept.contains(name); });
+    };
+    SearchTables found;
+    found.copies = has({"MailSearchBody", "MailSearchHeader", "MailTextSlice", "ContactSearchAddress"});
+    found.textWords = has({"MailTextWords", "MailTextWordIds"});
+    found.subjectWords = has({"MailSubjectWords", "MailSubjectWordIds"});
+    return found;
 }
 
 }  // namespace MailSchema

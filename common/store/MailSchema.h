@@ -7,7 +7,7 @@
 
 namespace MailSchema {
 
-inline constexpr int Version = 10;
+inline constexpr int Version = 11;
 
 // The scripts in version order (resource paths): the one at index n makes version n + 1.
 QStringList Scripts();
@@ -22,5 +22,14 @@ bool HasTextSignatures(const QSqlDatabase& db);
 bool HasSearchText(const QSqlDatabase& db);
 // Whether the store keeps the words of the full blocks' texts (MailTextWords, version 6).
 bool HasTextWords(const QSqlDatabase& db);
+// What the store keeps for the search, asked in one statement (a search asks at every run): the
+// copies and slices (HasSearchText), the words of the texts (HasTextWords) and those of the
+// subjects (MailSubjectWords, version 11).
+struct SearchTables {
+    bool copies = false;
+    bool textWords = false;
+    bool subjectWords = false;
+};
+SearchTables SearchTablesOf(const QSqlDatabase& db);
 
 }  // namespace MailSchema

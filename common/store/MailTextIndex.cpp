@@ -3,6 +3,7 @@
 #include "store/MailSchema.h"
 #include "store/MailTextWords.h"
 #include "store/uFilterUser.h"
+#include "store/EngineStatement.h"
 #include "store/MailStore.h"
 #include "store/TextSignature.h"
 
@@ -82,7 +83,9 @@ void WriteTurn(const QSqlDatabase& db, const PreparedTurn& turn) {
     }
     MailStore::run(db, QStringLiteral("delete from MailTextSig where ID >= ? and ID < ?"), {first, first + BlockMessages});
     if (turn.words)
-        MailTextWords::Write(db, turn.block, *turn.words);
+        MailTextWords::Write(db, MailTextWords::Texts::Bodies, turn.block, *turn.words);
+    if (turn.subjectWords)
+        MailTextWords::Write(db, MailTextWords::Texts::Subjects, turn.block, *turn.subjectWords);
 }
 
 void SealBlock(const QSqlDatabase& db, qint64 block) { WriteTurn(db, PrepareTurn(db, block)); }
@@ -90,7 +93,7 @@ void SealBlock(const QSqlDatabase& db, qint64 block) { WriteTurn(db, PrepareTurn
 // The block the next message goes into (every block below it is full); none on a store without
 // the slices or before its first message.
 std::optional<qint64> OpenBlock(const QSqlDatabase& db) {
-    if (!MailSchema::HasSearchText(db))
+    if (!MailSchema::SearchTablesOf(db).copies)
         return std::nullopt;
     QSqlQuery last = MailStore::run(db, QStringLiteral("select seq from sqlite_sequence where name = 'Mail'"));
     if (!last.next())
@@ -105,43 +108,44 @@ void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, cons
                       std::vector<qint64>& ids) {
     if (bits.empty())
         return;
-    QSqlQuery next = MailStore::prepare(
-        db, QStringLiteral("select Block from MailTextSlice where Block > ? order by Block limit 1"));
+    EngineStatement next(db, "select Block from MailTextSlice where Block >= ? order by Block limit 1");
     // A block's slices of these bits in one statement: the engine seeks each bit in the block.
-    QSqlQuery slices = MailStore::prepare(
-        db, QStringLiteral("select Bit, Ids from MailTextSlice where Block = ? and Bit in (select value from json_each(?))"));
+    EngineStatement slices(db, "select Bit, Ids from MailTextSlice where Block = ? and Bit in (select value from json_each(?))");
     QStringList numbers;
     for (const int bit : bits)
         numbers << QString::number(bit);
     const QString list = QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']');
-    for (qint64 block = -1;;) {
-        next.bindValue(0, block);
-        MailStore::exec(next);
-        if (!next.next())
+    for (qint64 from = 0;;) {
+        const bool more = next.bind(1, from).step();
+        const qint64 block = more ? next.integer(0) : 0;
+        next.reset();
+        if (!more)
             return;
-        block = next.value(0).toLongLong();
-        next.finish();
-        if (skip.count(block))
+        if (skip.count(block)) {
+            // Past the whole run of skipped blocks at once: usually every sealed block has words.
+            from = block + 1;
+            while (skip.count(from))
+                ++from;
             continue;
-        slices.bindValue(0, block);
-        slices.bindValue(1, list);
-        MailStore::exec(slices);
-        QByteArray passed;  // the messages of the block that had every bit so far
+        }
+        from = block + 1;
+        slices.bind(1, block).bind(2, list);
+        std::string passed;  // the messages of the block that had every bit so far
         size_t found = 0;
-        while (slices.next()) {
-            const QByteArray have = slices.value(1).toByteArray();
+        while (slices.step()) {
+            const std::string_view have = slices.bytes(1);
             if (found++ == 0) {
-                passed = have;
+                passed.assign(have);
             } else {
-                passed.truncate(std::min(passed.size(), have.size()));
-                for (qsizetype k = 0; k < passed.size(); ++k)
+                passed.resize(std::min(passed.size(), have.size()));
+                for (size_t k = 0; k < passed.size(); ++k)
                     passed[k] = char(uchar(passed[k]) & uchar(have[k]));
             }
         }
-        slices.finish();
+        slices.reset();
         if (found < bits.size())  // a bit no message of the block has
             continue;
-        for (const int offset : SetBits(passed))
+        for (const int offset : SetBits(QByteArray::fromRawData(passed.data(), qsizetype(passed.size()))))
             ids.push_back(block * BlockMessages + offset);
     }
 }
@@ -151,10 +155,43 @@ void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, cons
 void AddSignatureCandidates(const QSqlDatabase& db, const QByteArray& signature, const std::set<qint64>& skip,
                             std::vector<qint64>& ids) {
     SealedCandidates(db, SetBits(signature), skip, ids);
-    QSqlQuery open = MailStore::run(
-        db, QStringLiteral("select ID from MailTextSig where text_signature_covers(Sig, ?)"), {signature});
-    while (open.next())
-        ids.push_back(open.value(0).toLongLong());
+    EngineStatement open(db, "select ID from MailTextSig where text_signature_covers(Sig, ?)");
+    open.bind(1, signature);
+    while (open.step())
+        ids.push_back(open.integer(0));
+}
+
+// The messages below the end of the last of `blocks` that have a signature row (changed since
+// their block was turned), in order: their words may be older than their texts.
+std::vector<qint64> UnturnedIn(const QSqlDatabase& db, const std::set<qint64>& blocks) {
+    std::vector<qint64> ids;
+    if (blocks.empty())
+        return ids;
+    EngineStatement rows(db, "select ID from MailTextSig where ID < ? order by ID");
+    rows.bind(1, (*blocks.rbegin() + 1) * BlockMessages);
+    while (rows.step())
+        ids.push_back(rows.integer(0));
+    return ids;
+}
+
+// Every ID outside the blocks of `blocks`, as ranges [first, end).
+std::vector<std::pair<qint64, qint64>> RangesOutside(const std::set<qint64>& blocks) {
+    std::vector<std::pair<qint64, qint64>> ranges;
+    qint64 from = 0;
+    for (const qint64 block : blocks) {
+        if (block * BlockMessages > from)
+            ranges.emplace_back(from, block * BlockMessages);
+        from = (block + 1) * BlockMessages;
+    }
+    ranges.emplace_back(from, std::numeric_limits<qint64>::max());
+    return ranges;
+}
+
+// The longest run of a like pattern's characters without wildcards and separators, as UTF-8
+// (upper-cased already); empty when it has none. The wildcards "%" and "_" are separators too.
+QByteArray LongestRun(QString pattern) {
+    pattern.remove(QChar(u'\0'));  // as the condition leaves them out
+    return MailTextWords::LongestPiece(pattern.toUtf8());
 }
 
 }  // namespace
@@ -165,8 +202,11 @@ void SealFullBlocks(const QSqlDatabase& db) {
         return;
     for (const qint64 block : BlocksToTurn(db))
         SealBlock(db, block);
-    if (MailSchema::HasTextWords(db))
-        MailTextWords::BuildMissing(db, *open);
+    const MailSchema::SearchTables tables = MailSchema::SearchTablesOf(db);
+    if (tables.textWords)
+        MailTextWords::BuildMissing(db, MailTextWords::Texts::Bodies, *open);
+    if (tables.subjectWords)
+        MailTextWords::BuildMissing(db, MailTextWords::Texts::Subjects, *open);
 }
 
 std::vector<qint64> BlocksToTurn(const QSqlDatabase& db) {
@@ -187,7 +227,7 @@ std::vector<qint64> BlocksToTurn(const QSqlDatabase& db) {
 PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block, bool shortReads) {
     PreparedTurn turn;
     turn.block = block;
-    bool words = false;
+    MailSchema::SearchTables tables;
     std::vector<std::pair<qint64, QByteArray>> rows;
     {
         // Read in a short read; the slices are worked out after it.
@@ -195,11 +235,13 @@ PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block, bool shortReads) 
         if (shortReads)
             snapshot.emplace(db);
         rows = SignatureRows(db, block, shortReads ? &turn.stamps : nullptr);
-        words = MailSchema::HasTextWords(db);
+        tables = MailSchema::SearchTablesOf(db);
     }
     turn.slices = SlicesOf(block, rows);
-    if (words)
-        turn.words = MailTextWords::Collect(db, block, shortReads);
+    if (tables.textWords)
+        turn.words = MailTextWords::Collect(db, MailTextWords::Texts::Bodies, block, shortReads);
+    if (tables.subjectWords)
+        turn.subjectWords = MailTextWords::Collect(db, MailTextWords::Texts::Subjects, block, shortReads);
     return turn;
 }
 
@@ -212,7 +254,9 @@ bool ApplyTurn(const QSqlDatabase& db, const PreparedTurn& turn) {
     q.finish();
     if (now.empty())  // turned meanwhile
         return false;
-    if (now == turn.stamps && turn.words.has_value() == MailSchema::HasTextWords(db)) {
+    const MailSchema::SearchTables tables = MailSchema::SearchTablesOf(db);
+    if (now == turn.stamps && turn.words.has_value() == tables.textWords &&
+        turn.subjectWords.has_value() == tables.subjectWords) {
         WriteTurn(db, turn);
         return true;
     }
@@ -226,9 +270,9 @@ TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {
         found.all = true;
         return found;
     }
-    const bool words = MailSchema::HasTextWords(db);
-    // The messages whose signature is still in a row of its own (the open block, and a message
-    // changed since its block was turned): their words may be older than their text.
+    const bool words = MailSchema::SearchTablesOf(db).textWords;
+    // The messages of the blocks with words whose signature is in a row of their own again (changed
+    // since their block was turned): their words may be older than their text.
     std::optional<std::vector<qint64>> unturned;  // in order
     std::vector<qint64> sure, tested;
     for (const QString& pattern : patterns) {
@@ -244,13 +288,9 @@ TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {
             AddSignatureCandidates(db, *signature, {}, tested);
             continue;
         }
-        if (!unturned) {
-            unturned.emplace();
-            QSqlQuery rows = MailStore::run(db, QStringLiteral("select ID from MailTextSig order by ID"));
-            while (rows.next())
-                unturned->push_back(rows.value(0).toLongLong());
-        }
-        const MailTextWords::Holding holding = MailTextWords::MessagesHolding(db, bytes);
+        const MailTextWords::Holding holding = MailTextWords::MessagesHolding(db, MailTextWords::Texts::Bodies, bytes);
+        if (!unturned)
+            unturned = UnturnedIn(db, holding.blocks);
         sure.reserve(sure.size() + holding.ids.size());
         std::set_difference(holding.ids.begin(), holding.ids.end(), unturned->begin(), unturned->end(),
                             std::back_inserter(sure));
@@ -261,13 +301,8 @@ TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {
         // Too short for the signatures: every unturned message is tested, and every message of a
         // block without words.
         tested.insert(tested.end(), unturned->begin(), unturned->end());
-        qint64 from = 0;
-        for (const qint64 block : holding.blocks) {
-            if (block * BlockMessages > from)
-                found.testedRanges.emplace_back(from, block * BlockMessages);
-            from = (block + 1) * BlockMessages;
-        }
-        found.testedRanges.emplace_back(from, std::numeric_limits<qint64>::max());
+        const std::vector<std::pair<qint64, qint64>> outside = RangesOutside(holding.blocks);
+        found.testedRanges.insert(found.testedRanges.end(), outside.begin(), outside.end());
     }
     for (std::vector<qint64>* ids : {&sure, &tested}) {
         std::sort(ids->begin(), ids->end());
@@ -277,6 +312,38 @@ TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns) {
     found.tested = std::move(tested);
     std::sort(found.testedRanges.begin(), found.testedRanges.end());
     found.testedRanges.erase(std::unique(found.testedRanges.begin(), found.testedRanges.end()), found.testedRanges.end());
+    return found;
+}
+
+SubjectCandidates CandidateSubjects(const QSqlDatabase& db, const QStringList& patterns) {
+    SubjectCandidates found;
+    found.all = true;
+    if (patterns.isEmpty() || !MailSchema::SearchTablesOf(db).subjectWords)
+        return found;
+    std::optional<std::vector<qint64>> unturned;
+    std::set<std::pair<qint64, qint64>> ranges;
+    std::vector<qint64> ids;
+    for (const QString& pattern : patterns) {
+        // A single letter or digit is in most words: the words would let nearly every subject through.
+        const QByteArray run = LongestRun(pattern);
+        if (run.size() < 2)
+            return found;
+        const MailTextWords::Holding holding = MailTextWords::MessagesHolding(db, MailTextWords::Texts::Subjects, run);
+        ids.insert(ids.end(), holding.ids.begin(), holding.ids.end());
+        // A subject changed since its block's words were written is tested by itself.
+        if (!unturned) {
+            unturned = UnturnedIn(db, holding.blocks);
+            ids.insert(ids.end(), unturned->begin(), unturned->end());
+        }
+        for (const auto& range : RangesOutside(holding.blocks))
+            ranges.insert(range);
+        found.worded = qint64(holding.blocks.size()) * BlockMessages;
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    found.all = false;
+    found.ids = std::move(ids);
+    found.testedRanges.assign(ranges.begin(), ranges.end());
     return found;
 }
 

@@ -4,6 +4,9 @@
 // BlockMessages IDs (IDs are never reused), the block's signatures are turned around into slices
 // (MailTextSlice): for each signature bit, one bit per message of the block. A search then reads,
 // per block, only the slices of its own trigrams' bits, and the rows of the blocks still open.
+// The turn also writes the words of the block's texts and subjects (MailTextWords). A message whose
+// text or subject changes after its block was turned gets a signature row again, and stays tested
+// by itself until its block is turned again.
 #include "store/MailTextWords.h"
 
 #include <QByteArray>
@@ -36,6 +39,7 @@ struct PreparedTurn {
     std::vector<QByteArray> slices;                  // by bit; empty where no message has the bit
     SignatureStamps stamps;                          // read in short reads; none otherwise
     std::optional<MailTextWords::BlockWords> words;  // on a store with words
+    std::optional<MailTextWords::BlockWords> subjectWords;  // on a store with the subjects' words
 };
 PreparedTurn PrepareTurn(const QSqlDatabase& db, qint64 block, bool shortReads = false);
 // Inside the caller's write transaction: writes the prepared turn when the block's signatures and
@@ -58,5 +62,19 @@ struct TextCandidates {
 };
 // Every message that matches is sure or tested; the lists are in order and without repeats.
 TextCandidates Candidates(const QSqlDatabase& db, const QStringList& patterns);
+
+// The messages whose subject may match one of the like patterns (upper-cased already, joined by
+// "or"), by the words of the subjects: a pattern's subject holds, within one word, each run of the
+// pattern without wildcards and separators, and the pattern's longest such run is looked up.
+struct SubjectCandidates {
+    bool all = false;  // any message may match (a pattern without such a run of two bytes or more, or no words kept)
+    // Those of the blocks with words whose words hold the run, and those changed since their
+    // block's words were written, in order and without repeats.
+    std::vector<qint64> ids;
+    std::vector<std::pair<qint64, qint64>> testedRanges;  // and every message with an ID in [first, end)
+    qint64 worded = 0;  // how many IDs the blocks with words span
+};
+// Every message whose subject matches is listed or in a range; they are candidates, to be tested.
+SubjectCandidates CandidateSubjects(const QSqlDatabase& db, const QStringList& patterns);
 
 }  // namespace MailTextIndex

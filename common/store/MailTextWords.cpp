@@ -115,17 +115,19 @@ void Encode(const quint16* offsets, size_t count, std::string& out) {
     }
 }
 
-void AddOffsets(std::string_view ids, std::vector<bool>& found) {
+// The messages of a block found so far, a bit each.
+using BlockBits = std::array<quint64, size_t(MailTextIndex::BlockMessages / 64)>;
+
+void AddOffsets(std::string_view ids, BlockBits& found) {
     if (ids.size() == size_t(BitmapBytes)) {
         for (size_t i = 0; i < ids.size(); ++i)
-            for (uchar byte = uchar(ids[i]); byte; byte &= uchar(byte - 1))
-                found[i * 8 + size_t(__builtin_ctz(byte))] = true;
+            found[i / 8] |= quint64(uchar(ids[i])) << (8 * (i % 8));
         return;
     }
     for (size_t i = 0; i + 1 < ids.size(); i += 2) {
         const size_t offset = uchar(ids[i]) | size_t(uchar(ids[i + 1])) << 8;
-        if (offset < found.size())  // a damaged row names no message outside its block
-            found[offset] = true;
+        if (offset < size_t(MailTextIndex::BlockMessages))  // a damaged row names no message outside its block
+            found[offset / 64] |= quint64(1) << (offset % 64);
     }
 }
 
@@ -156,7 +158,7 @@ std::string ChunkOf(const std::vector<quint16>& offsets, const std::vector<quint
 }
 
 // The messages of word `index` of a chunk row, added to `found`.
-void AddWordOfChunk(std::string_view chunk, size_t index, std::vector<bool>& found) {
+void AddWordOfChunk(std::string_view chunk, size_t index, BlockBits& found) {
     const size_t words = NumberAt(chunk, 0);
     if (index >= words)
         return;
@@ -170,8 +172,29 @@ void AddWordOfChunk(std::string_view chunk, size_t index, std::vector<bool>& fou
 // How many messages' texts a short read takes (some 2.5 MB of text).
 constexpr qint64 ShortReadMessages = 256;
 
-constexpr const char* TextsOfBlock =
-    "select ID, copy_text(FilterMsg) from MailSearchBody where ID >= ? and ID < ? and FilterMsg is not null";
+// Where each kind of texts and its words are kept.
+struct Tables {
+    QString words, ids;  // the words of each block, the messages of each word
+    QString copies;      // the table of the upper-cased copies the words are made from
+    QString text;        // the text of a row of `copies`
+};
+
+const Tables& TablesOf(Texts texts) {
+    static const Tables bodies{QStringLiteral("MailTextWords"), QStringLiteral("MailTextWordIds"),
+                               QStringLiteral("MailSearchBody"), QStringLiteral("copy_text(FilterMsg)")};
+    static const Tables subjects{QStringLiteral("MailSubjectWords"), QStringLiteral("MailSubjectWordIds"),
+                                 QStringLiteral("MailSearchHeader"), QStringLiteral("Subject")};
+    return texts == Texts::Subjects ? subjects : bodies;
+}
+
+// A statement with the tables of `texts` put in: %words, %ids, %copies and %text.
+QString SqlFor(Texts texts, QString sql) {
+    const Tables& t = TablesOf(texts);
+    return sql.replace(QLatin1String("%words"), t.words)
+        .replace(QLatin1String("%ids"), t.ids)
+        .replace(QLatin1String("%copies"), t.copies)
+        .replace(QLatin1String("%text"), t.text);
+}
 
 // The line feeds in `text`, eight bytes at a time (a block's words run to megabytes).
 size_t LineFeeds(std::string_view text) {
@@ -203,14 +226,30 @@ bool Answers(const QByteArray& piece) {
     return !piece.isEmpty() && std::none_of(piece.begin(), piece.end(), [](char c) { return IsSeparator(uchar(c)); });
 }
 
-BlockWords Collect(const QSqlDatabase& db, qint64 block, bool shortReads) {
+QByteArray LongestPiece(const QByteArray& text) {
+    qsizetype best = 0, bestLength = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        while (at < text.size() && IsSeparator(uchar(text[at])))
+            ++at;
+        const qsizetype start = at;
+        while (at < text.size() && !IsSeparator(uchar(text[at])))
+            ++at;
+        if (at - start > bestLength) {
+            best = start;
+            bestLength = at - start;
+        }
+    }
+    return text.mid(best, bestLength);
+}
+
+BlockWords Collect(const QSqlDatabase& db, Texts kind, qint64 block, bool shortReads) {
     const qint64 first = block * MailTextIndex::BlockMessages;
     const qint64 blockEnd = first + MailTextIndex::BlockMessages;
     BlockWords built;
     WordTable table;
     std::vector<quint64> pairs;  // word number << 12 | offset in the block, once a message
     std::vector<qint32> lastOffset;  // the last message each word was counted for
-    Statement texts(db, TextsOfBlock);
+    Statement texts(db, SqlFor(kind, QStringLiteral("select ID, %text from %copies where ID >= ? and ID < ? and %text is not null")));
     std::vector<std::pair<qint32, std::string>> run;  // offset in the block, text
     for (qint64 from = first; from < blockEnd; from += ShortReadMessages) {
         run.clear();
@@ -266,31 +305,31 @@ BlockWords Collect(const QSqlDatabase& db, qint64 block, bool shortReads) {
     return built;
 }
 
-void Write(const QSqlDatabase& db, qint64 block, const BlockWords& built) {
-    Statement(db, "delete from MailTextWordIds where Chunk >= ? and Chunk < ?")
+void Write(const QSqlDatabase& db, Texts texts, qint64 block, const BlockWords& built) {
+    Statement(db, SqlFor(texts, QStringLiteral("delete from %ids where Chunk >= ? and Chunk < ?")))
         .bind(1, block * ChunksPerBlock)
         .bind(2, (block + 1) * ChunksPerBlock)
         .run();
     if (built.words.empty()) {
-        Statement(db, "delete from MailTextWords where Block = ?").bind(1, block).run();
+        Statement(db, SqlFor(texts, QStringLiteral("delete from %words where Block = ?"))).bind(1, block).run();
         return;
     }
-    Statement(db, "insert or replace into MailTextWords (Block, Words) values (?, ?)")
+    Statement(db, SqlFor(texts, QStringLiteral("insert or replace into %words (Block, Words) values (?, ?)")))
         .bind(1, block)
         .bindBytes(2, built.words)
         .run();
-    Statement chunks(db, "insert into MailTextWordIds (Chunk, Ids) values (?, ?)");
+    Statement chunks(db, SqlFor(texts, QStringLiteral("insert into %ids (Chunk, Ids) values (?, ?)")));
     for (size_t chunk = 0; chunk < built.chunks.size(); ++chunk) {
         chunks.bind(1, block * ChunksPerBlock + qint64(chunk)).bindBytes(2, built.chunks[chunk]);
         chunks.run();
     }
 }
 
-void Build(const QSqlDatabase& db, qint64 block) { Write(db, block, Collect(db, block)); }
+void Build(const QSqlDatabase& db, Texts texts, qint64 block) { Write(db, texts, block, Collect(db, texts, block)); }
 
-void BuildMissing(const QSqlDatabase& db, qint64 openBlock) {
-    Statement words(db, "select 1 from MailTextWords where Block = ?");
-    Statement texts(db, "select 1 from MailSearchBody where ID >= ? and ID < ? limit 1");
+void BuildMissing(const QSqlDatabase& db, Texts kind, qint64 openBlock) {
+    Statement words(db, SqlFor(kind, QStringLiteral("select 1 from %words where Block = ?")));
+    Statement texts(db, SqlFor(kind, QStringLiteral("select 1 from %copies where ID >= ? and ID < ? limit 1")));
     for (qint64 block = 0; block < openBlock; ++block) {
         const bool has = words.bind(1, block).step();
         words.reset();
@@ -298,24 +337,24 @@ void BuildMissing(const QSqlDatabase& db, qint64 openBlock) {
         const bool texted = texts.bind(1, first).bind(2, first + MailTextIndex::BlockMessages).step();
         texts.reset();
         if (!has && texted)
-            Build(db, block);
+            Build(db, kind, block);
     }
 }
 
-Holding MessagesHolding(const QSqlDatabase& db, const QByteArray& piece) {
+Holding MessagesHolding(const QSqlDatabase& db, Texts texts, const QByteArray& piece) {
     Holding holding;
     const std::string_view wanted(piece.constData(), size_t(piece.size()));
-    Statement blocks(db, "select Block, Words from MailTextWords order by Block");
-    Statement chunks(db, "select Ids from MailTextWordIds where Chunk = ?");
+    Statement blocks(db, SqlFor(texts, QStringLiteral("select Block, Words from %words order by Block")));
+    Statement chunks(db, SqlFor(texts, QStringLiteral("select Ids from %ids where Chunk = ?")));
     // The messages found, block by block, before they are listed: the list is then made at its
     // size at once (it runs to a million IDs on a large store).
-    std::vector<std::pair<qint64, std::vector<bool>>> foundIn;
+    std::vector<std::pair<qint64, BlockBits>> foundIn;
     size_t total = 0;
     while (blocks.step()) {
         const qint64 block = blocks.integer(0);
-        holding.blocks.insert(block);
+        holding.blocks.insert(holding.blocks.end(), block);
         const std::string_view words = blocks.bytes(1);
-        std::vector<bool> found(size_t(MailTextIndex::BlockMessages), false);
+        BlockBits found{};
         qint64 loadedChunk = -1;
         std::string_view chunk;  // valid until the chunk statement moves on
         // Each word ends in a line feed, which no wanted piece holds: a match lies in one word.
@@ -339,16 +378,19 @@ Holding MessagesHolding(const QSqlDatabase& db, const QByteArray& piece) {
             ++number;
         }
         chunks.reset();
-        if (const auto count = size_t(std::count(found.begin(), found.end(), true))) {
+        size_t count = 0;
+        for (const quint64 bits : found)
+            count += size_t(__builtin_popcountll(bits));
+        if (count) {
             total += count;
-            foundIn.emplace_back(block, std::move(found));
+            foundIn.emplace_back(block, found);
         }
     }
     holding.ids.reserve(total);
     for (const auto& [block, found] : foundIn)
-        for (size_t offset = 0; offset < found.size(); ++offset)
-            if (found[offset])
-                holding.ids.push_back(block * MailTextIndex::BlockMessages + qint64(offset));
+        for (size_t word = 0; word < found.size(); ++word)
+            for (quint64 bits = found[word]; bits; bits &= bits - 1)
+                holding.ids.push_back(block * MailTextIndex::BlockMessages + qint64(word * 64) + __builtin_ctzll(bits));
     return holding;
 }
 

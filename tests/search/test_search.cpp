@@ -17,6 +17,7 @@
 #include "ui_uTrovik.h"
 
 #include <algorithm>
+#include <functional>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
@@ -47,6 +48,31 @@ struct SearchTest : ::testing::Test {
                             "ReadDate, Mail) values (?, ?, ?, ?, ?, ?, ?, ?, ?, x'00')",
                             {QStringLiteral("{%1}").arg(m.subject), m.subject, m.folder, m.from, m.from, m.to, m.cc, m.body,
                              m.read ? QVariant(45000.0) : QVariant()}));
+    }
+    // Turns the full blocks of IDs, as the store step does after its commit.
+    void Turn() const {
+        MailStore::Transaction t(env.db());
+        MailTextIndex::SealFullBlocks(env.db());
+        t.commit();
+    }
+    // Runs `check` (the search against the plain scan) at every stage of a turned block's words, kept
+    // in `words` and `ids`: as turned, after `changes` to its messages, turned again, with its words
+    // gone, and written again.
+    void CheckThroughTheTurns(const QString& words, const QString& ids, const QStringList& changes,
+                              const std::function<void(const char*)>& check) const {
+        check("turned");
+        for (const QString& change : changes)
+            env.exec(change);
+        check("changed and deleted");
+        Turn();
+        ASSERT_EQ(env.scalar("select count(*) from MailTextSig where ID < ?", {MailTextIndex::BlockMessages}).toInt(), 0);
+        check("turned again");
+        env.exec("delete from " + words);
+        env.exec("delete from " + ids);
+        check("without words");
+        Turn();
+        ASSERT_EQ(env.scalar("select count(*) from " + words + " where Block = 0").toInt(), 1);
+        check("words written again");
     }
     void Open() {
         form = std::make_unique<TFTrovik>();
@@ -250,12 +276,7 @@ TEST_F(SearchTest, WordsOfTurnedBlocksFindExactlyWhatTheTextsHold) {
     env.exec("update sqlite_sequence set seq = ? where name = 'Mail'", {MailTextIndex::BlockMessages - 3});
     for (const QString& body : bodies)
         Add({.subject = "second", .body = body});
-    const auto turn = [&] {
-        MailStore::Transaction t(env.db());
-        MailTextIndex::SealFullBlocks(env.db());
-        t.commit();
-    };
-    turn();
+    Turn();
     ASSERT_EQ(env.scalar("select count(*) from MailTextWords where Block = 0").toInt(), 1);
     EXPECT_FALSE(MailTextIndex::Candidates(env.db(), {"%INVOICE%"}).sure.empty());
 
@@ -269,24 +290,12 @@ TEST_F(SearchTest, WordsOfTurnedBlocksFindExactlyWhatTheTextsHold) {
                 << when << ": " << piece.toStdString();
         }
     };
-    check("turned");
     EXPECT_EQ(FoundIds(BuildSearchStatement({.Body = "invoice"}, env.db())).size(), 4);
-
-    env.exec("update Mail set FilterMsg = 'quokka invoice' where ID = 2");
-    env.exec("update Mail set FilterMsg = 'nothing left' where ID = 6");
-    env.exec("delete from Mail where ID = 1");
-    check("changed and deleted");
-    turn();
-    ASSERT_EQ(env.scalar("select count(*) from MailTextSig where ID < ?", {MailTextIndex::BlockMessages}).toInt(), 0);
-    check("turned again");
+    CheckThroughTheTurns("MailTextWords", "MailTextWordIds",
+                         {"update Mail set FilterMsg = 'quokka invoice' where ID = 2",
+                          "update Mail set FilterMsg = 'nothing left' where ID = 6", "delete from Mail where ID = 1"},
+                         check);
     EXPECT_EQ(FoundIds(BuildSearchStatement({.Body = "quokka"}, env.db())), QList<int>({2}));
-
-    env.exec("delete from MailTextWords");
-    env.exec("delete from MailTextWordIds");
-    check("without words");
-    turn();
-    ASSERT_EQ(env.scalar("select count(*) from MailTextWords where Block = 0").toInt(), 1);
-    check("words written again");
 
     // A damaged row of messages (its first word names an offset far outside the block) costs the
     // search no crash and names no message outside the block.
@@ -294,6 +303,59 @@ TEST_F(SearchTest, WordsOfTurnedBlocksFindExactlyWhatTheTextsHold) {
     for (const QString& piece : pieces)
         for (const int id : FoundIds(BuildSearchStatement({.Body = piece}, env.db())))
             EXPECT_LT(id, MailTextIndex::BlockMessages + 20) << piece.toStdString();
+}
+
+// The words of the subjects of turned blocks only narrow the subjects a search tests: whatever the
+// case, the letters beyond ASCII, the length of the words or the wildcards typed (a "%" or "_" is
+// one to the rule's LIKE as well), it finds exactly what the condition finds on the rows, also
+// after a subject changed or a message went, after the block was turned again, and for a block
+// that lost its words.
+TEST_F(SearchTest, SubjectWordsNeverMissAMatch) {
+    const QString subjects[] = {
+        "Invoice 2024-05 (final)", "re: Meeting", "RE:meeting", "Grüße aus MÜNCHEN", "straße", "ǅemal ĳssel",
+        "a😀b😀c", "50% off", "a_b c", "O'Neil's report", "e-mail ann@x.org", "x", "", "zephyrine",
+        "Zephyrine's day", "ıstanbul", QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after"),
+        "µ-Meter", "INVOICES", "in-voice", "ab ABC xab",
+    };
+    const auto addAll = [&] {
+        for (const QString& subject : subjects)
+            Add({.subject = subject, .body = subject.size() % 2 ? "a text" : "no words"});
+    };
+    addAll();
+    env.exec("insert into Mail (ID_Folder) values (2)");  // no subject at all
+    // The same again across the end of the block: three in the block that is turned, the rest open.
+    env.exec("update sqlite_sequence set seq = ? where name = 'Mail'", {MailTextIndex::BlockMessages - 4});
+    addAll();
+    Turn();
+    ASSERT_EQ(env.scalar("select count(*) from MailSubjectWords where Block = 0").toInt(), 1);
+
+    const QStringList criteria = {
+        "*invoice*", "invoice", "invoice*", "*voi*", "*in_oice*", "*in*ice*", "*50%*", "50%", "*a_b*", "*ü*",
+        "*münchen*", "grüße*", "*straße*", "*STRASSE*", "*ǆemal*", "*ĳ*", "*😀b*", "*re:*", "*re: m*", "*meeting*",
+        "re*", "*e-mail*", "*ann@*", "*x*", "x", "*", "*zephyrine*", "zephyrine", "ZEPHYRINE*", "*'s*", "*after*",
+        "*before*", "*istanbul*", "*µ-meter*", "invoice;*report*", "*e*", "*ab*", "*IN*", "a", "*quokka*", "*2024-05*",
+        "*%*", "*_*", "* *",
+    };
+    const auto check = [&](const char* when) {
+        for (const QString& subject : criteria) {
+            const TSearchCriteria c{.Subject = subject};
+            EXPECT_EQ(FoundIds(BuildSearchStatement(c, env.db())), FoundIds(BuildSearchStatement(c))) << when << ": " << subject.toStdString();
+        }
+    };
+    // The words are what the search goes by: a rare word lists its messages instead of reading every subject.
+    EXPECT_TRUE(BuildSearchStatement({.Subject = "*zephyrine*"}, env.db()).sql.contains("json_each"));
+    EXPECT_EQ(FoundIds(BuildSearchStatement({.Subject = "*zephyrine*"}, env.db())).size(), 4);
+    CheckThroughTheTurns("MailSubjectWords", "MailSubjectWordIds",
+                         {"update Mail set Subject = 'quokka invoice' where ID = 2",
+                          "update Mail set Subject = 'nothing left' where ID = 14",
+                          "update Mail set Subject = NULL where ID = 1", "delete from Mail where ID = 15"},
+                         check);
+    EXPECT_EQ(FoundIds(BuildSearchStatement({.Subject = "*quokka*"}, env.db())), QList<int>({2}));
+    // With a body condition too, both narrow.
+    for (const QString& subject : criteria) {
+        const TSearchCriteria c{.Subject = subject, .Body = "text"};
+        EXPECT_EQ(FoundIds(BuildSearchStatement(c, env.db())), FoundIds(BuildSearchStatement(c))) << subject.toStdString();
+    }
 }
 
 // A search that finds thousands of messages names them to the list as bits over their IDs: every

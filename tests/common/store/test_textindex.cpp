@@ -8,10 +8,13 @@
 #include "core/CaseMap.h"
 #include "store/MailStore.h"
 #include "store/TextSignature.h"
+#include "store/uSearchSql.h"
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -103,7 +106,8 @@ TEST(TextSignature, OlderStoreGetsThemWhenSetUpAgain) {
                              "drop trigger Mail_Search_Delete", "drop table MailSearchHeader", "drop table MailSearchBody",
                              "drop table MailTextSlice", "drop trigger Mail_Sig_Delete", "drop table MailTextSig",
                              "drop table MailTextWords", "drop table MailTextWordIds",
-                             "pragma user_version=2"})
+                             "drop trigger Mail_Search_Subject_Update", "drop table MailSubjectWords",
+                             "drop table MailSubjectWordIds", "pragma user_version=2"})
         env.exec(drop);
     const int b = Add(env, "second invoice");
     EXPECT_FALSE(MailSchema::HasTextSignatures(env.db()));
@@ -233,9 +237,9 @@ std::vector<qint64> IdsOfTexts(const QSqlDatabase& db, const QString& pattern) {
 
 bool Includes(const std::vector<qint64>& ids, qint64 id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
-void AddAt(const QSqlDatabase& db, qint64 id, const QString& text) {
+void AddAt(const QSqlDatabase& db, qint64 id, const QString& text, const QVariant& subject = {}) {
     MailStore::run(db, "update sqlite_sequence set seq = ? where name = 'Mail'", {id - 1});
-    MailStore::run(db, "insert into Mail (ID_Folder, FilterMsg) values (2, ?)", {text});
+    MailStore::run(db, "insert into Mail (ID_Folder, FilterMsg, Subject) values (2, ?, ?)", {text, subject});
 }
 
 int Count(const QSqlDatabase& db, const QString& sql) {
@@ -307,7 +311,8 @@ TEST(TextSignature, AVersionSixStoreGetsItsSlicesKeptByBlock) {
 // A block's turn is worked out without the write lock (in short reads) and written later: as it
 // was worked out when nothing of the block changed meanwhile, and from the block as it is now when a text
 // changed (also to one of the same signature, which only the words tell apart, and also in a
-// signature row written before rows had stamps) or another program turned the block first.
+// signature row written before rows had stamps), a subject changed or another program turned the
+// block first.
 TEST(TextSignature, APreparedTurnIsWrittenOnlyOverTheBlockItWasWorkedOutFrom) {
     ASSERT_EQ(TextSignature::ofText("AAA"), TextSignature::ofText("AAAA"));
     const char* stampless = "update MailTextSig set Stamp = null";
@@ -317,6 +322,7 @@ TEST(TextSignature, APreparedTurnIsWrittenOnlyOverTheBlockItWasWorkedOutFrom) {
         bool written;
         QString pattern;
         qint64 found;
+        const char* subjectWord = "";  // which the words of the subjects name `found` by
     };
     const Case cases[] = {
         {"", "", true, "%BROWN%", 1},
@@ -324,6 +330,8 @@ TEST(TextSignature, APreparedTurnIsWrittenOnlyOverTheBlockItWasWorkedOutFrom) {
         {"", "update Mail set FilterMsg = 'moon owl' where ID = 3", false, "%OWL%", 3},
         {"", "delete from Mail where ID = 1", false, "%SUN%", 3},
         {"", "turn", false, "%FOX%", 3},
+        {"", "update Mail set Subject = 'Owl news' where ID = 3", false, "%FOX%", 3, "OWL"},
+        {stampless, "update Mail set Subject = 'Owl news' where ID = 3", false, "%FOX%", 3, "NEWS"},
         {stampless, "", true, "%BROWN%", 1},
         {stampless, "update Mail set FilterMsg = 'AAAA' where ID = 2", false, "%AAAA%", 2},
     };
@@ -348,6 +356,9 @@ TEST(TextSignature, APreparedTurnIsWrittenOnlyOverTheBlockItWasWorkedOutFrom) {
         EXPECT_EQ(turn.slices, oneRead.slices);
         EXPECT_EQ(turn.words->words, oneRead.words->words);
         EXPECT_EQ(turn.words->chunks, oneRead.words->chunks);
+        ASSERT_TRUE(turn.subjectWords && oneRead.subjectWords);
+        EXPECT_EQ(turn.subjectWords->words, oneRead.subjectWords->words);
+        EXPECT_EQ(turn.subjectWords->chunks, oneRead.subjectWords->chunks);
         int slices = 0;
         if (QLatin1String(c.meanwhile) == QLatin1String("turn")) {
             MailStore::Transaction t(db);
@@ -367,6 +378,12 @@ TEST(TextSignature, APreparedTurnIsWrittenOnlyOverTheBlockItWasWorkedOutFrom) {
         EXPECT_TRUE(Includes(ids, c.found)) << c.meanwhile;
         EXPECT_FALSE(Includes(ids, MailTextIndex::BlockMessages + 1)) << c.meanwhile;
         EXPECT_TRUE(Includes(IdsOfTexts(db, "%HERON%"), MailTextIndex::BlockMessages - 5)) << c.meanwhile;
+        EXPECT_EQ(Count(db, "select count(*) from MailSubjectWords where Block = 0"), *c.subjectWord ? 1 : 0) << c.meanwhile;
+        if (*c.subjectWord) {
+            EXPECT_EQ(MailTextWords::MessagesHolding(db, MailTextWords::Texts::Subjects, c.subjectWord).ids,
+                      std::vector<qint64>({c.found}))
+                << c.meanwhile;
+        }
         if (slices) {
             EXPECT_EQ(Count(db, "select count(*) from MailTextSlice"), slices);
         }
@@ -421,16 +438,116 @@ TEST(TextWords, ComeFromPackedAndTextCopiesAndNoneFromADamagedOne) {
     AddAt(db, 4, QString("cut") + QChar(0) + "off fox");
     MailStore::run(db, "update MailSearchBody set FilterMsg = 'OLDER FOX' where ID = 2");
     MailStore::run(db, "update MailSearchBody set FilterMsg = x'ffffff7f00' where ID = 3");
-    const MailTextWords::BlockWords words = MailTextWords::Collect(db, 0, true);
+    const MailTextWords::BlockWords words = MailTextWords::Collect(db, MailTextWords::Texts::Bodies, 0, true);
     {
         MailStore::Transaction transaction(db);
-        MailTextWords::Write(db, 0, words);
+        MailTextWords::Write(db, MailTextWords::Texts::Bodies, 0, words);
         transaction.commit();
     }
-    EXPECT_EQ(MailTextWords::MessagesHolding(db, "FOX").ids, std::vector<qint64>({1, 2}));
-    EXPECT_EQ(MailTextWords::MessagesHolding(db, "OLDER").ids, std::vector<qint64>({2}));
-    EXPECT_EQ(MailTextWords::MessagesHolding(db, "PACK").ids, std::vector<qint64>({1}));
-    EXPECT_EQ(MailTextWords::MessagesHolding(db, "CUT").ids, std::vector<qint64>({4}));
-    EXPECT_TRUE(MailTextWords::MessagesHolding(db, "OFF").ids.empty());  // past the NUL
-    EXPECT_TRUE(MailTextWords::MessagesHolding(db, "DAMAGED").ids.empty());
+    EXPECT_EQ(MailTextWords::MessagesHolding(db, MailTextWords::Texts::Bodies, "FOX").ids, std::vector<qint64>({1, 2}));
+    EXPECT_EQ(MailTextWords::MessagesHolding(db, MailTextWords::Texts::Bodies, "OLDER").ids, std::vector<qint64>({2}));
+    EXPECT_EQ(MailTextWords::MessagesHolding(db, MailTextWords::Texts::Bodies, "PACK").ids, std::vector<qint64>({1}));
+    EXPECT_EQ(MailTextWords::MessagesHolding(db, MailTextWords::Texts::Bodies, "CUT").ids, std::vector<qint64>({4}));
+    EXPECT_TRUE(MailTextWords::MessagesHolding(db, MailTextWords::Texts::Bodies, "OFF").ids.empty());  // past the NUL
+    EXPECT_TRUE(MailTextWords::MessagesHolding(db, MailTextWords::Texts::Bodies, "DAMAGED").ids.empty());
+}
+
+namespace {
+
+// The IDs a search statement lists, in order.
+std::vector<qint64> Listed(const QSqlDatabase& db, const TSearchStatement& statement) {
+    QSqlQuery q = MailStore::run(db, "select ID from (" + statement.sql + ")", statement.values);
+    std::vector<qint64> ids;
+    while (q.next())
+        ids.push_back(q.value(0).toLongLong());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+}  // namespace
+
+// A store of version 10 gets the words of the subjects of its full blocks when it is set up
+// again: a search of the subjects then reads the header copies of the messages those words name
+// (and of the open block), and finds what it found before; a subject changed afterwards is found
+// by its new words, not by its old ones.
+TEST(TextWords, AVersionTenStoreGetsTheWordsOfItsSubjectsAndFindsTheSame) {
+    TempRoot env(false);
+    const QString dir = env.dir() + QStringLiteral("/ten");
+    ASSERT_TRUE(MailStore::createOrUpgrade(dir, MailSchema::Scripts().mid(0, 10)));
+    const qint64 block = MailTextIndex::BlockMessages;
+    const QStringList subjects = {"Zephyrine arrives", "re: Übersicht", "invoice 7", "a zephyrine", "50% off"};
+    const QStringList criteria = {"*zephyrine*", "*übersicht*", "invoice*", "*ZEPH*", "*50%*", "*e*", "re: übersicht"};
+    std::vector<std::vector<qint64>> before;
+    {
+        QSqlDatabase db = MailStore::connection(dir);
+        ASSERT_EQ(MailStore::schemaVersion(db), 10);
+        for (int i = 0; i < subjects.size(); ++i)
+            AddAt(db, 1 + i, "text", subjects[i]);  // in the block that fills
+        for (int i = 0; i < subjects.size(); ++i)
+            AddAt(db, block + 1 + i, "text", subjects[i]);  // in the open one
+        MailTextIndex::SealFullBlocks(db);
+        EXPECT_FALSE(MailSchema::SearchTablesOf(db).subjectWords);
+        for (const QString& subject : criteria)
+            before.push_back(Listed(db, BuildSearchStatement({.Subject = subject}, db)));
+    }
+    MailStore::closeConnection();
+
+    // Another program of ours has the store open through the upgrade, in the middle of a read, and
+    // goes on writing and searching on the same connection afterwards.
+    std::promise<void> reading, upgraded;
+    std::vector<qint64> foundByOther;
+    std::thread other([&, readingSet = &reading, upgradedSeen = upgraded.get_future()]() mutable {
+        {
+            QSqlDatabase db = MailStore::connection(dir);
+            MailStore::run(db, "begin");
+            {
+                QSqlQuery open = MailStore::run(db, "select ID from Mail order by ID");
+                open.next();
+                readingSet->set_value();
+                upgradedSeen.wait();
+                while (open.next()) {
+                }
+            }
+            MailStore::run(db, "commit");
+            MailStore::run(db, "update Mail set Subject = 'Wombat times' where ID = 3");  // in the full block
+            foundByOther = Listed(db, BuildSearchStatement({.Subject = "*wombat*"}, db));
+        }
+        MailStore::closeConnection();
+    });
+    reading.get_future().wait();
+    bool created = true;
+    EXPECT_NO_THROW(created = MailSchema::CreateOrUpgrade(dir));
+    EXPECT_FALSE(created);
+    upgraded.set_value();
+    other.join();
+    EXPECT_EQ(foundByOther, std::vector<qint64>({3}));
+    QSqlDatabase db = MailStore::connection(dir);
+    EXPECT_EQ(Count(db, "select count(*) from Mail"), 2 * subjects.size());
+    EXPECT_EQ(Count(db, "select count(*) from MailSearchHeader"), 2 * subjects.size());
+    MailStore::run(db, "update Mail set Subject = 'invoice 7' where ID = 3");
+    MailTextIndex::SealFullBlocks(db);
+    EXPECT_EQ(MailStore::schemaVersion(db), MailSchema::Version);
+    EXPECT_TRUE(MailSchema::SearchTablesOf(db).subjectWords);
+    EXPECT_EQ(Count(db, "select count(*) from MailSubjectWords where Block = 0"), 1);
+    EXPECT_EQ(Count(db, "select count(*) from MailSubjectWords"), 1);
+    for (int i = 0; i < criteria.size(); ++i)
+        EXPECT_EQ(Listed(db, BuildSearchStatement({.Subject = criteria[i]}, db)), before[size_t(i)]) << criteria[i].toStdString();
+    EXPECT_EQ(before[0], std::vector<qint64>({1, 4, block + 1, block + 4}));
+    // The words name the messages of the full block: the statement lists them instead of reading
+    // every subject.
+    EXPECT_TRUE(BuildSearchStatement({.Subject = "*zephyrine*"}, db).sql.contains("json_each"));
+
+    // A subject changed in the turned block: the message is tested by itself until the block is
+    // turned again; the same subject written again changes nothing.
+    MailStore::run(db, "update Mail set Subject = Subject where ID = 2");
+    EXPECT_TRUE(MailTextIndex::BlocksToTurn(db).empty());
+    MailStore::run(db, "update Mail set Subject = 'Quokka news' where ID = 1");
+    EXPECT_EQ(MailTextIndex::BlocksToTurn(db), std::vector<qint64>({0}));
+    EXPECT_EQ(Listed(db, BuildSearchStatement({.Subject = "*quokka*"}, db)), std::vector<qint64>({1}));
+    EXPECT_EQ(Listed(db, BuildSearchStatement({.Subject = "*zephyrine*"}, db)), std::vector<qint64>({4, block + 1, block + 4}));
+    MailTextIndex::SealFullBlocks(db);
+    EXPECT_TRUE(MailTextIndex::BlocksToTurn(db).empty());
+    EXPECT_EQ(Listed(db, BuildSearchStatement({.Subject = "*quokka*"}, db)), std::vector<qint64>({1}));
+    EXPECT_EQ(Listed(db, BuildSearchStatement({.Subject = "*zephyrine*"}, db)), std::vector<qint64>({4, block + 1, block + 4}));
+    MailStore::closeConnection();
 }
