@@ -7,7 +7,7 @@
 
 namespace MailSchema {
 
-inline constexpr int Version = 11;
+inline constexpr int Version = 12;
 
 // The scripts in version order (resource paths): the one at index n makes version n + 1.
 QStringList Scripts();

@@ -82,6 +82,7 @@ void WriteTurn(const QSqlDatabase& db, const PreparedTurn& turn) {
         MailStore::exec(upsert);
     }
     MailStore::run(db, QStringLiteral("delete from MailTextSig where ID >= ? and ID < ?"), {first, first + BlockMessages});
+    // The words of the texts first: writing them drops those of the subjects (MailTextWords_Insert).
     if (turn.words)
         MailTextWords::Write(db, MailTextWords::Texts::Bodies, turn.block, *turn.words);
     if (turn.subjectWords)

@@ -549,5 +549,22 @@ TEST(TextWords, AVersionTenStoreGetsTheWordsOfItsSubjectsAndFindsTheSame) {
     EXPECT_TRUE(MailTextIndex::BlocksToTurn(db).empty());
     EXPECT_EQ(Listed(db, BuildSearchStatement({.Subject = "*quokka*"}, db)), std::vector<qint64>({1}));
     EXPECT_EQ(Listed(db, BuildSearchStatement({.Subject = "*zephyrine*"}, db)), std::vector<qint64>({4, block + 1, block + 4}));
+
+    // A program of the version before, still running, turns the block after a subject changed: it
+    // writes the words of the texts and not those of the subjects. The old words of the subjects
+    // are not taken for the new subject.
+    MailStore::run(db, "update Mail set Subject = 'Numbat news' where ID = 4");
+    {
+        MailStore::Transaction t(db);
+        MailTextWords::Write(db, MailTextWords::Texts::Bodies, 0, MailTextWords::Collect(db, MailTextWords::Texts::Bodies, 0));
+        MailStore::run(db, "delete from MailTextSig where ID < ?", {block});
+        t.commit();
+    }
+    EXPECT_EQ(Listed(db, BuildSearchStatement({.Subject = "*numbat*"}, db)), std::vector<qint64>({4}));
+    EXPECT_EQ(Listed(db, BuildSearchStatement({.Subject = "*zephyrine*"}, db)), std::vector<qint64>({block + 1, block + 4}));
+    MailTextIndex::SealFullBlocks(db);  // ours writes them again
+    EXPECT_EQ(Count(db, "select count(*) from MailSubjectWords where Block = 0"), 1);
+    EXPECT_EQ(Listed(db, BuildSearchStatement({.Subject = "*numbat*"}, db)), std::vector<qint64>({4}));
+    EXPECT_TRUE(BuildSearchStatement({.Subject = "*numbat*"}, db).sql.contains("json_each"));
     MailStore::closeConnection();
 }
