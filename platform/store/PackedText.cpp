@@ -16,6 +16,8 @@ constexpr qsizetype HeaderBytes = 4;
 // before anything is allocated for it.
 constexpr qint64 MostPerPackedByte = 255;
 
+thread_local qint64 t_unpacked = 0;  // copies this thread unpacked
+
 qint64 claimedLength(const char* data) {
     const auto* b = reinterpret_cast<const unsigned char*>(data);
     return qint64(b[0]) | qint64(b[1]) << 8 | qint64(b[2]) << 16 | qint64(b[3]) << 24;
@@ -25,6 +27,7 @@ qint64 claimedLength(const char* data) {
 bool unpackInto(const char* data, qsizetype bytes, char* out, qint64 length) {
     if (length == 0)
         return true;
+    ++t_unpacked;
     const int made = LZ4_decompress_safe(data + HeaderBytes, out, int(bytes - HeaderBytes), int(length));
     return made == length;
 }
@@ -72,8 +75,8 @@ public:
     }
 
 private:
-    static constexpr size_t KeptCopies = 64;
-    static constexpr qsizetype KeptBytes = 2 << 20;
+    static constexpr qsizetype KeptBytes = PackedText::KeptBytes;
+    static constexpr size_t KeptCopies = size_t(PackedText::KeptCopies);
     struct Entry {
         QByteArray packed, text;
     };
@@ -137,6 +140,8 @@ void sqlCopyText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }  // namespace
 
 namespace PackedText {
+
+qint64 UnpackedOnThisThread() { return t_unpacked; }
 
 QByteArray Pack(const char* text, qsizetype bytes) {
     const int length = bytes > 0 && bytes <= LZ4_MAX_INPUT_SIZE ? int(bytes) : 0;

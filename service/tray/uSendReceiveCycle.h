@@ -7,6 +7,7 @@
 #include "ISendReceiveCycle.h"
 
 #include "ReceiveLimits.h"
+#include "store/PackedText.h"
 #include "store/Pop3AccountStore.h"
 #include "store/SmtpAccountStore.h"
 
@@ -43,6 +44,8 @@ public:
     // the same whatever its size; its pages still fit the bulk writing's page cache.
     static constexpr int GroupMessages = 100;
     static constexpr qint64 GroupBytes = qint64(8) << 20;
+    // The rules read a group's search copies back from memory only while the copies kept fit it.
+    static_assert(GroupMessages <= PackedText::KeptCopies && GroupBytes <= PackedText::KeptBytes);
     // Downloaded messages waiting to be stored, at most (one message always fits).
     static constexpr qint64 QueuedBytes = qint64(24) << 20;
 

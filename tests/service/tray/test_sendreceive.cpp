@@ -4,6 +4,10 @@
 #include "CycleTest.h"
 #include "ReceiveFetcher.h"
 #include "settings/Registry.h"
+#include "store/PackedText.h"
+#include "store/PreparedSearchText.h"
+#include "store/ReceivedMailStore.h"
+#include "store/uFilterUser.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -273,6 +277,45 @@ TEST_F(SendReceiveCycle, AStoreThatFailsMidwayDeletesOnlyWhatCommitted) {
         EXPECT_EQ(root.scalar(QStringLiteral("select count(*) from Mail where Subject=?"), {subject}).toInt(), 1)
             << subject.toStdString();
     EXPECT_EQ(box.count(), 0);
+}
+
+// A group as large as the cycle stores in one transaction, its texts as long as the group's bound
+// allows: the rules with body conditions read the search copies the group has just packed from
+// memory, unpacking none of them, and still find what they look for.
+TEST(ReceivedGroup, ItsBodyRulesReadTheCopiesItPackedWithoutUnpackingThem) {
+    TempRoot env;
+    const qint64 rare =
+        env.exec(QStringLiteral("insert into Folder (ID_PARENT, NAME, FOLDER_TYPE) values (1, 'Rare', 9)"));
+    env.exec(QStringLiteral("insert into MessageRule (Active, ExecuteOrder, Subject, Body, Action, Folder, Color) "
+                            "values (1, 1, '', 'invoice', ?, 0, 255), (1, 2, '', ?, ?, ?, 0)"),
+             {TMailFilter::ActionColor, QStringLiteral("zephyrine\r\nurgent reply needed"), TMailFilter::ActionCopy, rare});
+    TMailFilterList rules;
+    rules.LoadActiveRules();
+
+    constexpr int count = TSendReceiveCycle::GroupMessages;
+    const QString line = QStringLiteral("Some words about the meeting, nothing more. ");
+    const QString filler = line.repeated(int(TSendReceiveCycle::GroupBytes / count / line.size()) - 2);
+    std::vector<TMailRecord> records(count);
+    std::vector<TIncomingRecord> incoming;
+    for (int i = 0; i < count; ++i) {
+        TMailRecord& r = records[size_t(i)];
+        r.subject = QStringLiteral("group message %1").arg(i);
+        r.fromAddress = QStringLiteral("ann@example.org");
+        r.source = "Subject: " + r.subject.toUtf8() + "\r\n\r\nbody\r\n";
+        // Each text its own (the copies are told apart by their packed bytes).
+        r.filterMsg = QStringLiteral("Message %1. ").arg(i) + filler +
+                      (i % 10 == 0 ? QStringLiteral("invoice 42") : i % 25 == 1 ? QStringLiteral("Zephyrine") : QString());
+        r.searchText = PrepareSearchText(r.filterMsg);  // as the cycle's readers do
+        incoming.push_back({&r, QStringLiteral("g%1").arg(i)});
+    }
+    const TReceivedMailStore store;
+    const qint64 unpackedBefore = PackedText::UnpackedOnThisThread();
+    const std::vector<TStoreResult> results = store.StoreReceivedBatch(incoming, {&rules, 0, TUidlScope::User, "u"});
+    EXPECT_EQ(PackedText::UnpackedOnThisThread() - unpackedBefore, 0);
+    for (const TStoreResult& r : results)
+        EXPECT_TRUE(r.stored && r.ruleError.isEmpty()) << r.ruleError.toStdString();
+    EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from Mail where Color=255")).toInt(), count / 10);
+    EXPECT_EQ(env.scalar(QStringLiteral("select count(*) from Mail where ID_Folder=?"), {rare}).toInt(), count / 25);
 }
 
 }  // namespace
