@@ -13,6 +13,14 @@ void setCachePages(sqlite3* h, int pages) {
     sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
 }
 
+constexpr int TempStoreMemory = 2;
+
+// Where the connection keeps what it would write to temporary files (statement journals among them).
+void setTempStore(sqlite3* h, int where) {
+    const QByteArray sql = "PRAGMA temp_store=" + QByteArray::number(where);
+    sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
+}
+
 bool inWalMode(sqlite3* h) {
     sqlite3_stmt* st = nullptr;
     bool wal = false;
@@ -50,6 +58,8 @@ BulkWriting::BulkWriting(const QSqlDatabase& db, int logLimitPages)
         return;
     m_oldCachePages = pragmaValue(m_writer, "PRAGMA cache_size");
     setCachePages(m_writer, CachePages);
+    m_oldTempStore = pragmaValue(m_writer, "PRAGMA temp_store");
+    setTempStore(m_writer, TempStoreMemory);
     if (!inWalMode(m_writer) || !(m_checkpointer = openCheckpointer(m_writer)))
         return;
     // Replaces the engine's own checkpoints on this connection until the destructor.
@@ -77,6 +87,7 @@ BulkWriting::~BulkWriting() {
     if (ownCheckpoints)  // the engine's own checkpoints again, at the store's size
         sqlite3_wal_autocheckpoint(m_writer, LogCheckpointPages);
     setCachePages(m_writer, m_oldCachePages);
+    setTempStore(m_writer, m_oldTempStore);
 }
 
 int BulkWriting::committed(void* self, sqlite3*, const char*, int pages) {

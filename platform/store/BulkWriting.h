@@ -3,6 +3,8 @@
 // messages in groups). While a BulkWriting lives:
 //  - the connection's page cache holds a whole group of messages, so no page of it is written to
 //    the log before the commit and then read back by the next statement;
+//  - a statement's own journal (what a rule's statement changed, should it fail midway) is kept in
+//    memory, not in a temporary file made and removed for each statement;
 //  - the log's checkpoints (copying committed pages into the database file) run on a thread of
 //    their own, on a connection of their own, instead of inside the writer's commits.
 // Durability does not change: each commit is flushed to the log before it returns, and a
@@ -44,6 +46,7 @@ private:
     const int m_logLimitPages;
     sqlite3* m_checkpointer = nullptr;
     int m_oldCachePages = 0;
+    int m_oldTempStore = 0;
     std::mutex m_lock;
     std::condition_variable m_changed;
     long long m_commits = 0;      // commits of the writer

@@ -7,6 +7,7 @@
 #include "store/BulkWriting.h"
 #include "store/MailStore.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -77,4 +78,57 @@ TEST(BulkWriting, AReaderOnAnOldSnapshotNeitherBlocksNorSeesHalfAWrite) {
     EXPECT_EQ(reader.value("select count(*) from Attachements"), 208);
     writeBlobs(db, 8, 8);
     EXPECT_EQ(reader.value("select count(*) from Attachements"), 272);
+}
+
+namespace {
+
+// Whether this process has a temporary file of the engine open (it removes their names at once).
+bool engineTempFileOpen() {
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget().contains(QLatin1String("etilqs_")))
+            return true;
+    return false;
+}
+
+bool g_tempFileSeen = false;
+
+void noteTempFile(sqlite3_context* ctx, int, sqlite3_value**) {
+    g_tempFileSeen = g_tempFileSeen || engineTempFileOpen();
+    sqlite3_result_int(ctx, 1);
+}
+
+}  // namespace
+
+// A statement that changes many rows inside a transaction keeps what it changed, should it fail
+// midway: while a bulk writing lives, in memory instead of in a temporary file made for it.
+TEST(BulkWriting, AStatementsOwnJournalStaysInMemory) {
+    for (const bool bulkWriting : {false, true}) {
+        TempRoot root;
+        const QSqlDatabase db = root.db();
+        sqlite3* h = MailStore::nativeHandle(db);
+        ASSERT_EQ(sqlite3_create_function_v2(h, "note_temp_file", 0, SQLITE_UTF8, nullptr, noteTempFile, nullptr,
+                                             nullptr, nullptr),
+                  SQLITE_OK);
+        MailStore::run(db, QStringLiteral("create table Rows (ID integer primary key, Name text not null, Data blob)"));
+        {
+            MailStore::Transaction transaction(db);
+            for (int i = 0; i < 400; ++i)
+                MailStore::run(db, QStringLiteral("insert into Rows (Name, Data) values ('a', ?)"), {QByteArray(6000, 'd')});
+            transaction.commit();
+        }
+        const qint64 tempStoreBefore = pragma(db, "temp_store");
+        g_tempFileSeen = false;
+        {
+            std::optional<MailStore::BulkWriting> bulk;
+            if (bulkWriting)
+                bulk.emplace(db);
+            MailStore::Transaction transaction(db);
+            // Every row's page changes: the statement's journal holds some 400 pages.
+            MailStore::run(db, QStringLiteral("update Rows set Name = 'b' where note_temp_file()"));
+            transaction.commit();
+        }
+        EXPECT_EQ(g_tempFileSeen, !bulkWriting) << (bulkWriting ? "with" : "without") << " bulk writing";
+        EXPECT_EQ(root.scalar("select count(*) from Rows where Name = 'b'").toInt(), 400);
+        EXPECT_EQ(pragma(db, "temp_store"), tempStoreBefore);
+    }
 }
