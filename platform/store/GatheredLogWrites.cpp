@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <mutex>
 #include <string>
@@ -19,6 +22,7 @@ struct File {
     bool log;                  // a write-ahead log: its writes are gathered
     std::string gathered;      // bytes not yet written, from `start` on
     sqlite3_int64 start;
+    int early;                 // the log opened once more, to start writing it to disk; -1 when not
 };
 
 sqlite3_vfs* g_underlying = nullptr;
@@ -34,6 +38,10 @@ int writeOut(File* f) {
         const size_t n = std::min(WriteBytes, f->gathered.size() - at);
         rc = real(f)->xWrite(f->real, f->gathered.data() + at, int(n), f->start + sqlite3_int64(at));
     }
+    // The disk starts on these bytes now, while the engine makes the commit's next frames, instead
+    // of all at once when the commit flushes the log. Only a start: the flush still waits for them.
+    if (rc == SQLITE_OK && f->early >= 0 && !f->gathered.empty())
+        sync_file_range(f->early, f->start, off64_t(f->gathered.size()), SYNC_FILE_RANGE_WRITE);
     f->gathered.clear();
     return rc;
 }
@@ -43,6 +51,8 @@ int xClose(sqlite3_file* p) {
     const int rc = writeOut(f);
     const int closed = real(f)->xClose(f->real);
     f->gathered.~basic_string();
+    if (f->early >= 0)
+        ::close(f->early);
     return rc != SQLITE_OK ? rc : closed;
 }
 
@@ -136,6 +146,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* p, int flags, int* 
     new (&f->gathered) std::string();
     f->log = (flags & SQLITE_OPEN_WAL) != 0;
     f->start = 0;
+    f->early = f->log && name ? ::open(name, O_WRONLY | O_CLOEXEC) : -1;
     p->pMethods = &g_methods;
     return SQLITE_OK;
 }

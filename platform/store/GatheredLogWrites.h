@@ -9,6 +9,11 @@
 // and an error of that late write is the error of that call. A commit is visible to other
 // connections only after its flush, so only connections with synchronous=FULL may use this layer
 // (the store sets it on each of its connections); the other files pass straight through.
+//
+// Each large write of the log is handed to the disk at once (sync_file_range, on a descriptor of
+// the log of the layer's own), so the disk writes a commit's first frames while the engine still
+// makes its last ones; the flush at the commit then waits for the rest. That only starts the
+// writing earlier: what a commit promises is still the flush's.
 namespace MailStore {
 
 // The layer's name, for a "vfs=" URI parameter; registered with the engine on first use.

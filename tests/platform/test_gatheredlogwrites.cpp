@@ -7,6 +7,9 @@
 #include "store/GatheredLogWrites.h"
 #include "store/MailStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -84,4 +87,39 @@ TEST(GatheredLogWrites, OtherConnectionsReadExactlyWhatCommitted) {
     MailStore::closeConnection();
     EXPECT_EQ(summary(root.db()), QStringLiteral("120/7864320/a,d/0"));
     EXPECT_EQ(other.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+namespace {
+
+// The descriptors of this process open on the file, by its path.
+int descriptorsOf(const QString& path) {
+    int n = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        n += fd.symLinkTarget() == path ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// The layer opens the log once more to hand its writes to the disk early; a connection that goes
+// takes that descriptor with it, however many came and went.
+TEST(GatheredLogWrites, AClosedConnectionLeavesNoDescriptorOfTheLog) {
+    TempRoot root;
+    const QString file = MailStore::databaseFile(root.storeDir());
+    const QString log = file + QStringLiteral("-wal");
+    PlainStoreConnection keeper(root.storeDir());  // keeps the log in place while the others go
+    ASSERT_EQ(keeper.value("select count(*) from Attachements"), 0);
+    const int before = descriptorsOf(log);
+    for (int i = 0; i < 20; ++i) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE,
+                                  MailStore::GatheredLogWrites()),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, "PRAGMA synchronous=FULL; insert into Attachements (UID, FileName) values ('x', 'g')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    EXPECT_EQ(descriptorsOf(log), before);
+    EXPECT_EQ(keeper.value("select count(*) from Attachements"), 20);
 }
