@@ -135,34 +135,27 @@ QByteArray PstOutlookSource::ask(qint32 kind, qint32 folder, qint32 index) {
     return result(nextFrame(AnswerLimit));
 }
 
-bool PstOutlookSource::HasFolder(int defaultFolder) {
-    QDataStream in(ask(qint32(Request::HasFolder), defaultFolder, 0));
+template <typename T>
+T PstOutlookSource::askFor(qint32 kind, qint32 folder, qint32 index) {
+    QDataStream in(ask(kind, folder, index));
     prepare(in);
-    bool found = false;
-    in >> found;
+    T value{};
+    in >> value;
     if (in.status() != QDataStream::Ok)
         damaged();
-    return found;
+    return value;
+}
+
+bool PstOutlookSource::HasFolder(int defaultFolder) {
+    return askFor<bool>(qint32(Request::HasFolder), defaultFolder, 0);
 }
 
 int PstOutlookSource::ItemCount(int defaultFolder) {
-    QDataStream in(ask(qint32(Request::ItemCount), defaultFolder, 0));
-    prepare(in);
-    qint32 count = 0;
-    in >> count;
-    if (in.status() != QDataStream::Ok)
-        damaged();
-    return count;
+    return askFor<qint32>(qint32(Request::ItemCount), defaultFolder, 0);
 }
 
 OutlookMailItem PstOutlookSource::MailItem(int defaultFolder, int index) {
-    QDataStream in(ask(qint32(Request::MailItem), defaultFolder, index));
-    prepare(in);
-    OutlookMailItem item;
-    in >> item;
-    if (in.status() != QDataStream::Ok)
-        damaged();
-    return item;
+    return askFor<OutlookMailItem>(qint32(Request::MailItem), defaultFolder, index);
 }
 
 std::vector<OutlookContact> PstOutlookSource::Contacts() {

@@ -36,6 +36,10 @@ private:
     void stop();
     // Sends a request and returns the result part of its answer; raises NuvixError.
     QByteArray ask(qint32 kind, qint32 folder, qint32 index);
+    // A request whose answer is one value; raises NuvixError, and stops the reader when the
+    // answer holds no such value.
+    template <typename T>
+    T askFor(qint32 kind, qint32 folder, qint32 index);
     // The next frame from the reader within `limit`; raises NuvixError (and stops the reader)
     // when it ends, hangs or sends nonsense.
     QByteArray nextFrame(std::chrono::milliseconds limit);
