@@ -7,6 +7,7 @@
 #include "Pop3Session.h"
 #include "TempRoot.h"
 #include "TestServers.h"
+#include "settings/Registry.h"
 #include "uSendReceiveCycle.h"
 
 #include <QUuid>
@@ -28,6 +29,13 @@ protected:
             qputenv("NUVIX_CA_FILE", m_savedCa);
         else
             qunsetenv("NUVIX_CA_FILE");
+    }
+
+    // One of the receive settings the cycle reads (ReceiveLimits.h).
+    static void SetReceiveSetting(const char* name, int value) {
+        TRegistry reg;
+        reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\Receive"), true);
+        reg.WriteInteger(QLatin1String(name), value);
     }
 
     // An active POP3 account over STARTTLS; its password goes into the keyring.

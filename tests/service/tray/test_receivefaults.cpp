@@ -4,7 +4,6 @@
 // reported every cycle; a store another program keeps locked fails one account, not the cycle; a
 // message no parser may read whole is still stored, byte for byte.
 #include "CycleTest.h"
-#include "settings/Registry.h"
 #include "store/MailStore.h"
 
 #include <QElapsedTimer>
@@ -14,12 +13,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-void SetReceiveSetting(const char* name, int value) {
-    TRegistry reg;
-    reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\Receive"), true);
-    reg.WriteInteger(QLatin1String(name), value);
-}
 
 QString Text(const QSignalSpy& spy, int i) { return spy.at(i).at(0).toString(); }
 

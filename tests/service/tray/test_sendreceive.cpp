@@ -3,7 +3,6 @@
 // recorded, deletes follow LeaveCopyOnServer, and one account's trouble leaves the others alone.
 #include "CycleTest.h"
 #include "ReceiveFetcher.h"
-#include "settings/Registry.h"
 #include "store/PackedText.h"
 #include "store/PreparedSearchText.h"
 #include "store/ReceivedMailStore.h"
@@ -65,9 +64,7 @@ TEST_F(SendReceiveCycle, SendsTheOutboxAndReceivesEveryAccountOnce) {
 // ends) costs the send step one wait, not one a message: the others wait for the next cycle. The
 // user reads what happened in plain words: the message may arrive twice and stays in the outbox.
 TEST_F(SendReceiveCycle, AMessageTheServerNeverConfirmsStaysAndTheOthersWait) {
-    TRegistry reg;
-    reg.OpenKey(QStringLiteral("\\Software\\Morvane\\Nuvix\\Receive"), true);
-    reg.WriteInteger(QStringLiteral("StallSeconds"), 2);
+    SetReceiveSetting("StallSeconds", 2);
     AddSmtp();
     for (const char* answer : {"never", "endless"}) {
         SCOPED_TRACE(answer);
