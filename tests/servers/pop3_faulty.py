@@ -192,11 +192,7 @@ def make_handler(state, log_file):
                 await writer.drain()
         if mode in ("drip", "zerosize", "nolist"):
             writer.write(b"+OK\r\n" + stuffed(data))
-            line = b"Y" * 78 + b"\r\n"
-            while True:
-                writer.write(line * 10)
-                await writer.drain()
-                await asyncio.sleep(0.1)
+            await drip(writer, lambda n: b"Y" * 78)
         if user in state.misbehaved or mode not in ("cut", "slow", "stall"):
             return False
         state.misbehaved.add(user)
