@@ -43,8 +43,6 @@ bool HasTextSignatures(const QSqlDatabase& db) { return HasTable(db, QStringLite
 
 bool HasSearchText(const QSqlDatabase& db) { return SearchTablesOf(db).copies; }
 
-bool HasTextWords(const QSqlDatabase& db) { return SearchTablesOf(db).textWords; }
-
 SearchTables SearchTablesOf(const QSqlDatabase& db) {
     EngineStatement tables(db, "select name from sqlite_master where type = 'table' and name in ('MailSearchBody', "
                                "'MailSearchHeader', 'MailTextSlice', 'ContactSearchAddress', 'MailTextWords', "

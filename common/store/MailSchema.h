@@ -20,11 +20,9 @@ bool HasTextSignatures(const QSqlDatabase& db);
 // slices (tables MailSearchHeader, MailSearchBody and MailTextSlice, version 4, and
 // ContactSearchAddress, version 5).
 bool HasSearchText(const QSqlDatabase& db);
-// Whether the store keeps the words of the full blocks' texts (MailTextWords, version 6).
-bool HasTextWords(const QSqlDatabase& db);
 // What the store keeps for the search, asked in one statement (a search asks at every run): the
-// copies and slices (HasSearchText), the words of the texts (HasTextWords) and those of the
-// subjects (MailSubjectWords, version 11).
+// copies and slices (HasSearchText), the words of the full blocks' texts (MailTextWords, version
+// 6) and those of their subjects (MailSubjectWords, version 11).
 struct SearchTables {
     bool copies = false;
     bool textWords = false;
