@@ -25,7 +25,7 @@ std::vector<TStoreResult> TReceivedMailStore::StoreReceivedBatch(const std::vect
     int inbox = 0;
     if (target.rules) {
         // On this thread's connection, inside the transaction.
-        const std::optional<int> inboxId = FolderRows::FolderOfType(Statements(), *db, folInBox);
+        const std::optional<int> inboxId = FolderRows::FolderOfType(m_statements, *db, folInBox);
         if (!inboxId)
             return results;
         inbox = *inboxId;
@@ -36,14 +36,14 @@ std::vector<TStoreResult> TReceivedMailStore::StoreReceivedBatch(const std::vect
         const QString& uidl = mails[i].uidl;
         // Another cycle (a second session of this user, another machine on a shared store) may
         // have stored this message since the known UIDLs were read: the write lock now decides.
-        if (!uidl.isNull() && UidlRows::IsUidlKnown(Statements(), *db, target.uidlScope, target.userName, uidl)) {
+        if (!uidl.isNull() && UidlRows::IsUidlKnown(m_statements, *db, target.uidlScope, target.userName, uidl)) {
             results[i].alreadyStored = true;
             continue;
         }
         const QString uid = NewGuidString();
         results[i].mailId = WriteRecord(*db, folder, *mails[i].record, uid);
         if (!uidl.isNull())
-            UidlRows::RecordUidl(Statements(), *db, target.userName, uidl);
+            UidlRows::RecordUidl(m_statements, *db, target.userName, uidl);
         uids << uid;
         KillPoint("in-transaction");
     }
@@ -66,8 +66,8 @@ std::vector<TStoreResult> TReceivedMailStore::StoreReceivedBatch(const std::vect
                 if (!results[i].alreadyStored)
                     results[i].ruleError = ruleError;
             // A delete rule removed a message for good: its attachment rows go with it.
-            AttachmentRows::RemoveOrphans(Statements(), *db, uids);
-            MailRows::MoveFolderContents(Statements(), *db, StagingFolderId, inbox);
+            AttachmentRows::RemoveOrphans(m_statements, *db, uids);
+            MailRows::MoveFolderContents(m_statements, *db, StagingFolderId, inbox);
         }
         const auto written = std::find_if(results.begin(), results.end(), [](const TStoreResult& r) { return r.mailId > 0; });
         filled = FilledABlock(*db, written == results.end() ? 0 : written->mailId);

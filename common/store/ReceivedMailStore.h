@@ -55,7 +55,7 @@ public:
     // Returns once the blocks of text signatures filled by the messages stored are turned.
     void WaitForTurns() const { m_turner.Wait(); }
 
-protected:
+private:
     // The steps of storing, within the caller's transaction on `db`.
     // The record's attachment rows and its Mail row in the folder under `uid`; the row's ID.
     qint64 WriteRecord(const QSqlDatabase& db, int folderId, const TMailRecord& record, const QString& uid) const;
@@ -65,9 +65,7 @@ protected:
     // After the commit of messages that filled a block: the block is turned into slices on a
     // thread of its own.
     void TurnFilledBlocks() const;
-    StatementCache& Statements() const { return m_statements; }
 
-private:
     mutable StatementCache m_statements;
     mutable TextBlockTurner m_turner;
 };
