@@ -8,18 +8,9 @@ namespace MailStore {
 
 namespace {
 
-void setCachePages(sqlite3* h, int pages) {
-    const QByteArray sql = "PRAGMA cache_size=" + QByteArray::number(pages);
-    sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
-}
-
+// Where the connection keeps what it would write to temporary files (statement journals among
+// them): in memory.
 constexpr int TempStoreMemory = 2;
-
-// Where the connection keeps what it would write to temporary files (statement journals among them).
-void setTempStore(sqlite3* h, int where) {
-    const QByteArray sql = "PRAGMA temp_store=" + QByteArray::number(where);
-    sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
-}
 
 bool inWalMode(sqlite3* h) {
     sqlite3_stmt* st = nullptr;
@@ -57,9 +48,9 @@ BulkWriting::BulkWriting(const QSqlDatabase& db, int logLimitPages)
     if (!m_writer)
         return;
     m_oldCachePages = pragmaValue(m_writer, "PRAGMA cache_size");
-    setCachePages(m_writer, CachePages);
+    setPragmaValue(m_writer, "PRAGMA cache_size", CachePages);
     m_oldTempStore = pragmaValue(m_writer, "PRAGMA temp_store");
-    setTempStore(m_writer, TempStoreMemory);
+    setPragmaValue(m_writer, "PRAGMA temp_store", TempStoreMemory);
     if (!inWalMode(m_writer) || !(m_checkpointer = openCheckpointer(m_writer)))
         return;
     // Replaces the engine's own checkpoints on this connection until the destructor.
@@ -86,8 +77,8 @@ BulkWriting::~BulkWriting() {
         return;
     if (ownCheckpoints)  // the engine's own checkpoints again, at the store's size
         sqlite3_wal_autocheckpoint(m_writer, LogCheckpointPages);
-    setCachePages(m_writer, m_oldCachePages);
-    setTempStore(m_writer, m_oldTempStore);
+    setPragmaValue(m_writer, "PRAGMA cache_size", m_oldCachePages);
+    setPragmaValue(m_writer, "PRAGMA temp_store", m_oldTempStore);
 }
 
 int BulkWriting::committed(void* self, sqlite3*, const char*, int pages) {

@@ -336,8 +336,7 @@ MappedReading::MappedReading(const QSqlDatabase& db) : m_handle(nativeHandle(db)
         return;
     sqlite3_exec(m_handle, "PRAGMA mmap_size=4294967296", nullptr, nullptr, nullptr);  // the engine caps it
     t_cacheSizeBefore = pragmaValue(m_handle, "PRAGMA cache_size");
-    const QByteArray cache = "PRAGMA cache_size=" + QByteArray::number(-MappedReadingCacheKb);
-    sqlite3_exec(m_handle, cache.constData(), nullptr, nullptr, nullptr);
+    setPragmaValue(m_handle, "PRAGMA cache_size", -MappedReadingCacheKb);
 }
 
 MappedReading::~MappedReading() {
@@ -345,8 +344,7 @@ MappedReading::~MappedReading() {
     if (!m_handle || --t_mappedReaders > 0 || nativeHandle(QSqlDatabase::database(connectionName(), false)) != m_handle)
         return;
     sqlite3_exec(m_handle, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
-    const QByteArray cache = "PRAGMA cache_size=" + QByteArray::number(t_cacheSizeBefore);
-    sqlite3_exec(m_handle, cache.constData(), nullptr, nullptr, nullptr);
+    setPragmaValue(m_handle, "PRAGMA cache_size", t_cacheSizeBefore);
 }
 
 int schemaVersion(const QSqlDatabase& db) {
@@ -363,6 +361,11 @@ int pragmaValue(sqlite3* h, const char* pragma) {
         value = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
     return value;
+}
+
+void setPragmaValue(sqlite3* h, const char* pragma, int value) {
+    const QByteArray sql = QByteArray(pragma) + '=' + QByteArray::number(value);
+    sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
 }
 
 namespace {

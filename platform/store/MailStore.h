@@ -36,6 +36,9 @@ void closeConnection();    // closes the calling thread's connection
 sqlite3* nativeHandle(const QSqlDatabase& db);
 // The first column of a PRAGMA's answer as a number, on an engine handle; 0 when there is none.
 int pragmaValue(sqlite3* h, const char* pragma);
+// Sets a PRAGMA that takes a number ("PRAGMA cache_size" to `value`), on an engine handle; one
+// the engine refuses stays as it was.
+void setPragmaValue(sqlite3* h, const char* pragma, int value);
 // True while the connection is inside a transaction. An I/O, disk-full or busy error can end the
 // whole transaction; a statement's own error leaves it open.
 bool inTransaction(const QSqlDatabase& db);
