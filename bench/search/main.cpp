@@ -302,23 +302,9 @@ int First(const QString& root, int rounds, const QString& spec) {
     const MailStore::MappedReading mapped(db);
     const Query q = ParseQuery(spec);
     TMailRowTable rows;
-    std::vector<double> ms;
-    std::vector<long> faults;
-    size_t hits = 0;
-    for (int round = 0; round <= rounds; ++round) {
-        const long faultsBefore = Usage().ru_minflt;
-        QElapsedTimer timer;
-        timer.start();
-        const size_t found = NuvixSearch(q, db, rows);
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-        faults.push_back(Usage().ru_minflt - faultsBefore);
-        if (round > 0 && found != hits)
-            throw std::runtime_error("the hit count changed between runs");
-        hits = found;
-    }
-    std::printf("first %s %.2f %.2f %zu %ld %ld %ld\n", spec.toUtf8().constData(), ms[0],
-                Median(std::vector<double>(ms.begin() + 1, ms.end())), hits, faults[0],
-                Median(std::vector<long>(faults.begin() + 1, faults.end())), Usage().ru_maxrss);
+    const Timing t = Time(rounds, [&] { return NuvixSearch(q, db, rows); });
+    std::printf("first %s %.2f %.2f %zu %ld %ld %ld\n", spec.toUtf8().constData(), t.firstMs, Median(t.ms), t.hits,
+                t.firstFaults, Median(t.faults), Usage().ru_maxrss);
     std::fflush(stdout);
     return 0;
 }
