@@ -115,7 +115,8 @@ void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, cons
     QStringList numbers;
     for (const int bit : bits)
         numbers << QString::number(bit);
-    const QString list = QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']');
+    // The same bits for every block: bound once (a reset keeps the bindings).
+    slices.bind(2, QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']'));
     for (qint64 from = 0;;) {
         const bool more = next.bind(1, from).step();
         const qint64 block = more ? next.integer(0) : 0;
@@ -130,7 +131,7 @@ void SealedCandidates(const QSqlDatabase& db, const std::vector<int>& bits, cons
             continue;
         }
         from = block + 1;
-        slices.bind(1, block).bind(2, list);
+        slices.bind(1, block);
         std::string passed;  // the messages of the block that had every bit so far
         size_t found = 0;
         while (slices.step()) {
