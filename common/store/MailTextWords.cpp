@@ -1,16 +1,12 @@
 #include "store/MailTextWords.h"
 
 #include "store/MailTextIndex.h"
-#include "core/NuvixError.h"
 #include "store/EngineStatement.h"
 #include "store/MailStore.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>

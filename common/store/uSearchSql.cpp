@@ -1,15 +1,11 @@
 #include "store/uSearchSql.h"
 
-#include "core/Clock.h"
-#include "store/DayNumbers.h"
 #include "store/EngineStatement.h"
 #include "store/MailStore.h"
 #include "store/MailSchema.h"
 #include "store/MailTextIndex.h"
-#include "uDataUtilities.h"
 #include "store/uFilterUser.h"
 
-#include <QSqlQuery>
 #include <algorithm>
 #include <iterator>
 #include <optional>
