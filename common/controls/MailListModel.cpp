@@ -225,19 +225,6 @@ void TMailListModel::SetFolderType(int folderType) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
-double TMailListModel::DateOf(const TMailNodeData& node) const {
-    switch (m_folderType) {
-    case 2:
-    case 3:
-    case 5:
-        return node.CreateDate;
-    case 4:
-        return node.DeleteDate;
-    default:
-        return node.ReceiveDate;
-    }
-}
-
 double TMailListModel::DateOf(const TMailRowValues& values) const {
     switch (m_folderType) {
     case 2:
@@ -279,29 +266,6 @@ int TMailListModel::GetImageIndex(int row, int column) const {
         return values.Has(TMailRowValues::HasHtml) ? imgHtml : -1;
     default:
         return -1;
-    }
-}
-
-int TMailListModel::CompareNodes(const TMailNodeData& a, const TMailNodeData& b, int column) const {
-    switch (m_columns[size_t(column)].Tag) {
-    case tagPriority:
-        return CompareIntValues(a.Priority, b.Priority);
-    case tagAttachment:
-        return CompareBoolValues(a.HasAttachments, b.HasAttachments);
-    case tagHtml:
-        return CompareBoolValues(a.HasHtml, b.HasHtml);
-    case tagFrom:
-        return CompareTextValues(a.From, b.From);
-    case tagSubject:
-        return CompareTextValues(a.Subject, b.Subject);
-    case tagDate:
-        return CompareFloatValues(DateOf(a), DateOf(b));
-    case tagFolder:
-        return CompareTextValues(a.FolderName, b.FolderName);
-    case tagColor:
-        return CompareIntValues(a.Color, b.Color);
-    default:
-        return 0;
     }
 }
 

@@ -61,12 +61,10 @@ public:
     int FolderType() const { return m_folderType; }
     // The date a row shows in the date column: CreateDate for the outbox, drafts and sent items,
     // DeleteDate for deleted items, ReceiveDate otherwise.
-    double DateOf(const TMailNodeData& node) const;
     double DateOf(const TMailRowValues& values) const;
 
     QString GetCellText(int row, int column) const;
     int GetImageIndex(int row, int column) const;  // -1 for none
-    int CompareNodes(const TMailNodeData& a, const TMailNodeData& b, int column) const;
     // What a column of a numeric order (every tag but the texts) sorts a row by.
     double NumericSortKey(const TMailRowValues& values, int tag) const;
     // Stable, in place; keeps persistent indexes (selection, current row) on their messages.
