@@ -51,8 +51,8 @@ public:
     void ShowFolderType(quint8 folderType);
     void LoadMailList(int folderId);
     void NotifyShellChange();
-    // Marks the message of the list read unless it is; whether it wrote.
-    bool MarkMailRead(qint32 mailId);
+    // Marks the message of the list read (or unread) unless it is; whether it wrote.
+    bool SetMailRead(qint32 mailId, bool read);
     // Shows the message with this ID (none: an empty preview). Its page is prepared on a thread
     // of its own and shown when ready, unless another showing was asked for meanwhile.
     void ShowMail(std::optional<qint32> mailId);
@@ -147,7 +147,6 @@ private:
     void ShowPanel(QWidget* panel);
     void StartEditor(const QString& parameters);
     void StartEditorOnCurrent(const QString& option);
-    bool MarkMailUnread(qint32 mailId);
     void ColorIds(quint32 color, const QList<qint32>& ids);
     QList<qint32> SelectedIds() const;
     void RowChanged(qint32 mailId);

@@ -176,27 +176,27 @@ void TMailListSxShellViewForm::AskAndMoveSelection() {
     NotifyShellChange();
 }
 
+bool TMailListSxShellViewForm::SetMailRead(qint32 mailId, bool read) {
+    TMailListModel* model = ui->MailListView->Model();
+    const int row = model->RowOf(mailId);
+    if (row < 0 || model->IsRead(row) == read)
+        return false;
+    if (MessageMarks::SetRead({mailId}, read).isEmpty())
+        return false;  // deleted elsewhere, or no store
+    model->SetRead(row, read);
+    RowChanged(mailId);
+    return true;
+}
+
 void TMailListSxShellViewForm::MarkSelectionRead() {
     const QList<qint32> ids = SelectedIds();
     bool wrote = false;
     InOneTransaction([&](const QSqlDatabase&) {
         for (qint32 id : ids)
-            wrote = MarkMailRead(id) || wrote;
+            wrote = SetMailRead(id, true) || wrote;
     });
     if (wrote)
         NotifyShellChange();
-}
-
-bool TMailListSxShellViewForm::MarkMailUnread(qint32 mailId) {
-    TMailListModel* model = ui->MailListView->Model();
-    const int row = model->RowOf(mailId);
-    if (row < 0 || !model->IsRead(row))
-        return false;
-    if (MessageMarks::SetRead({mailId}, false).isEmpty())
-        return false;
-    model->SetRead(row, false);
-    RowChanged(mailId);
-    return true;
 }
 
 void TMailListSxShellViewForm::MarkSelectionUnread() {
@@ -204,7 +204,7 @@ void TMailListSxShellViewForm::MarkSelectionUnread() {
     const QList<qint32> ids = SelectedIds();
     InOneTransaction([&](const QSqlDatabase&) {
         for (qint32 id : ids)
-            MarkMailUnread(id);
+            SetMailRead(id, false);
     });
     NotifyShellChange();
 }

@@ -14,7 +14,6 @@
 #include "core/ShowErrors.h"
 #include "store/DayNumbers.h"
 #include "store/MailStore.h"
-#include "store/MessageMarks.h"
 #include "uDataUtilities.h"
 #include "uGeneralUtils.h"
 #include "uRegUtils.h"
@@ -197,21 +196,9 @@ void TMailListSxShellViewForm::AskForReceipt(const TMailNodeData& record) {
 void TMailListSxShellViewForm::TimerReadMailTimer() {
     ShowingErrors([&] {
         StopReadTimer();
-        if (m_readTimerMail && MarkMailRead(*m_readTimerMail))
+        if (m_readTimerMail && SetMailRead(*m_readTimerMail, true))
             NotifyShellChange();
     });
-}
-
-bool TMailListSxShellViewForm::MarkMailRead(qint32 mailId) {
-    TMailListModel* model = ui->MailListView->Model();
-    const int row = model->RowOf(mailId);
-    if (row < 0 || model->IsRead(row))
-        return false;
-    if (MessageMarks::SetRead({mailId}, true).isEmpty())
-        return false;  // deleted elsewhere, or no store
-    model->SetRead(row, true);
-    RowChanged(mailId);
-    return true;
 }
 
 void TMailListSxShellViewForm::PopupMenuMailListViewPopup() { StopReadTimer(); }
