@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -75,22 +76,35 @@ TEST(HostileMail, NothingLeavesTheEditorInAnyModeThatShowsAReceivedMessage) {
     HostileMail::Probes probes(files.filePath(QStringLiteral("guarded")), true);
     RecordingServer guarded;
     HostileMail::OpenedFiles opened(probes.Folder());
-    const qint64 id = f.StoreMessage(1, HostileMail::Message(guarded.Base(), probes.Folder()));
+    const QByteArray message = HostileMail::Message(guarded.Base(), probes.Folder());
+    const QString id = QString::number(f.StoreMessage(1, message));
+    // The same message saved as a file, opened with the editor.
+    QFile saved(files.filePath(QStringLiteral("hostile.eml")));
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.write(message);
+    saved.close();
 
-    for (const char* mode : {"/pr=", "/rp=", "/fw="}) {
-        SCOPED_TRACE(mode);
-        std::unique_ptr<TEditorForm> w = f.Open({QString::fromLatin1(mode) + QString::number(id)});
-        ASSERT_TRUE(w->Editor()->isReady());
-        EXPECT_EQ(Eval(*w, QStringLiteral("document.getElementById('shown').textContent")).toString(),
+    // Every window shows the message, then they all have the time the same document takes to
+    // reach everything in a browser that may fetch.
+    const QString starts[] = {"/pr=" + id, "/rp=" + id, "/ra=" + id, "/fw=" + id, saved.fileName()};
+    std::vector<std::unique_ptr<TEditorForm>> windows;
+    for (const QString& start : starts) {
+        SCOPED_TRACE(start.toStdString());
+        windows.push_back(f.Open({start}));
+        ASSERT_TRUE(windows.back()->Editor()->isReady());
+        EXPECT_EQ(Eval(*windows.back(), QStringLiteral("document.getElementById('shown').textContent")).toString(),
                   QStringLiteral("hostile page shown"));
-        HostileMail::ExpectTheDocumentTries(files.filePath(QStringLiteral("control")));
-        EXPECT_EQ(guarded.Connections, 0) << guarded.Paths.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(opened.Names().join(QLatin1Char(' ')).toStdString(), "");
-        EXPECT_EQ(Eval(*w, QStringLiteral("document.title")).toString(), QStringLiteral("hostile page"));
-        // The message's own picture shows from the editor's work directory.
-        EXPECT_TRUE(ElementPictureShows(*w, QStringLiteral("inline")));
-        EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
     }
+    HostileMail::ExpectTheDocumentTries(files.filePath(QStringLiteral("control")));
+    EXPECT_EQ(guarded.Connections, 0) << guarded.Paths.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(opened.Names().join(QLatin1Char(' ')).toStdString(), "");
+    for (size_t i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(starts[i].toStdString());
+        EXPECT_EQ(Eval(*windows[i], QStringLiteral("document.title")).toString(), QStringLiteral("hostile page"));
+        // The message's own picture shows from the editor's work directory.
+        EXPECT_TRUE(ElementPictureShows(*windows[i], QStringLiteral("inline")));
+    }
+    EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
 }
 
 TEST(HostileMail, WhatTheEditorLoadsItselfStillShows) {
