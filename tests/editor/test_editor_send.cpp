@@ -108,14 +108,19 @@ QList<QByteArray> picturesShown(const QByteArray& delivered) {
     return pictures;
 }
 
-// The tray program's send step run once: what the server took from `sender`, by subject.
-QHash<QString, SmtpDelivery> SendOutboxBySubject(const QString& sender) {
+// The tray program's send step run once; it meets no problem.
+void RunSendStep() {
     TSendReceiveCycle cycle;
     QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
-    EXPECT_TRUE(cycle.Prepare(CycleKind::SendOnly));
-    EXPECT_TRUE(cycle.Load(CycleKind::SendOnly));
+    ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
+    ASSERT_TRUE(cycle.Load(CycleKind::SendOnly));
     cycle.SendOutbox();
     EXPECT_EQ(problems.size(), 0) << (problems.isEmpty() ? "" : problems.at(0).at(0).toString().toStdString());
+}
+
+// The tray program's send step run once: what the server took from `sender`, by subject.
+QHash<QString, SmtpDelivery> SendOutboxBySubject(const QString& sender) {
+    RunSendStep();
     QHash<QString, SmtpDelivery> delivered;
     for (const SmtpDelivery& d : smtpDeliveriesFrom(sender))
         delivered.insert(EmailObject::fromBytes(d.data)->subject(), d);
@@ -220,12 +225,7 @@ TEST_F(EditorSend, AReplyGoesToTheOutboxAndTheTraySendsItWithItsAttachments) {
     EXPECT_EQ(f.root.scalar(QStringLiteral("select count(*) from Contacts where EMail='bob@example.org'")).toInt(), 1);
 
     // The tray program's send step delivers it, attachment and all.
-    TSendReceiveCycle cycle;
-    QSignalSpy problems(&cycle, &ISendReceiveCycle::Problem);
-    ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
-    ASSERT_TRUE(cycle.Load(CycleKind::SendOnly));
-    cycle.SendOutbox();
-    EXPECT_EQ(problems.size(), 0) << (problems.isEmpty() ? "" : problems.at(0).at(0).toString().toStdString());
+    ASSERT_NO_FATAL_FAILURE(RunSendStep());
     const QList<SmtpDelivery> sent = smtpDeliveriesFrom(sender);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].recipients, QStringList({QStringLiteral("bob@example.org")}));
@@ -462,10 +462,7 @@ TEST_F(EditorSend, WhatAPersonTypesIsDelivered) {
     ASSERT_TRUE(w->isHidden()) << f.box.lastText().toStdString();
     EXPECT_EQ(f.box.count(), 0) << f.box.lastText().toStdString();
 
-    TSendReceiveCycle cycle;
-    ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
-    ASSERT_TRUE(cycle.Load(CycleKind::SendOnly));
-    cycle.SendOutbox();
+    ASSERT_NO_FATAL_FAILURE(RunSendStep());
     const QList<SmtpDelivery> sent = smtpDeliveriesFrom(sender);
     ASSERT_EQ(sent.size(), 2);
     std::unique_ptr<EmailObject> fresh = EmailObject::fromBytes(sent[0].data);
@@ -598,10 +595,7 @@ TEST_F(EditorSend, AThemeChosenFromTheMenuIsInTheDeliveredMessage) {
     w->MenuItemSendMailClick();
     ASSERT_TRUE(w->isHidden()) << f.box.lastText().toStdString();
 
-    TSendReceiveCycle cycle;
-    ASSERT_TRUE(cycle.Prepare(CycleKind::SendOnly));
-    ASSERT_TRUE(cycle.Load(CycleKind::SendOnly));
-    cycle.SendOutbox();
+    ASSERT_NO_FATAL_FAILURE(RunSendStep());
     const QList<SmtpDelivery> sent = smtpDeliveriesFrom(sender);
     ASSERT_EQ(sent.size(), 1);
     const std::unique_ptr<EmailObject> delivered = EmailObject::fromBytes(sent[0].data);
