@@ -134,6 +134,9 @@ TEST(LiveSpelling, SetupSwitchesUnderliningAndCorrectionInTheOpenEditor) {
     w.editor->caretToEnd();
     w.settle();
     EditorProbe::type(*w.editor, QStringLiteral("teh "));
+    // The keys reach the page on their own way, not behind the switch below: the slip must be in
+    // the text, as typed, before correction is switched on again.
+    ASSERT_TRUE(waitForText(w, QStringLiteral("A houze, the teh"))) << w.text().toStdString();
 
     // Correction on again: the next slip is corrected, the one typed while it was off is not.
     SpellOptions& options = EditorSpelling::Options();
